@@ -1,0 +1,22 @@
+include(CMakePackageConfigHelpers)
+
+install(TARGETS Norrik NorrikFramework EXPORT NorrikTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/norrik)
+install(FILES ${NORRIK_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/norrik)
+install(DIRECTORY framework/inc/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/norrik
+  FILES_MATCHING PATTERN "*.h")
+install(EXPORT NorrikTargets NAMESPACE Norrik:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Norrik)
+
+configure_package_config_file(cmake/NorrikConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/NorrikConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Norrik)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/NorrikConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/NorrikConfig.cmake ${CMAKE_BINARY_DIR}/NorrikConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Norrik)
+
+configure_file(cmake/norrik.pc.in ${CMAKE_BINARY_DIR}/norrik.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/norrik.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
