@@ -8,8 +8,8 @@ class TObjArray;
 class TIterator;
 class TKaDetFamily;
 
-// Data type of a record.
-enum TKaEvent_t { kSIGNAL = 1, kpedestal = 2, kcalibration = 3, kerror = 4 };
+// Data type of a record; any Int_t value read from a file is representable.
+enum TKaEvent_t : Int_t { kSIGNAL = 1, kpedestal = 2, kcalibration = 3, kerror = 4 };
 
 // One recorded event: the header words of the last record read and the
 // detector families that make up the set-up.

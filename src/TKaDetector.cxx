@@ -1,0 +1,452 @@
+#include "TKaDetector.h"
+
+#include "KaOwnedList.h"
+#include "KaSizedArray.h"
+#include "TKaDetHit.h"
+#include "TKaEvent.h"
+#include "TKaPad.h"
+
+#include "TBuffer.h"
+#include "TMemberInspector.h"
+#include "TObjArray.h"
+
+#include <algorithm>
+#include <climits>
+#include <iostream>
+
+ClassImp(TKaDetector)
+
+namespace {
+
+template <class Operation>
+void ForEachPad(TKaDetector *det, Operation op)
+{
+   KaOwnedList::Walk(det, &TKaDetector::ResetPadIterator, &TKaDetector::GetNextPad, op);
+}
+
+// Channels 0 .. n-1 of a loop over array a: never past its end.
+template <class T>
+Int_t ChannelsIn(const T *a, Int_t nchannels)
+{
+   return std::min(nchannels, KaSizedArray::Length(a));
+}
+
+// Removes and deletes every hit whose pad is about to leave the pad table.
+template <class Leaving>
+void DropHitsOnPads(TKaDetector *det, Leaving leaving)
+{
+   TObjArray *hits = det->GetDetHitList();
+   if (!hits) return;
+   for (Int_t i = hits->LowerBound(); i <= hits->GetLast(); i++) {
+      TKaDetHit *hit = static_cast<TKaDetHit *>(hits->At(i));
+      if (hit && hit->GetPad() && leaving(hit->GetPad())) delete hits->RemoveAt(i);
+   }
+}
+
+// Whether pad is stored in the table, looked up at its own id first.
+Bool_t InTable(TObjArray *pads, TKaPad *pad)
+{
+   const Int_t id = pad->GetID();
+   if (id >= pads->LowerBound() && id <= pads->GetLast() && pads->At(id) == pad) return kTRUE;
+   return KaOwnedList::Contains(pads, pad);
+}
+
+// Counts do not wrap around.
+void Raise(Int_t &count)
+{
+   if (count < INT_MAX) count++;
+}
+
+} // namespace
+
+TKaDetector::TKaDetector()
+   : fDetID(0), fDetTypeID(0), fHitIDMin(0), fHitIDMax(0), fXcent(0.0), fYcent(0.0), fZcent(0.0),
+     fThX(90.0), fThY(90.0), fThZ(0.0), fPhX(0.0), fPhY(90.0), fPhZ(0.0), fRaw(nullptr), fPed(nullptr),
+     fCut(10.0), fFrac(0.01), fDetHitList(nullptr), fPadList(nullptr), fDetHitIterator(nullptr),
+     fPadIterator(nullptr), fEventPointer(nullptr), fNPedEvent(0)
+{
+}
+
+// A copy carries the placement, tuning and channel values; pads and hits
+// stay with the original.
+TKaDetector::TKaDetector(const TKaDetector &det)
+   : TNamed(det), fDetID(det.fDetID), fDetTypeID(det.fDetTypeID), fHitIDMin(det.fHitIDMin),
+     fHitIDMax(det.fHitIDMax), fXcent(det.fXcent), fYcent(det.fYcent), fZcent(det.fZcent),
+     fThX(det.fThX), fThY(det.fThY), fThZ(det.fThZ), fPhX(det.fPhX), fPhY(det.fPhY), fPhZ(det.fPhZ),
+     fRaw(KaSizedArray::Clone(det.fRaw)), fPed(KaSizedArray::Clone(det.fPed)), fCut(det.fCut),
+     fFrac(det.fFrac), fDetHitList(nullptr), fPadList(nullptr), fDetHitIterator(nullptr),
+     fPadIterator(nullptr), fEventPointer(det.fEventPointer), fNPedEvent(det.fNPedEvent)
+{
+}
+
+TKaDetector::~TKaDetector()
+{
+   KaOwnedList::DeleteAll(fDetHitList, fDetHitIterator);
+   KaOwnedList::DeleteAll(fPadList, fPadIterator);
+   KaSizedArray::Delete(fRaw);
+   KaSizedArray::Delete(fPed);
+}
+
+// ---- set-up of the containers
+
+void TKaDetector::SetupPadList(Int_t size, Int_t lowid)
+{
+   if (fPadList) DeletePads();
+   fPadList = new TObjArray(size, lowid);
+}
+
+void TKaDetector::SetupRawData(Int_t size)
+{
+   if (fRaw) {
+      KaSizedArray::Delete(fRaw);
+      std::cerr << "Raw Data Already setup" << std::endl;
+   }
+   fRaw = KaSizedArray::New<Short_t>(size, -1);
+   if (!fRaw && size != 0) Error("SetupRawData", "no room for %d channels", size);
+}
+
+void TKaDetector::SetupPedData(Int_t size)
+{
+   if (fPed) {
+      std::cerr << "pedestal Data Already setup" << std::endl;
+      KaSizedArray::Delete(fPed);
+   }
+   fPed = KaSizedArray::New<Float_t>(size, 0.0f);
+   if (!fPed && size != 0) Error("SetupPedData", "no room for %d channels", size);
+}
+
+void TKaDetector::SetupAllData(Int_t size, Int_t lowid)
+{
+   SetupPadList(size, lowid);
+   SetupRawData(size);
+   SetupPedData(size);
+}
+
+// ---- pads
+
+void TKaDetector::AddPad(TKaPad *pad, Int_t id)
+{
+   if (!fPadList) {
+      std::cerr << "Pad list not initialized" << std::endl;
+      SetupPadList(1, id);
+   }
+   if (id >= fPadList->LowerBound()) {
+      // The detector owns its pads: a pad moved to another id leaves its old
+      // slot, and a different pad it replaces is dropped with its hits.
+      const Int_t oldSlot = fPadList->IndexOf(pad);
+      if (pad && oldSlot >= fPadList->LowerBound() && oldSlot != id) fPadList->RemoveAt(oldSlot);
+      if (id <= fPadList->GetLast()) {
+         TKaPad *replaced = static_cast<TKaPad *>(fPadList->At(id));
+         if (replaced && replaced != pad) DropPad(replaced);
+      }
+   }
+   fPadList->AddAtAndExpand(pad, id);
+   if (pad) pad->SetID(fPadList->IndexOf(pad));
+}
+
+TKaPad *TKaDetector::GetPad(Int_t ID)
+{
+   return fPadList ? static_cast<TKaPad *>(fPadList->At(ID)) : nullptr;
+}
+
+Int_t TKaDetector::GetNPads()
+{
+   return GetNChannels();
+}
+
+Int_t TKaDetector::GetNChannels()
+{
+   return fPadList ? fPadList->GetAbsLast() + 1 : 0;
+}
+
+// Without a pad table the range is empty: low id 0, high id -1.
+Int_t TKaDetector::GetHitIDMin()
+{
+   return fPadList ? fPadList->LowerBound() : 0;
+}
+
+Int_t TKaDetector::GetHitIDMax()
+{
+   return fPadList ? fPadList->GetLast() : -1;
+}
+
+void TKaDetector::ResetPadIterator()
+{
+   KaOwnedList::ResetIterator(fPadList, fPadIterator);
+}
+
+void TKaDetector::SetupPadIterator(Bool_t dir)
+{
+   KaOwnedList::SetupIterator(fPadList, fPadIterator, dir);
+}
+
+TKaPad *TKaDetector::GetNextPad()
+{
+   return static_cast<TKaPad *>(KaOwnedList::Next(fPadList, fPadIterator));
+}
+
+Int_t TKaDetector::DropPad(TKaPad *Pad)
+{
+   if (!Pad) return 0;
+   if (!KaOwnedList::Contains(fPadList, Pad)) return -1;
+   DropHitsOnPads(this, [Pad](TKaPad *p) { return p == Pad; });
+   return KaOwnedList::Drop(fPadList, Pad);
+}
+
+Int_t TKaDetector::DropPad(Int_t ID)
+{
+   TKaPad *pad = GetPad(ID);
+   return pad ? DropPad(pad) : -1;
+}
+
+void TKaDetector::DeletePads()
+{
+   TObjArray *pads = fPadList;
+   if (pads) DropHitsOnPads(this, [pads](TKaPad *p) { return InTable(pads, p); });
+   KaOwnedList::DeleteAll(fPadList, fPadIterator);
+}
+
+// ---- hits
+
+void TKaDetector::AddDetHit(TKaDetHit *Hit)
+{
+   KaOwnedList::Append(fDetHitList, Hit);
+}
+
+TKaDetHit *TKaDetector::GetDetHit(Int_t ID)
+{
+   if (!fDetHitList) return nullptr;
+   return KaOwnedList::Find(this, &TKaDetector::ResetDetHitIterator, &TKaDetector::GetNextDetHit,
+                            [ID](TKaDetHit *h) { return h->GetID() == ID; });
+}
+
+Int_t TKaDetector::GetNDetHits()
+{
+   return KaOwnedList::Count(fDetHitList);
+}
+
+void TKaDetector::ResetDetHitIterator()
+{
+   KaOwnedList::ResetIterator(fDetHitList, fDetHitIterator);
+}
+
+void TKaDetector::SetupDetHitIterator(Bool_t dir)
+{
+   KaOwnedList::SetupIterator(fDetHitList, fDetHitIterator, dir);
+}
+
+TKaDetHit *TKaDetector::GetNextDetHit()
+{
+   return static_cast<TKaDetHit *>(KaOwnedList::Next(fDetHitList, fDetHitIterator));
+}
+
+Int_t TKaDetector::DropDetHit(TKaDetHit *Hit)
+{
+   return KaOwnedList::Drop(fDetHitList, Hit);
+}
+
+Int_t TKaDetector::DropDetHit(Int_t ID)
+{
+   TKaDetHit *hit = GetDetHit(ID);
+   return hit ? DropDetHit(hit) : -1;
+}
+
+void TKaDetector::DeleteDetHits()
+{
+   KaOwnedList::DeleteAll(fDetHitList, fDetHitIterator);
+}
+
+void TKaDetector::DropAllHits()
+{
+   if (fDetHitList) DeleteDetHits();
+   if (fRaw) std::fill_n(fRaw, ChannelsIn(fRaw, GetNChannels()), Short_t(-1));
+}
+
+// ---- channel values
+
+Short_t TKaDetector::GetRaw(Int_t ID)
+{
+   if ((UInt_t)ID < (UInt_t)KaSizedArray::Length(fRaw)) return fRaw[ID];
+   Error("GetRaw", "channel %d out of range", ID);
+   return -1;
+}
+
+Float_t TKaDetector::GetPed(Int_t ID)
+{
+   if ((UInt_t)ID < (UInt_t)KaSizedArray::Length(fPed)) return fPed[ID];
+   Error("GetPed", "channel %d out of range", ID);
+   return 0.0f;
+}
+
+void TKaDetector::SetRaw(Int_t ID, Short_t x)
+{
+   if ((UInt_t)ID < (UInt_t)KaSizedArray::Length(fRaw))
+      fRaw[ID] = x;
+   else
+      Error("SetRaw", "channel %d out of range", ID);
+}
+
+void TKaDetector::SetPed(Int_t ID, Float_t x)
+{
+   if ((UInt_t)ID < (UInt_t)KaSizedArray::Length(fPed))
+      fPed[ID] = x;
+   else
+      Error("SetPed", "channel %d out of range", ID);
+}
+
+void TKaDetector::SetRawData(Short_t *x)
+{
+   if (!fRaw) {
+      std::cerr << "No place to store data" << std::endl;
+      return;
+   }
+   if (x) std::copy_n(x, ChannelsIn(fRaw, GetNChannels()), fRaw);
+}
+
+void TKaDetector::SetPedData(Float_t *x)
+{
+   if (!fPed) {
+      std::cerr << "No place to store pedestals" << std::endl;
+      return;
+   }
+   if (x) std::copy_n(x, ChannelsIn(fPed, GetNChannels()), fPed);
+}
+
+// ---- pedestals and hits
+
+void TKaDetector::AddPed()
+{
+   if (fRaw && fPed) {
+      // A negative count from a file weighs as no event at all.
+      const Double_t n = fNPedEvent > 0 ? fNPedEvent : 0;
+      const Int_t nchan = ChannelsIn(fPed, ChannelsIn(fRaw, GetNChannels()));
+      for (Int_t i = 0; i < nchan; i++) fPed[i] = Float_t((n * fPed[i] + fRaw[i]) / (n + 1));
+   }
+   Raise(fNPedEvent);
+}
+
+void TKaDetector::CalcPed()
+{
+   Raise(fNPedEvent);
+   const Int_t n = fNPedEvent;
+   if (fRaw && fPed) {
+      const Int_t nchan = ChannelsIn(fPed, ChannelsIn(fRaw, GetNChannels()));
+      if (!(fFrac > 0) || n < 2) {
+         for (Int_t i = 0; i < nchan; i++) fPed[i] = fRaw[i];
+      } else {
+         const Double_t inverse = 1.0 / n;
+         const Float_t f = inverse > fFrac ? Float_t(inverse) : fFrac;
+         const Float_t onePlusF = 1 + f;
+         for (Int_t i = 0; i < nchan; i++)
+            fPed[i] = Float_t((Double_t(fPed[i]) + Double_t(f) * fRaw[i]) / onePlusF);
+      }
+   }
+   Raise(fNPedEvent);
+}
+
+void TKaDetector::ZeroPed()
+{
+   if (fPed) std::fill_n(fPed, ChannelsIn(fPed, GetNChannels()), 0.0f);
+}
+
+void TKaDetector::FillData()
+{
+   if (!fRaw || !fPed) {
+      std::cerr << "Data storage not set up" << std::endl;
+      return;
+   }
+   const Int_t nchan = ChannelsIn(fPed, ChannelsIn(fRaw, GetNChannels()));
+   const Int_t lowid = GetHitIDMin();
+   for (Int_t i = 0; i < nchan; i++) {
+      const Double_t x = Double_t(fRaw[i]) - fPed[i] - fCut;
+      if (!(x > 0)) continue;
+      TKaPad *pad = GetPad(i + lowid);
+      if (!pad) {
+         std::cerr << "Pad not found for id #" << i + lowid << std::endl;
+         continue;
+      }
+      if (!pad->IsActive()) {
+         std::cerr << "Pad not active, data point skipped" << std::endl;
+         continue;
+      }
+      TKaDetHit *hit = new TKaDetHit();
+      hit->SetPad(pad);
+      hit->SetValue(Float_t(x) + fCut);
+      hit->SetID(i);
+      hit->SetDetector(this);
+      AddDetHit(hit);
+   }
+}
+
+// ---- drawing
+
+Bool_t TKaDetector::Draw(Int_t color)
+{
+   ForEachPad(this, [color](TKaPad *p) { p->Draw(color); });
+   return kTRUE;
+}
+
+Bool_t TKaDetector::DrawPoint(Int_t color)
+{
+   ForEachPad(this, [color](TKaPad *p) { p->DrawPoint(color); });
+   return kTRUE;
+}
+
+// ---- streaming
+
+void TKaDetector::Streamer(TBuffer &b)
+{
+   if (b.IsReading()) {
+      b.ReadVersion();
+      TNamed::Streamer(b);
+      b >> fDetID >> fDetTypeID >> fHitIDMin >> fHitIDMax;
+      b >> fXcent >> fYcent >> fZcent >> fThX >> fThY >> fThZ >> fPhX >> fPhY >> fPhZ;
+      b >> fCut >> fFrac;
+      // The lists read replace the ones this detector owned.
+      DeleteDetHits();
+      DeletePads();
+      b >> fDetHitList;
+      b >> fPadList;
+      b >> fEventPointer;
+      b >> fNPedEvent;
+   } else {
+      b.WriteVersion(TKaDetector::Class());
+      TNamed::Streamer(b);
+      b << fDetID << fDetTypeID << fHitIDMin << fHitIDMax;
+      b << fXcent << fYcent << fZcent << fThX << fThY << fThZ << fPhX << fPhY << fPhZ;
+      b << fCut << fFrac;
+      b.WriteObject(fDetHitList);
+      b.WriteObject(fPadList);
+      b.WriteObject(fEventPointer);
+      b << fNPedEvent;
+   }
+}
+
+void TKaDetector::ShowMembers(TMemberInspector &insp, char *parent)
+{
+   TClass *cl = TKaDetector::Class();
+   insp.Inspect(cl, parent, "fDetID", &fDetID);
+   insp.Inspect(cl, parent, "fDetTypeID", &fDetTypeID);
+   insp.Inspect(cl, parent, "fHitIDMin", &fHitIDMin);
+   insp.Inspect(cl, parent, "fHitIDMax", &fHitIDMax);
+   insp.Inspect(cl, parent, "fXcent", &fXcent);
+   insp.Inspect(cl, parent, "fYcent", &fYcent);
+   insp.Inspect(cl, parent, "fZcent", &fZcent);
+   insp.Inspect(cl, parent, "fThX", &fThX);
+   insp.Inspect(cl, parent, "fThY", &fThY);
+   insp.Inspect(cl, parent, "fThZ", &fThZ);
+   insp.Inspect(cl, parent, "fPhX", &fPhX);
+   insp.Inspect(cl, parent, "fPhY", &fPhY);
+   insp.Inspect(cl, parent, "fPhZ", &fPhZ);
+   insp.Inspect(cl, parent, "*fRaw", &fRaw);
+   insp.Inspect(cl, parent, "*fPed", &fPed);
+   insp.Inspect(cl, parent, "fCut", &fCut);
+   insp.Inspect(cl, parent, "fFrac", &fFrac);
+   insp.Inspect(cl, parent, "*fDetHitList", &fDetHitList);
+   insp.Inspect(cl, parent, "*fPadList", &fPadList);
+   insp.Inspect(cl, parent, "*fDetHitIterator", &fDetHitIterator);
+   insp.Inspect(cl, parent, "*fPadIterator", &fPadIterator);
+   insp.Inspect(cl, parent, "*fEventPointer", &fEventPointer);
+   insp.Inspect(cl, parent, "fNPedEvent", &fNPedEvent);
+   TNamed::ShowMembers(insp, parent);
+}
