@@ -34,7 +34,8 @@ TObject *ReadObjectFromBuffer(TBuffer &buf, const TClass *cl);
 // Hooks that let a TClass create objects of its class and recognise them.
 void SetClassHooks(TClass *cl, NewFunc_t newFunc, IsInstanceFunc_t isInstance);
 
-template <class T, bool = !std::is_abstract<T>::value && std::is_default_constructible<T>::value>
+template <class T, bool = std::is_base_of<TObject, T>::value && !std::is_abstract<T>::value &&
+                           std::is_default_constructible<T>::value>
 struct ClassFactory {
    static TObject *New() { return new T; }
    static NewFunc_t Get() { return &New; }
@@ -43,6 +44,16 @@ template <class T>
 struct ClassFactory<T, false> {
    static NewFunc_t Get() { return nullptr; }
 };
+
+// An object read from a buffer as a T*; classes that are not TObjects (attribute classes) cross-cast.
+template <class T>
+T *ObjectCast(TObject *obj)
+{
+   if constexpr (std::is_base_of<TObject, T>::value)
+      return static_cast<T *>(obj);
+   else
+      return dynamic_cast<T *>(obj);
+}
 
 template <class T>
 struct ClassHooks {
@@ -95,7 +106,7 @@ public:                                                                      \
    }                                                                         \
    TBuffer &operator>>(TBuffer &buf, name *&obj)                             \
    {                                                                         \
-      obj = static_cast<name *>(ROOT::Internal::ReadObjectFromBuffer(buf, name::Class())); \
+      obj = ROOT::Internal::ObjectCast<name>(ROOT::Internal::ReadObjectFromBuffer(buf, name::Class())); \
       return buf;                                                            \
    }                                                                         \
    static ROOT::Internal::ClassRegistrar R__classRegistrar_##name(          \

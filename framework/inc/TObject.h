@@ -30,6 +30,9 @@ public:
    TObject &operator=(const TObject &rhs);
    virtual ~TObject();
 
+   // Appends the object to the current pad's primitives (a default canvas is made if none).
+   void                AppendPad(Option_t *option = "");
+
    virtual const char *ClassName() const;
    virtual TObject    *Clone(const char *newname = "") const;
    virtual Int_t       Compare(const TObject *obj) const;

@@ -1,9 +1,11 @@
 #include "TObject.h"
 
 #include "TBuffer.h"
+#include "TCanvas.h"
 #include "TClass.h"
 #include "TError.h"
 #include "TMemberInspector.h"
+#include "TROOT.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -32,6 +34,8 @@ TObject &TObject::operator=(const TObject &rhs)
 
 TObject::~TObject()
 {
+   // Pads that show the object forget it.
+   if (TestBit(kMustCleanup)) ROOT::CallRecursiveRemoveIfNeeded(*this);
    fBits &= ~kNotDeleted;
 }
 
@@ -61,8 +65,15 @@ void TObject::Delete(Option_t *)
 {
 }
 
-void TObject::Draw(Option_t *)
+void TObject::AppendPad(Option_t *option)
 {
+   if (!gPad) TCanvas::MakeDefCanvas();
+   if (gPad) gPad->AppendPrimitive(this, option);
+}
+
+void TObject::Draw(Option_t *option)
+{
+   AppendPad(option);
 }
 
 void TObject::Dump() const
