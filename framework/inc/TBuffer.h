@@ -39,7 +39,14 @@ public:
 
    virtual void      SetBuffer(void *buf, UInt_t bufsiz = 0, Bool_t adopt = kTRUE) = 0;
    virtual void      Expand(Int_t newsize, Bool_t copy = kTRUE) = 0;
-   virtual Bool_t    CheckRead(Int_t nbytes) = 0; // enough bytes left to read?
+   // Whether the buffer is sound and holds nbytes more to read; when it does not
+   // (or for a negative nbytes) it counts as corrupted from then on.
+   virtual Bool_t    CheckRead(Int_t nbytes) = 0;
+
+   // Map positions are buffer positions minus this displacement (0 unless set).
+   virtual Int_t     GetBufferDisplacement() const = 0;
+   virtual void      SetBufferDisplacement() = 0;
+   virtual void      SetBufferDisplacement(Int_t skipped) = 0;
 
    virtual Version_t ReadVersion(UInt_t *start = nullptr, UInt_t *bcnt = nullptr, const TClass *cl = nullptr) = 0;
    virtual UInt_t    WriteVersion(const TClass *cl, Bool_t useBcnt = kFALSE) = 0;

@@ -309,12 +309,20 @@ void TObjArray::Streamer(TBuffer &b)
       Int_t nobjects = 0, lowerBound = 0;
       b >> nobjects;
       b >> lowerBound;
-      // Each slot takes at least four bytes: refuse counts the buffer cannot hold.
-      if (nobjects < 0 || !b.CheckRead(nobjects * 4LL > kMaxInt ? kMaxInt : nobjects * 4)) {
-         Error("Streamer", "bad number of objects: %d", nobjects);
-         nobjects = 0;
-      }
       Clear();
+      fLowerBound = 0;
+      if (!b.CheckRead(0)) return; // the buffer has failed already
+      // Each slot takes at least four bytes: refuse counts the buffer cannot hold.
+      if (nobjects < 0 || !b.CheckRead(nobjects > kMaxInt / 4 ? kMaxInt : nobjects * 4)) {
+         Error("Streamer", "bad number of objects: %d", nobjects);
+         return;
+      }
+      // Every index, lower bound plus slot, must stay an Int_t.
+      if ((Long64_t)lowerBound + std::max(nobjects, fSize) > kMaxInt) {
+         b.CheckRead(-1);
+         Error("Streamer", "bad lower bound: %d", lowerBound);
+         return;
+      }
       if (nobjects > fSize) Expand(nobjects);
       fLowerBound = lowerBound;
       for (Int_t i = 0; i < nobjects; i++) {
