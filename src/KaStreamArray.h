@@ -17,6 +17,7 @@ void ReadFixed(TBuffer &b, T *array, Int_t declared, const char *where)
 {
    Int_t n = 0;
    b >> n;
+   if (!b.CheckRead(0)) return; // the buffer has failed and said so already
    if (n == declared) {
       b.ReadFastArray(array, n);
       return;

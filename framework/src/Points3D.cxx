@@ -109,6 +109,7 @@ void Points3D::Read(TBuffer &b, const TObject *owner)
    Int_t n = 0;
    b >> n;
    Free();
+   if (!b.CheckRead(0)) return; // the buffer has failed and said so already
    // Each point takes 12 bytes: refuse counts that the buffer cannot hold.
    if (n < 0 || n > kMaxInt / 12 || !b.CheckRead(12 * n)) {
       owner->Error("Streamer", "bad number of points: %d", n);
