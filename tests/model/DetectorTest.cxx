@@ -1,0 +1,482 @@
+// Detector: pad table, hit list, channel arrays, ownership.
+
+#include "KaModelTesting.h"
+#include "TKaDetHit.h"
+#include "TObjArray.h"
+
+#include <gtest/gtest.h>
+
+using KaTesting::Capture;
+using KaTesting::MakeDetector;
+using KaTesting::WatchedPad;
+
+namespace {
+
+bool Contains(const std::string &text, const std::string &part)
+{
+   return text.find(part) != std::string::npos;
+}
+
+TKaDetHit *HitOn(TKaDetector *det, Int_t channel, TKaPad *pad)
+{
+   TKaDetHit *hit = new TKaDetHit();
+   hit->SetID(channel);
+   hit->SetPad(pad);
+   hit->SetDetector(det);
+   det->AddDetHit(hit);
+   return hit;
+}
+
+Int_t LiveHits()
+{
+   TKaDetHit probe;
+   return probe.GetNCreated() - 1;
+}
+
+} // namespace
+
+TEST(Detector, NewDetectorDefaults)
+{
+   TKaDetector det;
+   EXPECT_EQ(det.GetDetID(), 0);
+   EXPECT_EQ(det.GetDetTypeID(), 0);
+   EXPECT_EQ(det.GetNPads(), 0);
+   EXPECT_EQ(det.GetNChannels(), 0);
+   EXPECT_EQ(det.GetNDetHits(), 0);
+   EXPECT_EQ(det.GetNextPad(), nullptr);
+   EXPECT_EQ(det.GetNextDetHit(), nullptr);
+   EXPECT_EQ(det.GetDetHit(0), nullptr);
+   EXPECT_EQ(det.GetPad(0), nullptr);
+   EXPECT_EQ(det.GetRawData(), nullptr);
+   EXPECT_EQ(det.GetPedData(), nullptr);
+   EXPECT_EQ(det.GetPadList(), nullptr);
+   EXPECT_EQ(det.GetDetHitList(), nullptr);
+   EXPECT_FLOAT_EQ(det.GetCut(), 10.0f);
+   EXPECT_FLOAT_EQ(det.GetFrac(), 0.01f);
+   EXPECT_EQ(det.GetNPedEvent(), 0);
+   EXPECT_DOUBLE_EQ(det.GetThX(), 90.0);
+   EXPECT_DOUBLE_EQ(det.GetPhX(), 0.0);
+   EXPECT_DOUBLE_EQ(det.GetThY(), 90.0);
+   EXPECT_DOUBLE_EQ(det.GetPhY(), 90.0);
+   EXPECT_DOUBLE_EQ(det.GetThZ(), 0.0);
+   EXPECT_DOUBLE_EQ(det.GetPhZ(), 0.0);
+   EXPECT_DOUBLE_EQ(det.GetXcent(), 0.0);
+   // Without a table the id range is empty.
+   EXPECT_EQ(det.GetHitIDMin(), 0);
+   EXPECT_EQ(det.GetHitIDMax(), -1);
+}
+
+TEST(Detector, ScalarSettersAndGetters)
+{
+   struct Case {
+      const char *name;
+      void (TKaDetector::*set)(Double_t);
+      Double_t (TKaDetector::*get)();
+   };
+   const Case cases[] = {
+      {"Xcent", &TKaDetector::SetXcent, &TKaDetector::GetXcent},
+      {"Ycent", &TKaDetector::SetYcent, &TKaDetector::GetYcent},
+      {"Zcent", &TKaDetector::SetZcent, &TKaDetector::GetZcent},
+      {"ThX", &TKaDetector::SetThX, &TKaDetector::GetThX},
+      {"ThY", &TKaDetector::SetThY, &TKaDetector::GetThY},
+      {"ThZ", &TKaDetector::SetThZ, &TKaDetector::GetThZ},
+      {"PhX", &TKaDetector::SetPhX, &TKaDetector::GetPhX},
+      {"PhY", &TKaDetector::SetPhY, &TKaDetector::GetPhY},
+      {"PhZ", &TKaDetector::SetPhZ, &TKaDetector::GetPhZ},
+   };
+   TKaDetector det;
+   Double_t value = 1.25;
+   for (const Case &c : cases) {
+      (det.*c.set)(value);
+      value += 1.0;
+   }
+   value = 1.25;
+   for (const Case &c : cases) {
+      EXPECT_DOUBLE_EQ((det.*c.get)(), value) << c.name;
+      value += 1.0;
+   }
+   det.SetDetID(3);
+   det.SetDetTypeID(7);
+   det.SetCut(2.5);
+   det.SetFrac(0.5);
+   det.SetNPedEvent(9);
+   EXPECT_EQ(det.GetDetID(), 3);
+   EXPECT_EQ(det.GetDetTypeID(), 7);
+   EXPECT_FLOAT_EQ(det.GetCut(), 2.5f);
+   EXPECT_FLOAT_EQ(det.GetFrac(), 0.5f);
+   EXPECT_EQ(det.GetNPedEvent(), 9);
+}
+
+TEST(Detector, FullTableFromZero)
+{
+   TKaDetector *det = MakeDetector(1, 64, 0);
+   EXPECT_EQ(det->GetNChannels(), 64);
+   EXPECT_EQ(det->GetNPads(), 64);
+   EXPECT_EQ(det->GetHitIDMin(), 0);
+   EXPECT_EQ(det->GetHitIDMax(), 63);
+   for (Int_t i = 0; i < 64; i++) {
+      EXPECT_EQ(det->GetRaw(i), -1);
+      EXPECT_EQ(det->GetPed(i), 0.0f);
+      EXPECT_EQ(det->GetPad(i)->GetID(), i);
+   }
+   delete det;
+}
+
+TEST(Detector, TableWithLowIdAndGaps)
+{
+   TKaDetector det;
+   det.SetupAllData(4, 10);
+   TKaPad *p10 = new TKaPad();
+   TKaPad *p12 = new TKaPad();
+   det.AddPad(p10, 10);
+   det.AddPad(p12, 12);
+   EXPECT_EQ(det.GetNChannels(), 3);
+   EXPECT_EQ(det.GetHitIDMin(), 10);
+   EXPECT_EQ(det.GetHitIDMax(), 12);
+   EXPECT_EQ(det.GetPad(11), nullptr);
+   EXPECT_EQ(det.GetNextPad(), p10);
+   EXPECT_EQ(det.GetNextPad(), p12);
+   EXPECT_EQ(det.GetNextPad(), nullptr);
+   det.SetupPadIterator(kIterBackward);
+   EXPECT_EQ(det.GetNextPad(), p12);
+   EXPECT_EQ(det.GetNextPad(), p10);
+}
+
+TEST(Detector, EmptyTableReportsLowIdMinusOne)
+{
+   TKaDetector det;
+   det.SetupPadList(4, 10);
+   EXPECT_EQ(det.GetNChannels(), 0);
+   EXPECT_EQ(det.GetHitIDMin(), 10);
+   EXPECT_EQ(det.GetHitIDMax(), 9);
+}
+
+TEST(Detector, GetPadOutsideTableIsNull)
+{
+   TKaDetector *det = MakeDetector(1, 4, 10);
+   auto output = Capture([&] {
+      EXPECT_EQ(det->GetPad(3), nullptr);
+      EXPECT_EQ(det->GetPad(1000), nullptr);
+   });
+   EXPECT_EQ(output.out, "");
+   delete det;
+}
+
+TEST(Detector, AddPadWithoutTableMakesOne)
+{
+   TKaDetector det;
+   TKaPad *p = new TKaPad();
+   auto output = Capture([&] { det.AddPad(p, 7); });
+   EXPECT_EQ(output.err, "Pad list not initialized\n");
+   EXPECT_EQ(output.out, "");
+   EXPECT_EQ(det.GetHitIDMin(), 7);
+   EXPECT_EQ(det.GetPad(7), p);
+   EXPECT_EQ(p->GetID(), 7);
+   TKaPad *q = new TKaPad();
+   output = Capture([&] { det.AddPad(q, 9); });
+   EXPECT_EQ(output.err, "");
+   EXPECT_EQ(det.GetNChannels(), 3);
+   EXPECT_EQ(q->GetID(), 9);
+}
+
+TEST(Detector, AddPadBelowLowIdIsRefused)
+{
+   TKaDetector det;
+   det.SetupPadList(4, 5);
+   TKaPad p;
+   p.SetID(99);
+   Capture([&] { det.AddPad(&p, 3); });
+   EXPECT_EQ(p.GetID(), 4);
+   EXPECT_EQ(det.GetNChannels(), 0);
+   // p stays the caller's: it lives on the stack and the detector must not delete it.
+}
+
+TEST(Detector, AddPadOverOccupiedSlotDeletesTheOldPadAndItsHits)
+{
+   TKaDetector *det = MakeDetector(1, 4);
+   Bool_t oldGone = kFALSE;
+   WatchedPad *old = new WatchedPad(&oldGone);
+   det->AddPad(old, 2);
+   HitOn(det, 2, old);
+   HitOn(det, 1, det->GetPad(1));
+   TKaPad *replacement = new TKaPad();
+   const Int_t hitsBefore = LiveHits();
+
+   det->AddPad(replacement, 2);
+   EXPECT_TRUE(oldGone);
+   EXPECT_EQ(det->GetPad(2), replacement);
+   EXPECT_EQ(replacement->GetID(), 2);
+   EXPECT_EQ(LiveHits(), hitsBefore - 1);
+   ASSERT_EQ(det->GetNDetHits(), 1);
+   EXPECT_EQ(det->GetDetHit(1)->GetPad(), det->GetPad(1));
+   delete det;
+}
+
+TEST(Detector, AddPadTwiceKeepsOneCopy)
+{
+   TKaDetector *det = MakeDetector(1, 4);
+   Bool_t gone = kFALSE;
+   WatchedPad *pad = new WatchedPad(&gone);
+   det->AddPad(pad, 1);
+   det->AddPad(pad, 1); // same slot: nothing replaced
+   EXPECT_FALSE(gone);
+   EXPECT_EQ(det->GetPad(1), pad);
+
+   det->AddPad(pad, 3); // another slot: the pad moves
+   EXPECT_FALSE(gone);
+   EXPECT_EQ(det->GetPad(1), nullptr);
+   EXPECT_EQ(det->GetPad(3), pad);
+   EXPECT_EQ(pad->GetID(), 3);
+   delete det;
+   EXPECT_TRUE(gone);
+}
+
+TEST(Detector, DropPad)
+{
+   TKaDetector *det = MakeDetector(1, 6);
+   TKaPad stranger;
+   EXPECT_EQ(det->DropPad((TKaPad *)nullptr), 0);
+   EXPECT_EQ(det->DropPad(&stranger), -1);
+   EXPECT_EQ(det->DropPad(3), 0);
+   EXPECT_EQ(det->GetPad(3), nullptr);
+   EXPECT_EQ(det->GetNChannels(), 6);
+   EXPECT_EQ(det->DropPad(3), -1);
+   EXPECT_EQ(det->DropPad(5), 0);
+   EXPECT_EQ(det->GetNChannels(), 5);
+   EXPECT_EQ(det->GetHitIDMax(), 4);
+
+   TKaDetector none;
+   EXPECT_EQ(none.DropPad(&stranger), -1);
+   EXPECT_EQ(none.DropPad(0), -1);
+   delete det;
+}
+
+TEST(Detector, PadThatLeavesTheTableTakesItsHitsAlong)
+{
+   TKaDetector *det = MakeDetector(1, 4);
+   HitOn(det, 0, det->GetPad(0));
+   HitOn(det, 2, det->GetPad(2));
+   HitOn(det, 3, det->GetPad(2));
+   const Int_t hitsBefore = LiveHits();
+   ASSERT_EQ(det->DropPad(2), 0);
+   EXPECT_EQ(LiveHits(), hitsBefore - 2);
+   EXPECT_EQ(det->GetNDetHits(), 1);
+
+   det->DeletePads();
+   EXPECT_EQ(det->GetNDetHits(), 0);
+   EXPECT_EQ(LiveHits(), hitsBefore - 3);
+   EXPECT_EQ(det->GetPadList(), nullptr);
+   EXPECT_EQ(det->GetNextPad(), nullptr);
+   delete det;
+}
+
+TEST(Detector, SetupPadListReplacesTheTable)
+{
+   TKaDetector *det = MakeDetector(1, 4);
+   det->GetNextPad();
+   det->SetupPadList(8, 20);
+   EXPECT_EQ(det->GetNPads(), 0);
+   EXPECT_EQ(det->GetHitIDMin(), 20);
+   TKaPad *pad = new TKaPad();
+   det->AddPad(pad, 21);
+   EXPECT_EQ(det->GetNextPad(), pad);
+   delete det;
+}
+
+TEST(Detector, SetupArraysTwice)
+{
+   TKaDetector det;
+   auto first = Capture([&] { det.SetupRawData(8); });
+   EXPECT_EQ(first.err, "");
+   det.SetRaw(3, 77);
+   auto second = Capture([&] { det.SetupRawData(8); });
+   EXPECT_EQ(second.err, "Raw Data Already setup\n");
+   for (Int_t i = 0; i < 8; i++) EXPECT_EQ(det.GetRaw(i), -1);
+
+   Capture([&] { det.SetupPedData(8); });
+   det.SetPed(2, 4.5);
+   auto ped = Capture([&] { det.SetupPedData(8); });
+   EXPECT_EQ(ped.err, "pedestal Data Already setup\n");
+   EXPECT_EQ(ped.out, "");
+   for (Int_t i = 0; i < 8; i++) EXPECT_EQ(det.GetPed(i), 0.0f);
+}
+
+TEST(Detector, HitIdSettersDoNotChangeReportedRange)
+{
+   TKaDetector *det = MakeDetector(1, 4, 2);
+   det->SetHitIDMin(100);
+   det->SetHitIDMax(200);
+   EXPECT_EQ(det->GetHitIDMin(), 2);
+   EXPECT_EQ(det->GetHitIDMax(), 5);
+   delete det;
+}
+
+TEST(Detector, Hits)
+{
+   TKaDetector *det = MakeDetector(1, 4);
+   TKaDetHit *h0 = HitOn(det, 0, det->GetPad(0));
+   TKaDetHit *h2 = HitOn(det, 2, det->GetPad(2));
+   EXPECT_EQ(det->GetNDetHits(), 2);
+   EXPECT_EQ(det->GetDetHit(2), h2);
+   EXPECT_EQ(det->GetDetHit(1), nullptr);
+   det->ResetDetHitIterator();
+   EXPECT_EQ(det->GetNextDetHit(), h0);
+   EXPECT_EQ(det->GetNextDetHit(), h2);
+   EXPECT_EQ(det->GetNextDetHit(), nullptr);
+   det->SetupDetHitIterator(kIterBackward);
+   EXPECT_EQ(det->GetNextDetHit(), h2);
+
+   EXPECT_EQ(det->DropDetHit((TKaDetHit *)nullptr), 0);
+   EXPECT_EQ(det->DropDetHit(7), -1);
+   EXPECT_EQ(det->DropDetHit(0), 0);
+   EXPECT_EQ(det->GetNDetHits(), 1);
+   EXPECT_EQ(det->DropDetHit(h2), 0);
+   EXPECT_EQ(det->GetNDetHits(), 0);
+   delete det;
+}
+
+TEST(Detector, DropDetHitOfAnotherDetectorLeavesItAlive)
+{
+   TKaDetector *mine = MakeDetector(1, 2);
+   TKaDetector *other = MakeDetector(2, 2);
+   TKaDetector bare;
+   HitOn(mine, 0, mine->GetPad(0));
+   TKaDetHit *foreign = HitOn(other, 1, other->GetPad(1));
+   EXPECT_EQ(mine->DropDetHit(foreign), -1);
+   EXPECT_EQ(bare.DropDetHit(foreign), -1);
+   EXPECT_EQ(foreign->GetID(), 1);
+   EXPECT_EQ(other->GetNDetHits(), 1);
+   delete mine;
+   delete other;
+}
+
+TEST(Detector, DropAllHitsClearsHitsAndRawOnly)
+{
+   TKaDetector *det = MakeDetector(1, 4);
+   for (Int_t i = 0; i < 4; i++) {
+      det->SetRaw(i, Short_t(200 + i));
+      det->SetPed(i, 50.0f);
+   }
+   det->FillData();
+   ASSERT_EQ(det->GetNDetHits(), 4);
+   const Int_t hitsBefore = LiveHits();
+   det->DropAllHits();
+   EXPECT_EQ(det->GetNDetHits(), 0);
+   EXPECT_EQ(det->GetDetHitList(), nullptr);
+   EXPECT_EQ(det->GetNextDetHit(), nullptr);
+   EXPECT_EQ(LiveHits(), hitsBefore - 4);
+   for (Int_t i = 0; i < 4; i++) {
+      EXPECT_EQ(det->GetRaw(i), -1);
+      EXPECT_EQ(det->GetPed(i), 50.0f);
+   }
+   EXPECT_EQ(det->GetNPads(), 4);
+   delete det;
+}
+
+TEST(Detector, DestructorDeletesHitsAndPads)
+{
+   Bool_t padGone = kFALSE;
+   const Int_t hitsBefore = LiveHits();
+   {
+      TKaDetector det;
+      det.SetupAllData(2);
+      WatchedPad *pad = new WatchedPad(&padGone);
+      det.AddPad(pad, 0);
+      HitOn(&det, 0, pad);
+      HitOn(&det, 0, pad);
+   }
+   EXPECT_TRUE(padGone);
+   EXPECT_EQ(LiveHits(), hitsBefore);
+}
+
+TEST(Detector, ArraysWithoutStorage)
+{
+   TKaDetector det;
+   Short_t raw[2] = {1, 2};
+   Float_t ped[2] = {1, 2};
+   auto output = Capture([&] { det.SetRawData(raw); });
+   EXPECT_EQ(output.err, "No place to store data\n");
+   output = Capture([&] { det.SetPedData(ped); });
+   EXPECT_EQ(output.err, "No place to store pedestals\n");
+   EXPECT_EQ(output.out, "");
+   EXPECT_EQ(det.GetRawData(), nullptr);
+}
+
+TEST(Detector, SetRawDataCopiesOneValuePerChannel)
+{
+   TKaDetector det;
+   det.SetupAllData(6, 0);
+   for (Int_t i = 0; i < 3; i++) det.AddPad(new TKaPad(), i);
+   Short_t raw[6] = {10, 11, 12, 13, 14, 15};
+   Float_t ped[6] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
+   det.SetRawData(raw);
+   det.SetPedData(ped);
+   EXPECT_EQ(det.GetRawData(), det.GetRawData());
+   EXPECT_NE(det.GetRawData(), raw);
+   EXPECT_EQ(det.GetRaw(2), 12);
+   EXPECT_EQ(det.GetRaw(3), -1);
+   EXPECT_FLOAT_EQ(det.GetPed(2), 3.5f);
+   EXPECT_EQ(det.GetPed(3), 0.0f);
+}
+
+// Pads added past the end of the channel arrays: no operation may touch
+// memory beyond the arrays (the sanitizer build checks the accesses).
+TEST(Detector, TableLongerThanArraysStaysWithinArrays)
+{
+   TKaDetector *det = MakeDetector(1, 4);
+   for (Int_t id = 4; id < 8; id++) det->AddPad(new TKaPad(), id);
+   ASSERT_EQ(det->GetNChannels(), 8);
+   Short_t raw[8] = {500, 500, 500, 500, 500, 500, 500, 500};
+   Float_t ped[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+   det->SetRawData(raw);
+   det->SetPedData(ped);
+   det->AddPed();
+   det->CalcPed();
+   det->CalcPed();
+   det->ZeroPed();
+   det->FillData();
+   EXPECT_EQ(det->GetNDetHits(), 4);
+   EXPECT_EQ(det->GetDetHit(4), nullptr);
+   det->DropAllHits();
+   EXPECT_EQ(det->GetRaw(3), -1);
+   delete det;
+}
+
+TEST(Detector, ChannelAccessOutsideArraysIsRefused)
+{
+   TKaDetector det;
+   det.SetupAllData(4);
+   struct Case {
+      const char *what;
+      std::function<void()> access;
+   };
+   const Case cases[] = {
+      {"GetRaw", [&] { EXPECT_EQ(det.GetRaw(4), -1); }},
+      {"GetRaw", [&] { EXPECT_EQ(det.GetRaw(-1), -1); }},
+      {"GetPed", [&] { EXPECT_EQ(det.GetPed(70000), 0.0f); }},
+      {"SetRaw", [&] { det.SetRaw(4, 9); }},
+      {"SetPed", [&] { det.SetPed(-3, 9); }},
+   };
+   for (const Case &c : cases) {
+      auto output = Capture(c.access);
+      EXPECT_TRUE(Contains(output.err, std::string("Error in <TKaDetector::") + c.what + ">")) << output.err;
+      EXPECT_TRUE(Contains(output.err, "out of range")) << output.err;
+      EXPECT_EQ(output.out, "");
+   }
+   TKaDetector bare;
+   auto output = Capture([&] { EXPECT_EQ(bare.GetRaw(0), -1); });
+   EXPECT_TRUE(Contains(output.err, "out of range")) << output.err;
+}
+
+TEST(Detector, NegativeOrHugeSizesGiveNoStorage)
+{
+   TKaDetector det;
+   auto output = Capture([&] {
+      det.SetupRawData(-5);
+      det.SetupPedData(-5);
+   });
+   EXPECT_EQ(det.GetRawData(), nullptr);
+   EXPECT_EQ(det.GetPedData(), nullptr);
+   output = Capture([&] { det.FillData(); });
+   EXPECT_EQ(output.err, "Data storage not set up\n");
+}
