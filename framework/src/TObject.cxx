@@ -3,6 +3,7 @@
 #include "TBuffer.h"
 #include "TCanvas.h"
 #include "TClass.h"
+#include "TDirectory.h"
 #include "TError.h"
 #include "TMemberInspector.h"
 #include "TROOT.h"
@@ -139,9 +140,16 @@ void TObject::SetUniqueID(UInt_t uid)
    fUniqueID = uid;
 }
 
-Int_t TObject::Write(const char *, Int_t, Int_t)
+Int_t TObject::Write(const char *name, Int_t option, Int_t bufsize)
 {
-   return 0;
+   if (!gDirectory) {
+      Error("Write", "No current directory (no file open): the object (%s) has not been written.",
+            name && *name ? name : GetName());
+      return 0;
+   }
+   // Option bits as the framework's: 2 replaces the earlier cycles, 4 deletes them after writing.
+   const char *opt = (option & 2) ? "Overwrite" : (option & 4) ? "WriteDelete" : "";
+   return gDirectory->WriteTObject(this, name, opt, bufsize);
 }
 
 void TObject::SetBit(UInt_t f, Bool_t set)
