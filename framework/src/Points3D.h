@@ -16,7 +16,7 @@ public:
    Points3D(Int_t &n, Float_t *&p, Int_t &lastPoint) : fN(n), fP(p), fLastPoint(lastPoint) {}
 
    // Largest number of points a store can hold (3 floats per point must fit an Int_t).
-   static const Int_t kMaxPoints = kMaxInt / 3;
+   static constexpr Int_t kMaxPoints = kMaxInt / 3;
 
    void Allocate(Int_t n);
    void Assign(Int_t n, const Float_t *p);

@@ -34,6 +34,8 @@ TPad::TPad(const char *name, const char *title, Double_t xlow, Double_t ylow, Do
    fXUpNDC = xup;
    fYUpNDC = yup;
    if (color >= 0) SetFillColor(color);
+   // A sub-pad belongs to the pad it is drawn in.
+   SetBit(kCanDelete);
    // A pad outside its mother or without area is kept (it can be drawn into) but never painted.
    auto inUnit = [](Double_t v) { return std::isfinite(v) && v >= 0 && v <= 1; };
    if (!inUnit(xlow) || !inUnit(ylow)) {
