@@ -171,6 +171,7 @@ TEST_F(PedFileFixture, DefaultNameUsesFamilyIdAndRun)
    event.SetRun(42);
    StubFamily *family = new StubFamily(5);
    family->AddDetector(MakeDetector(1, 1));
+   family->GetDetector(1)->SetNPedEvent(10);
    event.AddFamily(family);
    Bool_t result = kFALSE;
    auto output = Capture([&] { result = family->WritePedFile(); });
@@ -245,11 +246,11 @@ TEST_F(PedFileFixture, WrongChannelIndexKeepsPedestalAndReadsOn)
 TEST_F(PedFileFixture, OneMessagePerWrongLine)
 {
    Family({3});
-   Write("peds", "1\n2 1\n0 1\n1 1\n");
+   Write("peds", "1\n9 1\n8 1\n2 3\n");
    KaTesting::Output output;
    EXPECT_TRUE(ReadPed("peds", &output));
    EXPECT_EQ(output.err, "pedestal file is corruput\npedestal file is corruput\n");
-   EXPECT_FLOAT_EQ(Det(1)->GetPed(2), 1.0f);
+   EXPECT_FLOAT_EQ(Det(1)->GetPed(2), 3.0f);
 }
 
 TEST_F(PedFileFixture, LayoutOfWhitespaceDoesNotMatter)
