@@ -368,12 +368,6 @@ Bool_t TKaTestData::ReadHeader(Int_t show)
       PrintHeaderDump(position, firstKey, secondKey);
       EndReading();
    }
-   // A record shorter than its header would lead back into itself.
-   if (fNumberBytes < kHEADSIZE) {
-      std::cerr << "Event size does not match header description" << std::endl;
-      PrintHeaderDump(position, firstKey, secondKey);
-      EndReading();
-   }
    if (fEndofFile < fNextEvent) {
       std::cerr << " Last Event (not written fully)" << std::endl;
       PrintPositions(position);
@@ -389,7 +383,9 @@ Bool_t TKaTestData::ReadHeader(Int_t show)
    fInput->Move(Long64_t(fNumberBytes) - 4);
    const Int_t nextKey = GetInt(4);
    fInput->Seek(position);
-   if (nextKey == kKEY)
+   // A record shorter than its header would lead back into itself, whatever
+   // key is found where it says the next record ends.
+   if (nextKey == kKEY && fNumberBytes >= kHEADSIZE)
       return kTRUE;
    std::cerr << "Event size does not match header description" << std::endl;
    PrintHeaderDump(position, firstKey, secondKey);
