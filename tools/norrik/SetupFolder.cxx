@@ -10,6 +10,8 @@
 #include "TKaTeleDetector.h"
 #include "TKaTeleFamily.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace norrik {
@@ -58,6 +60,20 @@ void PlacePads(TKaEvent &event)
 } // namespace
 
 SetupFolder::SetupFolder(std::string folder) : fFolder(std::move(folder)) {}
+
+std::string SetupFolder::Default()
+{
+   char self[4096];
+   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+   if (n > 0) {
+      std::string exe(self, static_cast<size_t>(n));
+      std::string installed = exe.substr(0, exe.rfind('/') + 1) + "../share/norrik/data";
+      struct stat info;
+      if (stat(installed.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+         return installed;
+   }
+   return NORRIK_SOURCE_DATA;
+}
 
 std::string SetupFolder::Path(const char *name) const
 {

@@ -26,6 +26,9 @@ namespace norrik {
 class SetupFolder {
 public:
    explicit SetupFolder(std::string folder);
+   // The shipped sample set-up: share/norrik/data beside an installed
+   // program, else the data/ folder of the source tree.
+   static std::string Default();
 
    const std::string &Folder() const { return fFolder; }
    std::string SarnPadFile() const;   // Sarngeom.dat

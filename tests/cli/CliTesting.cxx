@@ -1,0 +1,150 @@
+#include "CliTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace clitest {
+
+namespace {
+
+std::vector<char *> Argv(const std::vector<std::string> &args)
+{
+   static std::string program = NORRIK_PROGRAM;
+   std::vector<char *> argv{program.data()};
+   for (const std::string &arg : args)
+      argv.push_back(const_cast<char *>(arg.c_str()));
+   argv.push_back(nullptr);
+   return argv;
+}
+
+int Spawn(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,
+          const std::string &err)
+{
+   std::vector<char *> argv = Argv(args);
+   pid_t pid = fork();
+   if (pid == 0) {
+      int devnull = open("/dev/null", O_RDONLY);
+      dup2(devnull, 0);
+      if (!out.empty())
+         dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      if (!err.empty())
+         dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+         _exit(126);
+      execv(argv[0], argv.data());
+      _exit(127);
+   }
+   return pid;
+}
+
+} // namespace
+
+int Wait(int pid)
+{
+   int status = 0;
+   waitpid(pid, &status, 0);
+   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Outcome Norrik(const std::vector<std::string> &args, const std::string &cwd)
+{
+   TempFolder capture;
+   Outcome outcome;
+   outcome.status = Wait(Spawn(args, cwd, capture.File("out"), capture.File("err")));
+   outcome.out = ReadFile(capture.File("out"));
+   outcome.err = ReadFile(capture.File("err"));
+   return outcome;
+}
+
+int StartNorrik(const std::vector<std::string> &args)
+{
+   return Spawn(args, "", "/dev/null", "/dev/null");
+}
+
+TempFolder::TempFolder()
+{
+   std::string pattern = (std::filesystem::temp_directory_path() / "norrik-cli-XXXXXX").string();
+   if (!mkdtemp(pattern.data()))
+      ADD_FAILURE() << "cannot make a temporary folder";
+   fPath = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+   std::error_code ignored;
+   std::filesystem::remove_all(fPath, ignored);
+}
+
+std::vector<std::string> TempFolder::Entries() const
+{
+   std::vector<std::string> names;
+   for (const auto &entry : std::filesystem::directory_iterator(fPath))
+      names.push_back(entry.path().filename().string());
+   std::sort(names.begin(), names.end());
+   return names;
+}
+
+std::string SampleSetup()
+{
+   return std::string(NORRIK_SOURCE_DIR) + "/data";
+}
+
+std::string ReadFile(const std::string &path)
+{
+   std::ifstream in(path, std::ios::binary);
+   std::ostringstream text;
+   text << in.rdbuf();
+   return text.str();
+}
+
+void WriteFile(const std::string &path, const std::string &text)
+{
+   std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Exists(const std::string &path)
+{
+   return std::filesystem::exists(path);
+}
+
+std::vector<std::string> Lines(const std::string &text)
+{
+   std::vector<std::string> lines;
+   std::istringstream in(text);
+   for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+   return lines;
+}
+
+std::vector<std::string> Fields(const std::string &line, char separator)
+{
+   std::vector<std::string> fields;
+   std::istringstream in(line);
+   if (separator == ' ') {
+      for (std::string field; in >> field;)
+         fields.push_back(field);
+      return fields;
+   }
+   for (std::string field; std::getline(in, field, separator);)
+      fields.push_back(field);
+   return fields;
+}
+
+std::string CopySetup(const TempFolder &dir)
+{
+   std::string copy = dir.File("setup");
+   std::filesystem::create_directory(copy);
+   for (const char *name : {"Sarngeom.dat", "sarnGeometry.dat", "Telegeom.dat", "RK53geom.dat", "RK53.txt",
+                            "AllGeometry.dat"})
+      std::filesystem::copy_file(SampleSetup() + "/" + name, copy + "/" + name);
+   return copy;
+}
+
+} // namespace clitest

@@ -1,0 +1,52 @@
+#ifndef NORRIK_CLITESTING_H
+#define NORRIK_CLITESTING_H
+
+// Runs the norrik program in a child process and keeps what it wrote.
+
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+struct Outcome {
+   int status = -1; // exit status, or 128 + signal number
+   std::string out;
+   std::string err;
+};
+
+// norrik with args, in folder cwd (empty: the test's own).
+Outcome Norrik(const std::vector<std::string> &args, const std::string &cwd = "");
+
+// Starts norrik without waiting; returns the child's pid.
+int StartNorrik(const std::vector<std::string> &args);
+// Waits for a child started with StartNorrik; its exit status or 128 + signal.
+int Wait(int pid);
+
+// A fresh empty folder, removed with everything in it when the object goes.
+class TempFolder {
+public:
+   TempFolder();
+   ~TempFolder();
+   TempFolder(const TempFolder &) = delete;
+   TempFolder &operator=(const TempFolder &) = delete;
+   const std::string &Path() const { return fPath; }
+   std::string File(const std::string &name) const { return fPath + "/" + name; }
+   // Names of the entries of the folder, sorted.
+   std::vector<std::string> Entries() const;
+
+private:
+   std::string fPath;
+};
+
+std::string SampleSetup();
+std::string ReadFile(const std::string &path);
+void WriteFile(const std::string &path, const std::string &text);
+bool Exists(const std::string &path);
+std::vector<std::string> Lines(const std::string &text);
+std::vector<std::string> Fields(const std::string &line, char separator = '\t');
+// A copy of the sample set-up in dir/setup, returned.
+std::string CopySetup(const TempFolder &dir);
+
+} // namespace clitest
+
+#endif

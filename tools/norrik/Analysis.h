@@ -1,0 +1,86 @@
+#ifndef NORRIK_ANALYSIS_H
+#define NORRIK_ANALYSIS_H
+
+#include "RunInput.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace norrik {
+
+// The three steps of the analysis chain on a raw file, shared by their
+// commands and the demo. Each returns false with a one-line error naming the
+// file at fault; no output file is left under its final name then.
+
+// Pedestal run: AddPed (or CalcPed) on every pedestal record, then the
+// pedestal file of every family, named after the run.
+struct PedestalJob {
+   std::string rawFile;
+   std::string setupFolder;
+   std::string outputFolder = ".";
+   bool weighted = false; // CalcPed instead of AddPed
+   long long run = -1;    // run number in the file names; -1: the records' own
+
+   long long records = 0;
+   long long pedestalRecords = 0;
+   std::vector<std::string> written;
+
+   bool Run(std::string &error);
+   void Report(FILE *out) const;
+};
+
+// Signal run: the pedestal files of a pedestal run, then FillData on every
+// signal record and one line of the hit table per hit.
+struct SignalJob {
+   std::string rawFile;
+   std::string setupFolder;
+   std::string pedestalFolder = ".";
+   long long pedestalRun = -1; // -1: the only complete run in pedestalFolder
+   std::string hitFile;        // "-": standard output; empty: Hits_Run<run>.txt
+   double cut = -1;            // below 0: the detectors' own cut
+
+   long long records = 0;
+   long long signalRecords = 0;
+   long long hits = 0;
+
+   bool Run(std::string &error);
+   void Report(FILE *out) const;
+};
+
+// Summary of a raw file: records by data type, hits per detector on signal
+// records, mean pedestal and noise per detector.
+struct SummaryJob {
+   struct Detector {
+      int family = 0;
+      int id = 0;
+      int channels = 0;
+      long long hits = 0;
+      double pedestal = 0; // mean over channels
+      double noise = 0;    // mean over channels of the RMS, or -1 when unknown
+   };
+
+   std::string rawFile;
+   std::string setupFolder;
+   std::string pedestalFolder; // empty: pedestals from the file's pedestal records
+   long long pedestalRun = -1;
+   double cut = -1;
+
+   RawFacts facts;
+   long long signalRecordsAnalysed = 0;
+   std::vector<Detector> detectors;
+
+   bool Run(std::string &error);
+   void Report(FILE *out) const;
+};
+
+// Applies the pedestal files of a run in dir to every family of the event.
+// runOrAuto -1 picks the only complete run in dir.
+bool ReadPedestals(TKaEvent &event, const std::string &dir, long long runOrAuto, long long &run,
+                   std::string &error);
+// Sets the cut of every detector.
+void SetCut(TKaEvent &event, double cut);
+
+} // namespace norrik
+
+#endif

@@ -1,0 +1,89 @@
+// norrik headers: the record headers of a raw event file.
+#include "Command.h"
+#include "Options.h"
+#include "RawScanner.h"
+
+#include <cstdio>
+
+namespace {
+
+using norrik::RawHeader;
+using norrik::RawRecord;
+
+void PrintTableHead()
+{
+   std::printf("%8s %12s %8s %6s %8s %8s %6s %4s %8s %6s %6s %6s %6s %6s %6s %6s %6s %6s\n", "record", "offset",
+               "software", "run", "event", "date", "time", "type", "bytes", "N_ADC", "N_TDC", "N_VA1", "RK53",
+               "N_FADC", "gain", "MAR", "CSR", "N_MIP");
+}
+
+void PrintRow(long long number, const RawHeader &h)
+{
+   std::printf("%8lld %12lld %8d %6d %8d %08d %06d %4d %8d %6d %6d %6d %6d %6d %6d %6d %6d %6d\n", number, h.offset,
+               h[RawRecord::kSoftware], h[RawRecord::kRun], h[RawRecord::kEvent], h[RawRecord::kDate],
+               h[RawRecord::kTime], h[RawRecord::kDataType], h[RawRecord::kNBytes], h[RawRecord::kNADC],
+               h[RawRecord::kNTDC], h[RawRecord::kNVA1], h[RawRecord::kBytesRK53], h[RawRecord::kNFADC],
+               h[RawRecord::kVA1Gain], h[RawRecord::kRK53MAR], h[RawRecord::kRK53CSR], h[RawRecord::kNMIP]);
+}
+
+void PrintFull(long long number, const RawHeader &h)
+{
+   std::printf("Record %lld at byte %lld\n", number, h.offset);
+   for (int w = 0; w < RawRecord::kHeaderWords; ++w)
+      std::printf("%s%d\n", RawHeader::Label(w), h.word[w]);
+   std::printf("\n");
+}
+
+class HeadersCommand : public norrik::Command {
+public:
+   const char *Name() const override { return "headers"; }
+   const char *Summary() const override { return "show the record headers of a raw event file"; }
+   int Run(const std::vector<std::string> &args) override
+   {
+      std::string raw;
+      long long first = 1, count = -1;
+      bool full = false;
+      norrik::Options options(Name(), "RAWFILE",
+                              "Walks the records of RAWFILE by their sizes and shows each header: one line per\n"
+                              "record, or with --full the 20 words under the labels of the library's printout.\n"
+                              "Stops with an error at the first record that the library's reader would refuse.");
+      options.AddArgument("RAWFILE", "raw event file", &raw);
+      options.SetRequiredArguments(1);
+      options.AddInt("first", "number of the first record to show", 1, 1LL << 62, &first);
+      options.AddInt("count", "records to show (default: all)", 0, 1LL << 62, &count);
+      options.AddFlag("full", "all 20 header words of each record, one per line", &full);
+      norrik::Options::Outcome outcome = options.Parse(args);
+      if (outcome != norrik::Options::kRun)
+         return norrik::Options::ExitStatus(outcome);
+
+      norrik::RawScanner scanner;
+      std::string error;
+      if (!scanner.Open(raw, error)) {
+         options.Fail(error);
+         return 1;
+      }
+      if (!full)
+         PrintTableHead();
+      RawHeader header;
+      long long shown = 0;
+      while ((count < 0 || shown < count) && scanner.Next(header, error)) {
+         if (scanner.Records() < first)
+            continue;
+         if (full)
+            PrintFull(scanner.Records(), header);
+         else
+            PrintRow(scanner.Records(), header);
+         ++shown;
+      }
+      std::fflush(stdout);
+      if (!error.empty()) {
+         options.Fail(error);
+         return 1;
+      }
+      return 0;
+   }
+};
+
+NORRIK_REGISTER_COMMAND(HeadersCommand);
+
+} // namespace

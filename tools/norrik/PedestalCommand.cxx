@@ -1,0 +1,45 @@
+// norrik pedestal: the pedestal files of a pedestal run.
+#include "Analysis.h"
+#include "Command.h"
+#include "CommonOptions.h"
+#include "SetupFolder.h"
+
+namespace {
+
+class PedestalCommand : public norrik::Command {
+public:
+   const char *Name() const override { return "pedestal"; }
+   const char *Summary() const override { return "compute pedestals from a pedestal run and write the pedestal files"; }
+   int Run(const std::vector<std::string> &args) override
+   {
+      norrik::PedestalJob job;
+      job.setupFolder = norrik::SetupFolder::Default();
+      std::string method = "add";
+      norrik::Options options(Name(), "RAWFILE",
+                              "Builds the geometry of the set-up, reads RAWFILE and accumulates the pedestals of\n"
+                              "every channel over its pedestal records (AddPed, or CalcPed with --method calc),\n"
+                              "then writes one pedestal file per family, Ped_Det<family>_Run<run>, named after\n"
+                              "the run of the records. Files appear only when complete.");
+      options.AddArgument("RAWFILE", "raw event file of a pedestal run", &job.rawFile);
+      options.SetRequiredArguments(1);
+      norrik::AddSetupOption(options, &job.setupFolder);
+      options.AddString("out-dir", "DIR", "folder for the pedestal files (default: .)", &job.outputFolder);
+      options.AddChoice("method", {"add", "calc"}, "running mean (AddPed) or weighted update (CalcPed)", &method);
+      options.AddInt("run", "run number in the file names (default: the records' run)", 0, 2147483647, &job.run);
+      norrik::Options::Outcome outcome = options.Parse(args);
+      if (outcome != norrik::Options::kRun)
+         return norrik::Options::ExitStatus(outcome);
+      job.weighted = method == "calc";
+      std::string error;
+      if (!job.Run(error)) {
+         options.Fail(error);
+         return 1;
+      }
+      job.Report(stdout);
+      return 0;
+   }
+};
+
+NORRIK_REGISTER_COMMAND(PedestalCommand);
+
+} // namespace

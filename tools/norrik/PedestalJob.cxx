@@ -1,0 +1,83 @@
+#include "Analysis.h"
+
+#include "PedestalFiles.h"
+#include "PendingFile.h"
+
+#include "TKaDetFamily.h"
+#include "TKaEvent.h"
+
+#include <array>
+#include <sys/stat.h>
+
+namespace norrik {
+
+namespace {
+
+bool CheckFolder(const std::string &dir, std::string &error)
+{
+   struct stat info;
+   if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      error = dir + ": not a folder";
+      return false;
+   }
+   return true;
+}
+
+} // namespace
+
+bool PedestalJob::Run(std::string &error)
+{
+   if (!CheckFolder(outputFolder, error))
+      return false;
+   RunInput input;
+   if (!input.Prepare(setupFolder, rawFile, error))
+      return false;
+   if (input.Facts().byType[kpedestal] == 0) {
+      error = rawFile + ": holds no pedestal records";
+      return false;
+   }
+   int recordsRun = 0;
+   bool readAll = input.ReadAll(
+      [&](TKaEvent &event) {
+         if (event.GetDataType() != kpedestal)
+            return;
+         if (weighted)
+            event.CalcPed();
+         else
+            event.AddPed();
+         ++pedestalRecords;
+         recordsRun = event.GetRun();
+      },
+      "pedestals", records, error);
+   if (!readAll)
+      return false;
+   const int fileRun = run >= 0 ? static_cast<int>(run) : recordsRun;
+   std::array<PendingFile, 3> files;
+   for (int i = 0; i < 3; ++i) {
+      if (!files[i].Create(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), error))
+         return false;
+      files[i].CloseFd();
+      std::string temp = files[i].TempPath();
+      TKaDetFamily *family = input.Event().GetFamily(kFamilyIDs[i]);
+      if (!family || !family->WritePedFile(temp.data())) {
+         error = files[i].FinalPath() + ": cannot be written";
+         return false;
+      }
+   }
+   for (PendingFile &file : files) {
+      if (!file.Commit(error))
+         return false;
+      written.push_back(file.FinalPath());
+   }
+   return true;
+}
+
+void PedestalJob::Report(FILE *out) const
+{
+   std::fprintf(out, "pedestal: %lld pedestal records of %lld in %s (%s)\n", pedestalRecords, records,
+                rawFile.c_str(), weighted ? "CalcPed" : "AddPed");
+   for (const std::string &file : written)
+      std::fprintf(out, "pedestal: wrote %s\n", file.c_str());
+}
+
+} // namespace norrik

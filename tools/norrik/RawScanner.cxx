@@ -1,0 +1,92 @@
+#include "RawScanner.h"
+
+#include "InputFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norrik {
+
+const char *RawHeader::Label(int w)
+{
+   static const char *const labels[RawRecord::kHeaderWords] = {
+      "Software  :", "Run       :", "Event     :", "Date      :", "Time      :",
+      "DataType  :", "Key       :", "N Bytes   :", "N VA1     :", "VA1 Gain  :",
+      "Bytes ADC :", "N ADC     :", "Bytes TDC :", "N TDC     :", "Bytes RK53:",
+      "N FADC    :", "RK53 MAR  :", "RK53 CSR  :", "N MIP     :", "Key       :"};
+   return w >= 0 && w < RawRecord::kHeaderWords ? labels[w] : "";
+}
+
+long long RawHeader::SectionBytes() const
+{
+   auto present = [](int count) { return count > 0 ? static_cast<long long>(count) : 0LL; };
+   return 2 * present(word[RawRecord::kNADC]) + 2 * present(word[RawRecord::kNTDC]) +
+          RawRecord::kChannelsPerVA1 * present(word[RawRecord::kNVA1]) + present(word[RawRecord::kBytesRK53]);
+}
+
+RawScanner::~RawScanner()
+{
+   if (fFd >= 0)
+      close(fFd);
+}
+
+bool RawScanner::Open(const std::string &path, std::string &error)
+{
+   if (!CheckInputFile(path, error))
+      return false;
+   fPath = path;
+   fFd = open(path.c_str(), O_RDONLY);
+   struct stat info;
+   if (fFd < 0 || fstat(fFd, &info) != 0) {
+      error = path + ": " + std::strerror(errno);
+      return false;
+   }
+   fSize = info.st_size;
+   return true;
+}
+
+bool RawScanner::Fail(const std::string &what, std::string &error) const
+{
+   error = fPath + ": record " + std::to_string(fRecords + 1) + " at byte " + std::to_string(fNext) + " " + what;
+   return false;
+}
+
+bool RawScanner::Next(RawHeader &header, std::string &error)
+{
+   error.clear();
+   if (fFd < 0 || fNext >= fSize)
+      return false;
+   if (fSize - fNext < RawRecord::kHeaderSize)
+      return Fail("is cut off inside its header", error);
+   unsigned char bytes[RawRecord::kHeaderSize];
+   ssize_t got = pread(fFd, bytes, sizeof bytes, fNext);
+   if (got != RawRecord::kHeaderSize)
+      return Fail(got < 0 ? std::string("cannot be read: ") + std::strerror(errno) : "cannot be read", error);
+   header.offset = fNext;
+   for (int w = 0; w < RawRecord::kHeaderWords; ++w) {
+      const unsigned char *b = bytes + 4 * w;
+      header.word[w] = static_cast<int>((static_cast<unsigned>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3]);
+   }
+   if (header[RawRecord::kFirstKey] != RawRecord::kKey || header[RawRecord::kSecondKey] != RawRecord::kKey)
+      return Fail("has no valid header (keys " + std::to_string(header[RawRecord::kFirstKey]) + " and " +
+                     std::to_string(header[RawRecord::kSecondKey]) + " instead of 1997)",
+                  error);
+   const long long size = header[RawRecord::kNBytes];
+   if (size < RawRecord::kHeaderSize)
+      return Fail("states a size of " + std::to_string(size) + " bytes, less than its header", error);
+   const bool decoded = header[RawRecord::kDataType] != RawRecord::kError;
+   if (decoded && size != RawRecord::kHeaderSize + header.SectionBytes())
+      return Fail("states " + std::to_string(size) + " bytes, but its sections fill " +
+                     std::to_string(RawRecord::kHeaderSize + header.SectionBytes()),
+                  error);
+   if (decoded && fNext + size > fSize)
+      return Fail("is cut off by the end of the file", error);
+   fNext += size;
+   ++fRecords;
+   return true;
+}
+
+} // namespace norrik

@@ -1,0 +1,51 @@
+// norrik signal: the hit table of a signal run.
+#include "Analysis.h"
+#include "Command.h"
+#include "CommonOptions.h"
+#include "SetupFolder.h"
+
+namespace {
+
+class SignalCommand : public norrik::Command {
+public:
+   const char *Name() const override { return "signal"; }
+   const char *Summary() const override { return "extract the hits of a signal run into a table"; }
+   int Run(const std::vector<std::string> &args) override
+   {
+      norrik::SignalJob job;
+      job.setupFolder = norrik::SetupFolder::Default();
+      norrik::Options options(
+         Name(), "RAWFILE",
+         "Builds the geometry of the set-up, reads the pedestal files of every family, then\n"
+         "runs FillData on every signal record of RAWFILE and writes one line per hit:\n"
+         "  run event family detector channel pad value x y z   (tab-separated, one header line)\n"
+         "value is raw minus pedestal; x y z the centre of the pad in space. The table goes to\n"
+         "the file of --hits, which appears only when complete; with --hits - it goes to\n"
+         "standard output and the library's messages to standard error.");
+      options.AddArgument("RAWFILE", "raw event file of a signal run", &job.rawFile);
+      options.SetRequiredArguments(1);
+      norrik::AddSetupOption(options, &job.setupFolder);
+      norrik::AddPedestalOptions(options, &job.pedestalFolder, &job.pedestalRun);
+      options.AddString("hits", "FILE", "hit table file, - for standard output (default: Hits_Run<run>.txt)",
+                        &job.hitFile);
+      norrik::AddCutOption(options, &job.cut);
+      norrik::Options::Outcome outcome = options.Parse(args);
+      if (outcome != norrik::Options::kRun)
+         return norrik::Options::ExitStatus(outcome);
+      if (job.hitFile.empty() && options.Given("hits")) {
+         options.Fail("--hits needs a file name or -");
+         return 2;
+      }
+      std::string error;
+      if (!job.Run(error)) {
+         options.Fail(error);
+         return 1;
+      }
+      job.Report(job.hitFile == "-" ? stderr : stdout);
+      return 0;
+   }
+};
+
+NORRIK_REGISTER_COMMAND(SignalCommand);
+
+} // namespace

@@ -1,0 +1,48 @@
+// norrik summary: what a raw file holds, per data type and per detector.
+#include "Analysis.h"
+#include "Command.h"
+#include "CommonOptions.h"
+#include "SetupFolder.h"
+
+namespace {
+
+class SummaryCommand : public norrik::Command {
+public:
+   const char *Name() const override { return "summary"; }
+   const char *Summary() const override { return "records by data type, hits, pedestal and noise per detector"; }
+   int Run(const std::vector<std::string> &args) override
+   {
+      norrik::SummaryJob job;
+      job.setupFolder = norrik::SetupFolder::Default();
+      norrik::Options options(
+         Name(), "RAWFILE",
+         "Reads RAWFILE on the geometry of the set-up and reports the records by data type and,\n"
+         "per detector, the hits found on signal records, the mean pedestal and the noise.\n"
+         "Pedestals come from the pedestal files of --pedestal-dir, else from the file's own\n"
+         "pedestal records (AddPed); signal records before any pedestal is known are not\n"
+         "searched for hits. Noise is the mean over channels of the RMS of the raw values on\n"
+         "pedestal records, or, without those, of raw minus pedestal on signal records where\n"
+         "the channel has no hit; '-' when neither is there.");
+      options.AddArgument("RAWFILE", "raw event file", &job.rawFile);
+      options.SetRequiredArguments(1);
+      norrik::AddSetupOption(options, &job.setupFolder);
+      norrik::AddPedestalOptions(options, &job.pedestalFolder, &job.pedestalRun);
+      norrik::AddCutOption(options, &job.cut);
+      norrik::Options::Outcome outcome = options.Parse(args);
+      if (outcome != norrik::Options::kRun)
+         return norrik::Options::ExitStatus(outcome);
+      if (job.pedestalFolder.empty() && options.Given("pedestal-run"))
+         job.pedestalFolder = ".";
+      std::string error;
+      if (!job.Run(error)) {
+         options.Fail(error);
+         return 1;
+      }
+      job.Report(stdout);
+      return 0;
+   }
+};
+
+NORRIK_REGISTER_COMMAND(SummaryCommand);
+
+} // namespace
