@@ -135,8 +135,10 @@ TObject *TKey::ReadObj()
    }
    b.MapObject(obj);
    obj->Streamer(b);
-   if (b.IsBad() || b.Length() != fNbytes) {
-      // The objects read so far may share or miss parts: leave them rather than risk deleting twice.
+   // A damaged stream leaves objects that may share or miss parts: they are left rather than
+   // risk deleting one twice. The buffer has reported its own failure.
+   if (b.IsBad()) return nullptr;
+   if (b.Length() != fNbytes) {
       Error("ReadObj", "object %s;%d of class %s has %d bytes in the file, but its streamer read %d",
             GetName(), fCycle, fClassName.Data(), fObjlen, b.Length() - fKeylen);
       return nullptr;
