@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# check_install.sh BUILD_DIR PREFIX CONSUMER_SOURCE_DIR
+set -euo pipefail
+build=$1 prefix=$2 consumer=$3
+rm -rf "$prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(ls -d "$prefix"/lib*/pkgconfig | head -n 1)
+export PKG_CONFIG_PATH=$libdir
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"${CXX:-g++}" -std=c++17 "$consumer/consumer.cxx" -o "$work/with-pkgconfig" $(pkg-config --cflags --libs norrik)
+"$work/with-pkgconfig" > "$work/pkgconfig.out"
+
+cmake -S "$consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/cmake" >/dev/null
+"$work/cmake/consumer" > "$work/cmake.out"
+
+cmp "$work/pkgconfig.out" "$work/cmake.out"
+grep -q '^hits 1$' "$work/pkgconfig.out"
+echo "installed package works"
