@@ -40,8 +40,12 @@ public:
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);
-      if (!norrik::IsValidDate(date) || !norrik::IsValidTime(time)) {
-         options.Fail("invalid date or time " + std::to_string(date) + " " + std::to_string(time));
+      if (!norrik::IsValidDate(date)) {
+         options.Fail("invalid date " + std::to_string(date) + " (YYYYMMDD)");
+         return 2;
+      }
+      if (!norrik::IsValidTime(time)) {
+         options.Fail("invalid time " + std::to_string(time) + " (HHMMSS)");
          return 2;
       }
       sim.kind = type == "pedestal" ? norrik::RunSimulation::kPedestalRun : norrik::RunSimulation::kSignalRun;
