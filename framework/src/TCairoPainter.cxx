@@ -403,3 +403,43 @@ void TCairoPainter::PaintFrame3D()
       if (len > 3 * fontSize) Label(x0 + 0.25 * dx, y0 + 0.25 * dy - 0.8 * fontSize, Form("%g", lo[axis]), 0.5);
    }
 }
+
+void TCairoPainter::Text(Double_t x, Double_t y, const char *text, Float_t size, Short_t align, Color_t color,
+                         Float_t angle)
+{
+   const Rect &r = fState.fRect;
+   if (!text || !*text || !std::isfinite(x) || !std::isfinite(y)) return;
+   const Double_t pixels = std::isfinite(size) ? std::max(6.0, std::min<Double_t>(size * r.fH, 500)) : 12;
+   const Double_t px = ClampPixel(r.fX + x * r.fW), py = ClampPixel(r.fY + (1 - y) * r.fH);
+   const Int_t horizontal = std::max(1, std::min(3, align / 10)), vertical = std::max(1, std::min(3, align % 10));
+   cairo_select_font_face(fCairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+   cairo_set_font_size(fCairo, pixels);
+   cairo_text_extents_t extents;
+   cairo_text_extents(fCairo, text, &extents);
+   ApplyColor(color);
+   cairo_save(fCairo);
+   cairo_translate(fCairo, px, py);
+   if (std::isfinite(angle)) cairo_rotate(fCairo, -angle * M_PI / 180);
+   const Double_t height = 0.72 * pixels; // height of capitals above the base line
+   cairo_move_to(fCairo, -0.5 * (horizontal - 1) * extents.x_advance, 0.5 * (vertical - 1) * height);
+   cairo_show_text(fCairo, text);
+   cairo_restore(fCairo);
+}
+
+void TCairoPainter::Box(Double_t x1, Double_t y1, Double_t x2, Double_t y2)
+{
+   const Rect &r = fState.fRect;
+   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+   const Double_t px1 = ClampPixel(r.fX + x1 * r.fW), px2 = ClampPixel(r.fX + x2 * r.fW);
+   const Double_t py1 = ClampPixel(r.fY + (1 - y1) * r.fH), py2 = ClampPixel(r.fY + (1 - y2) * r.fH);
+   cairo_rectangle(fCairo, std::min(px1, px2), std::min(py1, py2), std::fabs(px2 - px1), std::fabs(py2 - py1));
+   if (fFillStyle == 1001) {
+      ApplyColor(fFillColor);
+      cairo_fill_preserve(fCairo);
+   }
+   if (fLineWidth > 0) {
+      ApplyLine();
+      cairo_stroke_preserve(fCairo);
+   }
+   cairo_new_path(fCairo);
+}

@@ -42,6 +42,10 @@ public:
    void SetFill(Color_t color, Style_t style);
    void PolyLine3D(Int_t n, const Float_t *p);
    void PolyMarker3D(Int_t n, const Float_t *p);
+   // Rectangle between two corners in NDC of the current rectangle, with the fill and line set.
+   void Box(Double_t x1, Double_t y1, Double_t x2, Double_t y2);
+   // Text at (x, y) in NDC of the current rectangle; size is a fraction of its height.
+   void Text(Double_t x, Double_t y, const char *text, Float_t size, Short_t align, Color_t color, Float_t angle);
 
 private:
    explicit TCairoPainter(cairo_t *cr, UInt_t ww, UInt_t wh);
