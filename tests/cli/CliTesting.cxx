@@ -82,10 +82,10 @@ TempFolder::~TempFolder()
    std::filesystem::remove_all(fPath, ignored);
 }
 
-std::vector<std::string> TempFolder::Entries() const
+std::vector<std::string> Entries(const std::string &folder)
 {
    std::vector<std::string> names;
-   for (const auto &entry : std::filesystem::directory_iterator(fPath))
+   for (const auto &entry : std::filesystem::directory_iterator(folder))
       names.push_back(entry.path().filename().string());
    std::sort(names.begin(), names.end());
    return names;

@@ -22,6 +22,9 @@ int StartNorrik(const std::vector<std::string> &args);
 // Waits for a child started with StartNorrik; its exit status or 128 + signal.
 int Wait(int pid);
 
+// Names of the entries of a folder, sorted.
+std::vector<std::string> Entries(const std::string &folder);
+
 // A fresh empty folder, removed with everything in it when the object goes.
 class TempFolder {
 public:
@@ -31,8 +34,7 @@ public:
    TempFolder &operator=(const TempFolder &) = delete;
    const std::string &Path() const { return fPath; }
    std::string File(const std::string &name) const { return fPath + "/" + name; }
-   // Names of the entries of the folder, sorted.
-   std::vector<std::string> Entries() const;
+   std::vector<std::string> Entries() const { return clitest::Entries(fPath); }
 
 private:
    std::string fPath;

@@ -47,6 +47,8 @@ struct BadLine {
    std::string error;
 };
 
+void PrintTo(const BadLine &c, std::ostream *os) { *os << c.name; }
+
 class BadCommandLine : public testing::TestWithParam<BadLine> {};
 
 TEST_P(BadCommandLine, GivesOneLineAndStatusTwo)

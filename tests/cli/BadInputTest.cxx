@@ -1,0 +1,269 @@
+// Bad input: missing, unreadable or inconsistent files give one line naming
+// the file and a non-zero status, and leave no output under its final name.
+#include "CliTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using clitest::Norrik;
+
+namespace {
+
+class BadInput : public testing::Test {
+protected:
+   void SetUp() override
+   {
+      ASSERT_EQ(Norrik({"simulate", Ped(), "--type", "pedestal", "--records", "20"}).status, 0);
+      ASSERT_EQ(Norrik({"simulate", Sig(), "--records", "20", "--run", "2"}).status, 0);
+      ASSERT_EQ(Norrik({"pedestal", Ped(), "--out-dir", dir.Path()}).status, 0);
+      out = dir.File("out");
+      std::filesystem::create_directory(out);
+   }
+   std::string Ped() const { return dir.File("ped.raw"); }
+   std::string Sig() const { return dir.File("sig.raw"); }
+
+   // The command failed with status 1 and exactly the line expected, and
+   // wrote nothing into the output folder.
+   void ExpectFailure(const clitest::Outcome &run, const std::string &command, const std::string &message)
+   {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "norrik " + command + ": " + message + "\n");
+      EXPECT_TRUE(clitest::Entries(out).empty());
+   }
+
+   clitest::TempFolder dir;
+   std::string out;
+};
+
+} // namespace
+
+TEST_F(BadInput, MissingRawFile)
+{
+   std::string missing = dir.File("missing.raw");
+   clitest::Outcome run = Norrik({"signal", missing, "--pedestal-dir", dir.Path(), "--hits", out + "/h.txt"});
+   ExpectFailure(run, "signal", missing + ": No such file or directory");
+   EXPECT_EQ(run.out, "");
+   EXPECT_FALSE(clitest::Exists(missing));
+}
+
+TEST_F(BadInput, DirectoryGivenAsRawFile)
+{
+   for (const char *command : {"headers", "pedestal", "summary"}) {
+      clitest::Outcome run = Norrik({command, out});
+      EXPECT_EQ(run.status, 1) << command;
+      EXPECT_EQ(run.err, std::string("norrik ") + command + ": " + out + ": Is a directory\n");
+   }
+}
+
+TEST_F(BadInput, EmptyRawFile)
+{
+   clitest::WriteFile(dir.File("empty.raw"), "");
+   ExpectFailure(Norrik({"pedestal", dir.File("empty.raw"), "--out-dir", out}), "pedestal",
+                 dir.File("empty.raw") + ": holds no records");
+}
+
+TEST_F(BadInput, RawFileCutShort)
+{
+   std::string bytes = clitest::ReadFile(Sig());
+   std::string cut = dir.File("cut.raw");
+   clitest::WriteFile(cut, bytes.substr(0, 3 * 2374 + 1000));
+   const std::string why = cut + ": record 4 at byte 7122 is cut off by the end of the file";
+   ExpectFailure(Norrik({"signal", cut, "--pedestal-dir", dir.Path(), "--hits", out + "/h.txt"}), "signal", why);
+   // headers shows what it could read before it stops
+   clitest::Outcome headers = Norrik({"headers", cut});
+   EXPECT_EQ(headers.status, 1);
+   EXPECT_EQ(clitest::Lines(headers.out).size(), 1u + 3);
+   EXPECT_EQ(headers.err, "norrik headers: " + why + "\n");
+}
+
+TEST_F(BadInput, RawFileEndingInsideAHeader)
+{
+   std::string cut = dir.File("cut.raw");
+   clitest::WriteFile(cut, clitest::ReadFile(Sig()).substr(0, 2374 + 50));
+   ExpectFailure(Norrik({"summary", cut}), "summary", cut + ": record 2 at byte 2374 is cut off inside its header");
+}
+
+TEST_F(BadInput, RawFileWithoutKeys)
+{
+   std::string junk = dir.File("junk.raw");
+   clitest::WriteFile(junk, std::string(4000, 'x'));
+   ExpectFailure(Norrik({"pedestal", junk, "--out-dir", out}), "pedestal",
+                 junk + ": record 1 at byte 0 has no valid header (keys 2021161080 and 2021161080 instead of 1997)");
+}
+
+TEST_F(BadInput, PedestalRunWithoutPedestalRecords)
+{
+   ExpectFailure(Norrik({"pedestal", Sig(), "--out-dir", out}), "pedestal", Sig() + ": holds no pedestal records");
+}
+
+TEST_F(BadInput, OutputFolderThatIsNoFolder)
+{
+   ExpectFailure(Norrik({"pedestal", Ped(), "--out-dir", Ped()}), "pedestal", Ped() + ": not a folder");
+}
+
+struct SetupDamage {
+   const char *name;
+   const char *file;      // of the set-up copy
+   const char *content;   // nullptr: remove the file; "/": replace it by a folder
+   const char *message;   // '@' stands for the set-up folder
+};
+
+std::string Expand(const std::string &text, const std::string &setup)
+{
+   std::string out;
+   for (char c : text)
+      out += c == '@' ? setup : std::string(1, c);
+   return out;
+}
+
+void PrintTo(const SetupDamage &c, std::ostream *os) { *os << c.name; }
+
+class DamagedSetup : public BadInput, public testing::WithParamInterface<SetupDamage> {};
+
+TEST_P(DamagedSetup, NamesTheFile)
+{
+   std::string setup = clitest::CopySetup(dir);
+   std::string file = setup + "/" + GetParam().file;
+   std::filesystem::remove(file);
+   if (GetParam().content && std::string(GetParam().content) == "/")
+      std::filesystem::create_directory(file);
+   else if (GetParam().content)
+      clitest::WriteFile(file, GetParam().content);
+   for (const std::vector<std::string> &args :
+        {std::vector<std::string>{"pedestal", Ped(), "--setup", setup, "--out-dir", out},
+         std::vector<std::string>{"signal", Sig(), "--setup", setup, "--pedestal-dir", dir.Path(), "--hits",
+                                  out + "/h.txt"},
+         std::vector<std::string>{"simulate", out + "/s.raw", "--setup", setup}}) {
+      clitest::Outcome run = Norrik(args);
+      EXPECT_EQ(run.status, 1) << args[0];
+      std::vector<std::string> errors = clitest::Lines(run.err);
+      ASSERT_FALSE(errors.empty()) << args[0];
+      // the library may have said its own words before
+      EXPECT_EQ(errors.back(), "norrik " + args[0] + ": " + Expand(GetParam().message, setup)) << args[0];
+      EXPECT_TRUE(clitest::Entries(out).empty()) << args[0];
+   }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+   Cases, DamagedSetup,
+   testing::Values(
+      SetupDamage{"MissingPads", "Telegeom.dat", nullptr, "@/Telegeom.dat: No such file or directory"},
+      SetupDamage{"MissingPlacement", "AllGeometry.dat", nullptr, "@/AllGeometry.dat: No such file or directory"},
+      SetupDamage{"FolderAsFile", "RK53.txt", "/", "@/RK53.txt: Is a directory"},
+      SetupDamage{"MapOutOfStep", "sarnGeometry.dat", "2 0 0\n",
+                  "@/Sarngeom.dat or @/sarnGeometry.dat: not a valid description"}),
+   [](const testing::TestParamInfo<SetupDamage> &info) { return std::string(info.param.name); });
+
+struct OtherGeometry {
+   const char *name;
+   const char *file;
+   const char *content;
+   const char *message; // after "record 1 "
+};
+
+void PrintTo(const OtherGeometry &c, std::ostream *os) { *os << c.name; }
+
+class RawOfOtherGeometry : public BadInput, public testing::WithParamInterface<OtherGeometry> {};
+
+TEST_P(RawOfOtherGeometry, IsRefusedBeforeReading)
+{
+   std::string setup = clitest::CopySetup(dir);
+   clitest::WriteFile(setup + "/" + GetParam().file, GetParam().content);
+   std::string other = dir.File("other.raw");
+   ASSERT_EQ(Norrik({"simulate", other, "--setup", setup, "--records", "5"}).status, 0);
+   const std::string why = other + ": record 1 " + GetParam().message;
+   ExpectFailure(Norrik({"signal", other, "--pedestal-dir", dir.Path(), "--hits", out + "/h.txt"}), "signal", why);
+   ExpectFailure(Norrik({"summary", other}), "summary", why);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+   Cases, RawOfOtherGeometry,
+   testing::Values(OtherGeometry{"NarrowerTelescope", "Telegeom.dat", "1 128 0.1\n2 128 0.1\n3 128 0.1\n4 128 0.1\n",
+                                 "holds 512 VA1 values, the set-up's family 7 has 1024 channels"},
+                   OtherGeometry{"FewerRingPads", "RK53geom.dat", "0 1 0 0 0 5.00 1.0 3.6895 1\n",
+                                 "holds 1 RK53 values, the set-up's family 12 has 990 channels"}),
+   [](const testing::TestParamInfo<OtherGeometry> &info) { return std::string(info.param.name); });
+
+TEST_F(BadInput, MissingPedestalFiles)
+{
+   clitest::TempFolder empty;
+   ExpectFailure(Norrik({"signal", Sig(), "--pedestal-dir", empty.Path(), "--hits", out + "/h.txt"}), "signal",
+                 empty.Path() +
+                    ": no pedestal files Ped_Det5_Run<N>, Ped_Det7_Run<N> and Ped_Det12_Run<N> (written by 'norrik "
+                    "pedestal')");
+   ExpectFailure(Norrik({"signal", Sig(), "--pedestal-dir", dir.Path(), "--pedestal-run", "8", "--hits",
+                         out + "/h.txt"}),
+                 "signal", dir.File("Ped_Det5_Run8") + ": No such file or directory");
+}
+
+TEST_F(BadInput, PedestalFilesOfSeveralRunsNeedAChoice)
+{
+   ASSERT_EQ(Norrik({"pedestal", Ped(), "--out-dir", dir.Path(), "--run", "3"}).status, 0);
+   ExpectFailure(Norrik({"signal", Sig(), "--pedestal-dir", dir.Path(), "--hits", out + "/h.txt"}), "signal",
+                 dir.Path() + ": pedestal files of several runs (1, 3); choose one with --pedestal-run");
+   EXPECT_EQ(Norrik({"signal", Sig(), "--pedestal-dir", dir.Path(), "--pedestal-run", "3", "--hits",
+                     out + "/h.txt"})
+                .status,
+             0);
+}
+
+TEST_F(BadInput, HitFileThatCannotTakeItsNameLeavesNoTemporaryFile)
+{
+   std::string taken = out + "/taken";
+   std::filesystem::create_directory(taken);
+   clitest::Outcome run = Norrik({"signal", Sig(), "--pedestal-dir", dir.Path(), "--hits", taken});
+   EXPECT_EQ(run.status, 1);
+   EXPECT_EQ(run.err, "norrik signal: " + taken + ": Is a directory\n");
+   EXPECT_EQ(clitest::Entries(out), std::vector<std::string>{"taken"});
+}
+
+TEST_F(BadInput, UnreadableRawFile)
+{
+   if (geteuid() == 0)
+      GTEST_SKIP() << "root reads every file";
+   std::filesystem::permissions(Sig(), std::filesystem::perms::none);
+   ExpectFailure(Norrik({"summary", Sig()}), "summary", Sig() + ": Permission denied");
+}
+
+struct PedestalDamage {
+   const char *name;
+   std::string content;    // of the silicon family's pedestal file
+   const char *libraryErr; // a line the library writes, or ""
+};
+
+void PrintTo(const PedestalDamage &c, std::ostream *os) { *os << c.name; }
+
+class DamagedPedestalFile : public BadInput, public testing::WithParamInterface<PedestalDamage> {};
+
+// The library reads what it can and reports the rest; the run goes on.
+TEST_P(DamagedPedestalFile, GetsTheLibrarysMessagesAndResults)
+{
+   clitest::WriteFile(dir.File("Ped_Det5_Run1"), GetParam().content);
+   std::string table = out + "/h.txt";
+   clitest::Outcome run = Norrik({"signal", Sig(), "--pedestal-dir", dir.Path(), "--hits", table});
+   EXPECT_EQ(run.status, 0) << run.err;
+   EXPECT_TRUE(clitest::Exists(table));
+   if (*GetParam().libraryErr) {
+      EXPECT_NE(run.err.find(std::string(GetParam().libraryErr) + "\n"), std::string::npos) << run.err;
+   }
+}
+
+std::string HugePedestalFile()
+{
+   std::string text = "5\n";
+   for (int i = 0; i < 500000; ++i)
+      text += std::to_string(i) + " 500\n";
+   return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+   Cases, DamagedPedestalFile,
+   testing::Values(PedestalDamage{"Empty", "", ""}, PedestalDamage{"CountOnly", "100\n", ""},
+                   PedestalDamage{"NotNumbers", "pedestals of run one\n", ""},
+                   PedestalDamage{"OtherGeometry", "3\n0 500\n1 500\n2 500\n", ""},
+                   PedestalDamage{"WrongChannel", "3\n0 500\n5 500\n2 500\n", "pedestal file is corruput"},
+                   PedestalDamage{"Huge", HugePedestalFile(), ""},
+                   PedestalDamage{"Binary", std::string("\0\xff\x01\x80", 4), ""}),
+   [](const testing::TestParamInfo<PedestalDamage> &info) { return std::string(info.param.name); });
