@@ -4,6 +4,7 @@
 #include "TObject.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace ROOT {
@@ -73,6 +74,31 @@ void Points3D::Assign(Int_t n, const Double_t *x, const Double_t *y, const Doubl
    if (!fP || !x || !y || !z) return;
    AssignXYZ(fP, fN, x, y, z);
    fLastPoint = fN - 1;
+}
+
+void Points3D::Reset(Int_t n, const Float_t *p)
+{
+   if (p)
+      Assign(n, p);
+   else
+      Allocate(n);
+}
+
+void Points3D::Reset(Int_t n, const Double_t *p)
+{
+   if (p)
+      Assign(n, p);
+   else
+      Allocate(n);
+}
+
+void Points3D::Print(const char *className, Int_t size, const Float_t *p, const char *option, Option_t *printOption)
+{
+   if (!p) size = 0;
+   std::printf("%s  N=%d, Option=%s\n", className, size, option);
+   if (!printOption || !std::strstr(printOption, "all")) return;
+   for (Int_t i = 0; i < size; i++)
+      std::printf(" x[%d]=%g, y[%d]=%g, z[%d]=%g\n", i, p[3 * i], i, p[3 * i + 1], i, p[3 * i + 2]);
 }
 
 Bool_t Points3D::Set(const TObject *owner, Int_t point, Double_t x, Double_t y, Double_t z)

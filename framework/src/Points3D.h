@@ -24,6 +24,12 @@ public:
    void Assign(Int_t n, const Float_t *x, const Float_t *y, const Float_t *z);
    void Assign(Int_t n, const Double_t *x, const Double_t *y, const Double_t *z);
    void CopyFrom(Int_t n, const Float_t *p, Int_t lastPoint);
+   // n points copied from p, or n points at the origin (none set) when p is null.
+   void Reset(Int_t n, const Float_t *p);
+   void Reset(Int_t n, const Double_t *p);
+   // "<className>  N=<size>, Option=<option>", with every point for a print option "all".
+   static void Print(const char *className, Int_t size, const Float_t *p, const char *option,
+                     Option_t *printOption);
    void Free();
    // Stores (x, y, z) at point, growing the store when needed; kFALSE for a bad index.
    Bool_t Set(const TObject *owner, Int_t point, Double_t x, Double_t y, Double_t z);

@@ -6,7 +6,6 @@
 #include "TMemberInspector.h"
 #include "TVirtualPad.h"
 
-#include <cstdio>
 
 ClassImp(TPolyLine3D)
 
@@ -78,7 +77,7 @@ void TPolyLine3D::Draw(Option_t *option)
 
 void TPolyLine3D::ls(Option_t *) const
 {
-   std::printf("TPolyLine3D  N=%d, Option=%s\n", Size(), fOption.Data());
+   Points3D::Print("TPolyLine3D", Size(), fP, fOption.Data(), "");
 }
 
 void TPolyLine3D::Paint(Option_t *)
@@ -90,11 +89,7 @@ void TPolyLine3D::Paint(Option_t *)
 
 void TPolyLine3D::Print(Option_t *option) const
 {
-   std::printf("TPolyLine3D  N=%d, Option=%s\n", Size(), fOption.Data());
-   if (option && TString(option).Contains("all")) {
-      for (Int_t i = 0; i < Size(); i++)
-         std::printf(" x[%d]=%g, y[%d]=%g, z[%d]=%g\n", i, fP[3 * i], i, fP[3 * i + 1], i, fP[3 * i + 2]);
-   }
+   Points3D::Print("TPolyLine3D", Size(), fP, fOption.Data(), option);
 }
 
 Int_t TPolyLine3D::SetNextPoint(Double_t x, Double_t y, Double_t z)
@@ -111,21 +106,13 @@ void TPolyLine3D::SetPoint(Int_t point, Double_t x, Double_t y, Double_t z)
 void TPolyLine3D::SetPolyLine(Int_t n, const Float_t *p, Option_t *option)
 {
    fOption = option;
-   Points3D points(fN, fP, fLastPoint);
-   if (p)
-      points.Assign(n, p);
-   else
-      points.Allocate(n);
+   Points3D(fN, fP, fLastPoint).Reset(n, p);
 }
 
 void TPolyLine3D::SetPolyLine(Int_t n, const Double_t *p, Option_t *option)
 {
    fOption = option;
-   Points3D points(fN, fP, fLastPoint);
-   if (p)
-      points.Assign(n, p);
-   else
-      points.Allocate(n);
+   Points3D(fN, fP, fLastPoint).Reset(n, p);
 }
 
 void TPolyLine3D::Streamer(TBuffer &b)

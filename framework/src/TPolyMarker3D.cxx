@@ -6,7 +6,6 @@
 #include "TMemberInspector.h"
 #include "TVirtualPad.h"
 
-#include <cstdio>
 
 ClassImp(TPolyMarker3D)
 
@@ -94,7 +93,7 @@ void TPolyMarker3D::GetPoint(Int_t n, Double_t &x, Double_t &y, Double_t &z) con
 
 void TPolyMarker3D::ls(Option_t *) const
 {
-   std::printf("TPolyMarker3D  N=%d, Option=%s\n", Size(), fOption.Data());
+   Points3D::Print("TPolyMarker3D", Size(), fP, fOption.Data(), "");
 }
 
 void TPolyMarker3D::Paint(Option_t *)
@@ -106,11 +105,7 @@ void TPolyMarker3D::Paint(Option_t *)
 
 void TPolyMarker3D::Print(Option_t *option) const
 {
-   std::printf("TPolyMarker3D  N=%d, Option=%s\n", Size(), fOption.Data());
-   if (option && TString(option).Contains("all")) {
-      for (Int_t i = 0; i < Size(); i++)
-         std::printf(" x[%d]=%g, y[%d]=%g, z[%d]=%g\n", i, fP[3 * i], i, fP[3 * i + 1], i, fP[3 * i + 2]);
-   }
+   Points3D::Print("TPolyMarker3D", Size(), fP, fOption.Data(), option);
 }
 
 void TPolyMarker3D::SetName(const char *name)
@@ -133,22 +128,14 @@ void TPolyMarker3D::SetPolyMarker(Int_t n, const Float_t *p, Marker_t marker, Op
 {
    SetMarkerStyle(marker);
    fOption = option;
-   Points3D points(fN, fP, fLastPoint);
-   if (p)
-      points.Assign(n, p);
-   else
-      points.Allocate(n);
+   Points3D(fN, fP, fLastPoint).Reset(n, p);
 }
 
 void TPolyMarker3D::SetPolyMarker(Int_t n, const Double_t *p, Marker_t marker, Option_t *option)
 {
    SetMarkerStyle(marker);
    fOption = option;
-   Points3D points(fN, fP, fLastPoint);
-   if (p)
-      points.Assign(n, p);
-   else
-      points.Allocate(n);
+   Points3D(fN, fP, fLastPoint).Reset(n, p);
 }
 
 void TPolyMarker3D::Streamer(TBuffer &b)
