@@ -1,0 +1,91 @@
+// norrik draw, run as a program: pictures of the sample set-up and of a simulated record.
+#ifdef NORRIK_PROGRAM
+
+#include "DisplayTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+using DisplayTesting::Picture;
+using DisplayTesting::ReadFile;
+
+namespace {
+
+struct Outcome {
+   int status;
+   std::string out, err;
+};
+
+class DrawCommand : public DisplayTesting::CanvasTest {
+protected:
+   Outcome Norrik(const std::string &args)
+   {
+      const std::string out = Scratch("stdout.txt"), err = Scratch("stderr.txt");
+      const std::string command = std::string(NORRIK_PROGRAM) + " " + args + " >" + out + " 2>" + err + " </dev/null";
+      const int raw = std::system(command.c_str());
+      return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+   }
+};
+
+} // namespace
+
+TEST_F(DrawCommand, DrawsTheSampleSetUpFromEachDirection)
+{
+   for (const char *view : {"default", "beam", "side", "top"}) {
+      const std::string png = Scratch(std::string(view) + ".png");
+      const Outcome run = Norrik("draw --view " + std::string(view) + " " + png);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "Info in <TCanvas::Print>: png file " + png + " has been created\n");
+      EXPECT_NE(run.out.find("Drawing Family # 12\n"), std::string::npos);
+      Picture p(png);
+      EXPECT_EQ(p.Width(), 700) << view;
+      EXPECT_LT(p.Count({255, 255, 255}, 10), 700L * 700 - 2000) << view; // the pads are there
+   }
+}
+
+TEST_F(DrawCommand, PointsAndSizeAndFormats)
+{
+   const std::string svg = Scratch("points.svg");
+   Outcome run = Norrik("draw --points --size 300 " + svg);
+   EXPECT_EQ(run.status, 0) << run.err;
+   EXPECT_NE(ReadFile(svg).find("<svg"), std::string::npos);
+   const std::string png = Scratch("small.png");
+   run = Norrik("draw --theta 0 --phi 0 --size 250 " + png);
+   EXPECT_EQ(run.status, 0) << run.err;
+   EXPECT_EQ(Picture(png).Width(), 250);
+}
+
+TEST_F(DrawCommand, ColoursOneRecordWithAScale)
+{
+   const std::string raw = Scratch("run.raw");
+   ASSERT_EQ(Norrik("simulate --records 3 " + raw).status, 0);
+   const std::string png = Scratch("record.png");
+   const Outcome run = Norrik("draw --raw " + raw + " --record 2 " + png);
+   EXPECT_EQ(run.status, 0) << run.err;
+   Picture p(png);
+   ASSERT_EQ(p.Width(), 700);
+   EXPECT_GT(p.Count({128, 0, 255}, 60), 100); // low values: violet end of the spectrum
+   const Outcome beyond = Norrik("draw --raw " + raw + " --record 4 " + Scratch("none.png"));
+   EXPECT_EQ(beyond.status, 1);
+   EXPECT_EQ(beyond.err, "norrik draw: " + raw + ": has 3 records, not 4\n");
+}
+
+TEST_F(DrawCommand, FailuresAreReported)
+{
+   const Outcome unwritable = Norrik("draw " + Scratch("missing/x.png"));
+   EXPECT_EQ(unwritable.status, 1);
+   EXPECT_EQ(unwritable.err.rfind("Error in <TCanvas::SaveAs>: cannot open file ", 0), 0u) << unwritable.err;
+   const Outcome format = Norrik("draw " + Scratch("x.bmp"));
+   EXPECT_EQ(format.status, 1);
+   const Outcome both = Norrik("draw --view beam --theta 10 " + Scratch("x.png"));
+   EXPECT_EQ(both.status, 2);
+   const Outcome noSetup = Norrik("draw --setup " + Scratch("nothing") + " " + Scratch("x.png"));
+   EXPECT_EQ(noSetup.status, 1);
+   EXPECT_EQ(noSetup.err.rfind("norrik draw: ", 0), 0u) << noSetup.err;
+}
+
+#endif
