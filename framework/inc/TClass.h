@@ -1,13 +1,19 @@
 #ifndef ROOT_TClass
 #define ROOT_TClass
 
-#include "TNamed.h"
+#include "TDictionary.h"
 
 #include <string>
 #include <vector>
 
-// What the framework knows of a class: name, version, files, and how to make its objects.
-class TClass : public TNamed {
+class TBaseClass;
+class TDataMember;
+class TList;
+class TMethod;
+
+// What the framework knows of a class: name, version, files, how to make its objects,
+// and what the interpreter dictionary declares of it.
+class TClass : public TDictionary {
 private:
    Version_t fClassVersion;
    TString   fDeclFileName;
@@ -16,6 +22,19 @@ private:
    Int_t     fImplFileLine;
    ROOT::Internal::NewFunc_t        fNew;
    ROOT::Internal::IsInstanceFunc_t fIsInstance;
+
+   mutable TList        *fBase;           //! direct base classes (TBaseClass)
+   mutable TList        *fAllBases;       //! direct and indirect base classes
+   mutable TList        *fData;           //! data members (TDataMember)
+   mutable TList        *fMethod;         //! member functions (TMethod)
+   mutable Long_t        fProperty;       //! EProperty bits from the dictionary
+   mutable unsigned long fDictGeneration; //! dictionary state the lists were built from
+
+   TClass(const TClass &) = delete;
+   TClass &operator=(const TClass &) = delete;
+
+   void   LoadDictionaryInfo() const;
+   void   ClearDictionaryInfo() const;
 
 public:
    TClass();
@@ -28,6 +47,8 @@ public:
    const char *GetImplFileName() const { return fImplFileName.Data(); }
    Int_t       GetDeclFileLine() const { return fDeclFileLine; }
    Int_t       GetImplFileLine() const { return fImplFileLine; }
+   // The one-line description of the class declaration, from the dictionary.
+   virtual const char *GetTitle() const;
 
    // A new object made with the default constructor, or null for an abstract class.
    TObject    *New() const;
@@ -37,8 +58,28 @@ public:
 
    void        SetHooks(ROOT::Internal::NewFunc_t newFunc, ROOT::Internal::IsInstanceFunc_t isInstance);
 
+   // Reflection from the interpreter dictionary; the lists belong to the class.
+   TList       *GetListOfBases() const;
+   TList       *GetListOfAllBases() const;
+   TList       *GetListOfDataMembers() const;
+   TList       *GetListOfMethods() const;
+   TBaseClass  *GetBaseClass(const char *classname) const;
+   TDataMember *GetDataMember(const char *datamember) const;
+   // The first member function of that name.
+   TMethod     *GetMethodAny(const char *method) const;
+   // The member function of that name whose parameter types, comma separated, are params.
+   TMethod     *GetMethodWithPrototype(const char *method, const char *params) const;
+   // Whether this class is classname or derives from it.
+   virtual Bool_t InheritsFrom(const char *classname) const;
+   virtual Bool_t InheritsFrom(const TClass *cl) const;
+   // kIsClass, kIsAbstract as the dictionary declares the class.
+   virtual Long_t Property() const;
+   Bool_t      HasDictionary() const;
+
    // The class of that name, made through the class table on first use; null if unknown.
    static TClass *GetClass(const char *name);
+   // Forgets the class of that name when its library goes away; the TClass itself stays valid.
+   static void    RemoveClass(const char *name);
 
    ClassDef(TClass, 0) // Dictionary of a class
 };

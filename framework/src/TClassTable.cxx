@@ -1,5 +1,7 @@
 #include "TClassTable.h"
 
+#include "TClass.h"
+
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -113,6 +115,7 @@ ClassRegistrar::ClassRegistrar(const char *cname, Version_t id, VoidFuncPtr_t di
 ClassRegistrar::~ClassRegistrar()
 {
    TClassTable::RemoveClass(fName);
+   TClass::RemoveClass(fName);
 }
 
 } // namespace Internal

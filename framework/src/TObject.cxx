@@ -4,6 +4,7 @@
 #include "TCanvas.h"
 #include "TClass.h"
 #include "TDirectory.h"
+#include "TDumpMembers.h"
 #include "TError.h"
 #include "TMemberInspector.h"
 #include "TROOT.h"
@@ -79,6 +80,10 @@ void TObject::Draw(Option_t *option)
 
 void TObject::Dump() const
 {
+   std::printf("==> Dumping object at: %p, name=%s, class=%s\n\n", (const void *)this, GetName(), ClassName());
+   char parent[256] = "";
+   TDumpMembers dumper;
+   const_cast<TObject *>(this)->ShowMembers(dumper, parent);
 }
 
 TObject *TObject::FindObject(const char *) const
