@@ -3,6 +3,7 @@
 
 #include "Options.h"
 
+#include <cstdio>
 #include <string>
 
 namespace norrik {
@@ -18,6 +19,20 @@ inline void AddPedestalOptions(Options &options, std::string *folder, long long 
    options.AddString("pedestal-dir", "DIR", "folder of the pedestal files Ped_Det<family>_Run<run>", folder);
    options.AddInt("pedestal-run", "run of the pedestal files (default: the only run in the folder)", 0, 2147483647,
                   run);
+}
+
+// Runs a job once its command line is parsed: its error on standard error and
+// status 1, or its report and status 0.
+template <class Job>
+int RunJob(const Options &options, Job &job, FILE *report)
+{
+   std::string error;
+   if (!job.Run(error)) {
+      options.Fail(error);
+      return 1;
+   }
+   job.Report(report);
+   return 0;
 }
 
 inline void AddCutOption(Options &options, double *cut)

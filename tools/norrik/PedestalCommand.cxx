@@ -30,13 +30,7 @@ public:
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);
       job.weighted = method == "calc";
-      std::string error;
-      if (!job.Run(error)) {
-         options.Fail(error);
-         return 1;
-      }
-      job.Report(stdout);
-      return 0;
+      return norrik::RunJob(options, job, stdout);
    }
 };
 

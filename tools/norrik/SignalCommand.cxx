@@ -36,13 +36,7 @@ public:
          options.Fail("--hits needs a file name or -");
          return 2;
       }
-      std::string error;
-      if (!job.Run(error)) {
-         options.Fail(error);
-         return 1;
-      }
-      job.Report(job.hitFile == "-" ? stderr : stdout);
-      return 0;
+      return norrik::RunJob(options, job, job.hitFile == "-" ? stderr : stdout);
    }
 };
 

@@ -56,13 +56,7 @@ public:
       sim.time = static_cast<int>(time);
       sim.tracks = static_cast<int>(tracks);
       sim.rate = static_cast<int>(rate);
-      std::string error;
-      if (!sim.Run(error)) {
-         options.Fail(error);
-         return 1;
-      }
-      sim.Report(stdout);
-      return 0;
+      return norrik::RunJob(options, sim, stdout);
    }
 };
 

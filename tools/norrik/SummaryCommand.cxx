@@ -33,13 +33,7 @@ public:
          return norrik::Options::ExitStatus(outcome);
       if (job.pedestalFolder.empty() && options.Given("pedestal-run"))
          job.pedestalFolder = ".";
-      std::string error;
-      if (!job.Run(error)) {
-         options.Fail(error);
-         return 1;
-      }
-      job.Report(stdout);
-      return 0;
+      return norrik::RunJob(options, job, stdout);
    }
 };
 
