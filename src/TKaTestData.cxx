@@ -100,15 +100,11 @@ public:
    {
       const UChar_t *bytes = Fetch(Long64_t(n) * width);
       fValues.resize(n);
-      Short_t *values = fValues.data();
-      if (width == 2) {
-         for (Int_t i = 0; i < n; ++i)
-            values[i] = Short_t(UShort_t((bytes[2 * i] << 8) | bytes[2 * i + 1]));
-      } else {
-         for (Int_t i = 0; i < n; ++i)
-            values[i] = bytes[i];
-      }
-      return values;
+      if (width == 2)
+         JoinPairs(bytes, fValues.data(), n);
+      else
+         Widen(bytes, fValues.data(), n);
+      return fValues.data();
    }
 
    // Passes over `n` bytes as `n` single-character reads would.
@@ -130,7 +126,30 @@ public:
 
 private:
    enum { kEof = 1, kFail = 2, kBad = 4 };
-   static constexpr Long64_t kBlockSize = 1 << 20;
+   // Values are converted in runs of fixed length, which the compiler turns
+   // into vector code; the rest one by one.
+   static constexpr Int_t kRun = 16;
+
+   static void Widen(const UChar_t *__restrict in, Short_t *__restrict out, Int_t n)
+   {
+      Int_t i = 0;
+      for (; i + kRun <= n; i += kRun)
+         for (Int_t k = 0; k < kRun; ++k)
+            out[i + k] = in[i + k];
+      for (; i < n; ++i)
+         out[i] = in[i];
+   }
+   static void JoinPairs(const UChar_t *__restrict in, Short_t *__restrict out, Int_t n)
+   {
+      Int_t i = 0;
+      for (; i + kRun <= n; i += kRun)
+         for (Int_t k = 0; k < kRun; ++k)
+            out[i + k] = Short_t(UShort_t(in[2 * (i + k)] << 8 | in[2 * (i + k) + 1]));
+      for (; i < n; ++i)
+         out[i] = Short_t(UShort_t(in[2 * i] << 8 | in[2 * i + 1]));
+   }
+
+   static constexpr Long64_t kBlockSize = 1 << 16;
 
    // Is there a byte to read at the position? If not, sets the states that
    // the failed read leaves. Brings the block to the position when needed.
