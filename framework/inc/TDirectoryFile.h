@@ -5,6 +5,9 @@
 #include "TDirectory.h"
 #include "TUUID.h"
 
+#include <string>
+#include <unordered_map>
+
 class TBuffer;
 
 // A directory stored in a framework file: its keys and its 60-byte directory header.
@@ -21,6 +24,7 @@ protected:
    TUUID    fUUID;       // unique identifier
    TFile   *fFile;       //!file holding the directory
    TList   *fKeys;       //!keys in list order (the newest cycle of a name first)
+   std::unordered_map<std::string, TKey *> fNewestKeys; //!the newest cycle of each name
 
    // The cycle for a new key of name: one above the highest so far.
    Short_t  NextCycle(const char *name) const;
@@ -28,6 +32,8 @@ protected:
    void     AppendKey(TKey *key);
    // Removes and deletes the keys of name (all cycles, or those below belowCycle).
    void     DeleteKeys(const char *name, Short_t belowCycle = 32767);
+   // Removes and deletes every key.
+   void     ClearKeys();
 
 public:
    TDirectoryFile();

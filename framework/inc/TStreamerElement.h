@@ -72,6 +72,17 @@ public:
    ClassDef(TStreamerString, 2) // Streamer element of type TString
 };
 
+// An embedded object that is not a TObject, streamed by its own streamer (e.g. a TArrayD:
+// its count, then its elements).
+class TStreamerObjectAny : public TStreamerElement {
+public:
+   TStreamerObjectAny() {}
+   TStreamerObjectAny(const char *name, const char *title, const char *typeName, Int_t size);
+   virtual ~TStreamerObjectAny() {}
+
+   ClassDef(TStreamerObjectAny, 2) // Streamer element of type object other than TObject
+};
+
 // A pointer to an object, written as an object reference.
 class TStreamerObjectPointer : public TStreamerElement {
 public:

@@ -34,10 +34,14 @@ TDirectoryFile::~TDirectoryFile()
 
 TKey *TDirectoryFile::GetKey(const char *name, Short_t cycle) const
 {
-   // Cycles of a name are in decreasing order: the first match is the highest.
-   for (Int_t i = 0; i < fKeys->GetSize(); i++) {
+   auto newest = fNewestKeys.find(name ? name : "");
+   if (newest == fNewestKeys.end()) return nullptr;
+   if (cycle == 9999 || newest->second->GetCycle() == cycle) return newest->second;
+   // Older cycles follow the newest one in the list.
+   for (Int_t i = fKeys->IndexOf(newest->second) + 1; i < fKeys->GetSize(); i++) {
       TKey *key = (TKey *)fKeys->At(i);
-      if (TString(key->GetName()) == name && (cycle == 9999 || key->GetCycle() == cycle)) return key;
+      if (TString(key->GetName()) != name) break;
+      if (key->GetCycle() == cycle) return key;
    }
    return nullptr;
 }
@@ -64,6 +68,13 @@ void TDirectoryFile::AppendKey(TKey *key)
       fKeys->AddBefore(older, key);
    else
       fKeys->AddLast(key);
+   fNewestKeys[key->GetName()] = key;
+}
+
+void TDirectoryFile::ClearKeys()
+{
+   fNewestKeys.clear();
+   fKeys->Delete();
 }
 
 void TDirectoryFile::DeleteKeys(const char *name, Short_t belowCycle)
@@ -72,6 +83,8 @@ void TDirectoryFile::DeleteKeys(const char *name, Short_t belowCycle)
       TKey *key = (TKey *)fKeys->At(i);
       if (TString(key->GetName()) != name || key->GetCycle() >= belowCycle) continue;
       fKeys->RemoveAt(i);
+      auto newest = fNewestKeys.find(name);
+      if (newest != fNewestKeys.end() && newest->second == key) fNewestKeys.erase(newest);
       if (fFile) fFile->MakeFree(key->GetSeekKey(), key->GetSeekKey() + key->GetNbytes() - 1);
       delete key;
    }
@@ -92,6 +105,10 @@ Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_
    opt.ToLower();
    if (opt.Contains("overwrite")) DeleteKeys(keyname.Data());
    Short_t cycle = NextCycle(keyname.Data());
+   if (cycle <= 0) {
+      Error("WriteTObject", "key %s has all its cycles (32767) used: the object has not been written", keyname.Data());
+      return 0;
+   }
    TKey *key = fFile->WriteObjectRecord(obj, keyname.Data(), obj->GetTitle(), cycle, fSeekDir, this);
    if (!key) return 0;
    AppendKey(key);
@@ -168,6 +185,8 @@ Bool_t TDirectoryFile::ReadKeysBuffer(TBuffer &b, Int_t nbytes, Long64_t begin, 
          return kFALSE;
       }
       key->SetMotherDir(this);
+      // Reading in list order: the first key of a name is its newest cycle.
+      fNewestKeys.emplace(key->GetName(), key.get());
       fKeys->AddLast(key.release());
    }
    return kTRUE;

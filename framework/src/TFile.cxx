@@ -265,7 +265,7 @@ Bool_t TFile::ReadTopDirectory()
    if (!ReadAll(fD, keys.data(), fNbytesKeys, fSeekKeys) || !header.ReadKeyBuffer(kb, fNbytesKeys) ||
        !ReadKeysBuffer(kb, fNbytesKeys - header.GetKeylen(), fBEGIN, fEND) || kb.IsBad()) {
       Error("Init", "cannot read the keys list of file %s", GetName());
-      fKeys->Delete();
+      ClearKeys();
       return kFALSE;
    }
    return kTRUE;
@@ -531,7 +531,7 @@ void TFile::Close(Option_t *)
       fTempName = "";
    }
    fWritable = kFALSE;
-   fKeys->Delete();
+   ClearKeys();
    delete fWriteBuffer;
    fWriteBuffer = nullptr;
    if (gFile == this) gFile = nullptr;

@@ -9,6 +9,7 @@ ClassImp(TStreamerElement)
 ClassImp(TStreamerBase)
 ClassImp(TStreamerBasicType)
 ClassImp(TStreamerString)
+ClassImp(TStreamerObjectAny)
 ClassImp(TStreamerObjectPointer)
 
 TStreamerElement::TStreamerElement() : fType(0), fSize(0), fArrayLength(0), fArrayDim(0), fMaxIndex{0, 0, 0, 0, 0}
@@ -122,6 +123,21 @@ void TStreamerString::Streamer(TBuffer &b)
 }
 
 void TStreamerString::ShowMembers(TMemberInspector &insp, char *parent)
+{
+   TStreamerElement::ShowMembers(insp, parent);
+}
+
+TStreamerObjectAny::TStreamerObjectAny(const char *name, const char *title, const char *typeName, Int_t size)
+   : TStreamerElement(name, title, TStreamerInfo::kAny, typeName, size)
+{
+}
+
+void TStreamerObjectAny::Streamer(TBuffer &b)
+{
+   StreamDerived(b, TStreamerObjectAny::Class(), nullptr);
+}
+
+void TStreamerObjectAny::ShowMembers(TMemberInspector &insp, char *parent)
 {
    TStreamerElement::ShowMembers(insp, parent);
 }

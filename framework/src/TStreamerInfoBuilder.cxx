@@ -1,7 +1,10 @@
 #include "TStreamerInfoBuilder.h"
 
+#include "TBaseClass.h"
 #include "TClass.h"
+#include "TDataMember.h"
 #include "TError.h"
+#include "TList.h"
 #include "TStreamerElement.h"
 #include "TStreamerInfo.h"
 
@@ -55,7 +58,7 @@ const ClassLayout kFrameworkLayouts[] = {
 // Classes that readers decode with their own code: they get no StreamerInfo.
 const char *const kSelfDescribed[] = {"TObjArray", "TList", "TPolyLine3D", "TPolyMarker3D", "TStreamerInfo",
                                       "TStreamerElement", "TStreamerBase", "TStreamerBasicType",
-                                      "TStreamerString", "TStreamerObjectPointer"};
+                                      "TStreamerString", "TStreamerObjectAny", "TStreamerObjectPointer"};
 
 const ClassLayout *FindLayout(const char *name)
 {
@@ -97,12 +100,92 @@ TStreamerInfo *BuildFromLayout(const ClassLayout &layout)
    return info;
 }
 
+struct BasicType {
+   const char *declared;
+   Int_t       type;
+   const char *name;
+   Int_t       size;
+};
+
+// The framework's basic types as streams write them. Positions (Long64_t) go out as 32-bit
+// unsigned words in the library's streams of the old kind.
+const BasicType kBasicTypes[] = {
+   {"Char_t", TStreamerInfo::kChar, "char", 1},          {"UChar_t", TStreamerInfo::kUChar, "unsigned char", 1},
+   {"Short_t", TStreamerInfo::kShort, "short", 2},       {"UShort_t", TStreamerInfo::kUShort, "unsigned short", 2},
+   {"Int_t", TStreamerInfo::kInt, "int", 4},             {"UInt_t", TStreamerInfo::kUInt, "unsigned int", 4},
+   {"Float_t", TStreamerInfo::kFloat, "float", 4},       {"Double_t", TStreamerInfo::kDouble, "double", 8},
+   {"Bool_t", TStreamerInfo::kBool, "bool", 1},          {"Long64_t", TStreamerInfo::kUInt, "unsigned int", 4},
+   {"Color_t", TStreamerInfo::kShort, "short", 2},       {"Style_t", TStreamerInfo::kShort, "short", 2},
+   {"Width_t", TStreamerInfo::kShort, "short", 2},       {"Size_t", TStreamerInfo::kFloat, "float", 4},
+};
+
+// The TArray class whose stream (a count, then the elements) is that of a fixed array written
+// with its count.
+const char *CountedArrayClass(Int_t type)
+{
+   switch (type) {
+   case TStreamerInfo::kShort: return "TArrayS";
+   case TStreamerInfo::kInt: return "TArrayI";
+   case TStreamerInfo::kFloat: return "TArrayF";
+   case TStreamerInfo::kDouble: return "TArrayD";
+   default: return nullptr;
+   }
+}
+
+const BasicType *FindBasicType(const char *declared)
+{
+   for (const BasicType &basic : kBasicTypes)
+      if (std::strcmp(basic.declared, declared) == 0) return &basic;
+   return nullptr;
+}
+
+// The element for a data member as the library's streams of the old kind write it:
+// numbers as they are, fixed arrays as their count and elements, pointers to objects as object
+// references; pointers to plain arrays, iterators, file streams and static members not at all.
+TStreamerElement *MemberElement(const TDataMember &dm)
+{
+   if ((dm.Property() & kIsStatic) || !dm.IsPersistent()) return nullptr;
+   const char *title = dm.GetTitle();
+   if (dm.IsaPointer()) {
+      TClass *pointee = TClass::GetClass(dm.GetTypeName());
+      if (!pointee || !pointee->InheritsFrom("TObject") || dm.GetArrayDim() > 0) return nullptr;
+      return new TStreamerObjectPointer(dm.GetName(), title, dm.GetFullTypeName());
+   }
+   if (dm.IsEnum()) return new TStreamerBasicType(dm.GetName(), title, TStreamerInfo::kInt, dm.GetTypeName(), 4);
+   const BasicType *basic = FindBasicType(dm.GetTypeName());
+   if (!basic) return nullptr;
+   if (dm.GetArrayDim() == 0) return new TStreamerBasicType(dm.GetName(), title, basic->type, basic->name, basic->size);
+   Int_t length = 1;
+   for (Int_t i = 0; i < dm.GetArrayDim(); i++) length *= dm.GetMaxIndex(i);
+   // A character array with its count reads as a char* member.
+   if (basic->type == TStreamerInfo::kChar)
+      return new TStreamerBasicType(dm.GetName(), title, TStreamerInfo::kCharStar, "char*", (Int_t)sizeof(char *));
+   const char *arrayClass = CountedArrayClass(basic->type);
+   if (!arrayClass) return nullptr;
+   return new TStreamerObjectAny(dm.GetName(), title, arrayClass, 24);
+}
+
+TStreamerInfo *BuildFromDictionary(const TClass *cl)
+{
+   TList *members = cl->GetListOfDataMembers();
+   TList *bases = cl->GetListOfBases();
+   if (!cl->HasDictionary() || !members || !bases) return nullptr;
+   TStreamerInfo *info = new TStreamerInfo(cl->GetName(), cl->GetClassVersion());
+   for (Int_t i = 0; i < bases->GetSize(); i++) info->AddElement(MakeBaseElement(bases->At(i)->GetName()));
+   for (Int_t i = 0; i < members->GetSize(); i++) {
+      const TDataMember *dm = dynamic_cast<const TDataMember *>(members->At(i));
+      if (TStreamerElement *el = dm ? MemberElement(*dm) : nullptr) info->AddElement(el);
+   }
+   return info;
+}
+
 } // namespace
 
 TStreamerInfo *TStreamerInfoBuilder::Build(const TClass *cl)
 {
    if (const ClassLayout *layout = FindLayout(cl->GetName())) return BuildFromLayout(*layout);
    if (IsSelfDescribed(cl->GetName())) return nullptr;
+   if (TStreamerInfo *info = BuildFromDictionary(cl)) return info;
    Warning("TStreamerInfo::Build", "no description of the members of class %s: other readers cannot decode it",
            cl->GetName());
    return nullptr;

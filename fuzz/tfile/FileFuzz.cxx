@@ -1,0 +1,65 @@
+// Opens arbitrary bytes as a framework file, lists it, reads every key and its StreamerInfo
+// record, then updates it. Objects that come along through back pointers are not owned by
+// the object read: run with -detect_leaks=0.
+#include "TError.h"
+#include "TFile.h"
+#include "TKey.h"
+#include "TList.h"
+#include "TNamed.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string gPath;
+
+bool Save(const uint8_t *data, size_t size)
+{
+   FILE *out = std::fopen(gPath.c_str(), "wb");
+   if (!out) return false;
+   bool ok = std::fwrite(data, 1, size, out) == size;
+   return std::fclose(out) == 0 && ok;
+}
+
+void ReadAll(TFile &file)
+{
+   TList *keys = file.GetListOfKeys();
+   for (Int_t i = 0; i < keys->GetSize(); i++) delete ((TKey *)keys->At(i))->ReadObj();
+   delete file.GetStreamerInfoList();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+   gErrorIgnoreLevel = kFatal; // damaged input is expected: keep the error lines out of the log
+   gPath = "/tmp/norrik-fuzz-tfile-" + std::to_string(getpid()) + ".root";
+   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+   if (!Save(data, size)) return 0;
+   {
+      TFile file(gPath.c_str());
+      if (!file.IsOpen()) return 0;
+      std::FILE *saved = stdout;
+      stdout = std::fopen("/dev/null", "w");
+      file.ls();
+      std::fclose(stdout);
+      stdout = saved;
+      ReadAll(file);
+   }
+   {
+      TFile file(gPath.c_str(), "UPDATE");
+      if (!file.IsOpen()) return 0;
+      TNamed("added", "by the fuzzer").Write();
+   }
+   TFile file(gPath.c_str());
+   if (file.IsOpen()) ReadAll(file);
+   return 0;
+}

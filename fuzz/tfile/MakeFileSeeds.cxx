@@ -1,0 +1,34 @@
+// Writes the seed corpus of fuzz_tfile: small well-formed files into the folder given.
+#include "TFile.h"
+#include "TNamed.h"
+#include "TObjArray.h"
+#include "TPolyLine3D.h"
+
+#include <string>
+#include <sys/stat.h>
+
+int main(int argc, char **argv)
+{
+   std::string dir = argc > 1 ? argv[1] : "corpus-tfile";
+   mkdir(dir.c_str(), 0755);
+   {
+      TFile file((dir + "/named.root").c_str(), "RECREATE");
+      TNamed("n", "t").Write();
+      TNamed("n", "second").Write();
+   }
+   {
+      TFile file((dir + "/array.root").c_str(), "RECREATE", "arrays");
+      TObjArray array;
+      TNamed named("a", "b");
+      TPolyLine3D line(3);
+      for (int i = 0; i < 3; i++) line.SetPoint(i, i, 2 * i, 3 * i);
+      array.Add(&named);
+      array.Add(&named);
+      array.AddAt(&line, 3);
+      array.Write("array");
+   }
+   {
+      TFile file((dir + "/empty.root").c_str(), "RECREATE");
+   }
+   return 0;
+}
