@@ -12,9 +12,11 @@
 
 namespace KaDescriptionFile {
 
-// Detectors one family may hold, and channels one reading may create in a family.
-const Int_t kMaxDetectors = 1024;
-const Int_t kMaxChannels = 1 << 20;
+// Detectors one family may hold, and channels one reading may create in a
+// family: far above any test-beam set-up, low enough to keep a bad file's
+// pads in memory and quick to build.
+const Int_t kMaxDetectors = 256;
+const Int_t kMaxChannels = 1 << 16;
 
 // The given name, or the default one announced on standard output.
 inline const char *NameOrDefault(const char *given, const char *tryingLine, const char *fallback)

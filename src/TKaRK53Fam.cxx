@@ -177,13 +177,16 @@ Bool_t TKaRK53Family::ReadGeometry(Char_t *filename1, Char_t *filename2)
    KaOwnedList::DeleteAll(fDetectorList, fDetectorIterator);
    fDetectorList = new TObjArray(16, 0);
 
+   KaDescriptionFile::ChannelBudget budget;
    TKaDetector *current = nullptr;
    PadRecord r;
    while (r.Read(padFile)) {
       if (!current || r.fDetID != current->GetDetID()) {
          current = GetDetector(r.fDetID);
          if (!current) {
-            if (!KaDescriptionFile::RoomForDetector(this, "RK53", r.fDetID)) return kFALSE;
+            if (!budget.Take(kPadsPerDetector, "RK53", r.fDetID) ||
+                !KaDescriptionFile::RoomForDetector(this, "RK53", r.fDetID))
+               return kFALSE;
             current = NewDetector(r.fDetID, r.fPadID);
             AddDetector(current);
          }
