@@ -4,6 +4,8 @@
 //   - NaiveReader, the byte-by-byte algorithm (the baseline).
 //
 //   bench_raw [RECORDS]     (default 20000 records, about 47 MB)
+//   bench_raw --read FILE   reads FILE with GetNextEvent + FillData only,
+//                           e.g. to watch the memory used on a large file
 
 #include "NaiveReader.h"
 #include "RawFile.h"
@@ -152,6 +154,11 @@ long Naive(const std::string &path, TKaEvent *event)
 
 int main(int argc, char **argv)
 {
+   if (argc == 3 && std::string(argv[1]) == "--read") {
+      std::unique_ptr<TKaEvent> event = SampleEvent();
+      std::printf("%ld records read\n", Reader(argv[2], event.get(), true));
+      return 0;
+   }
    const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
    std::unique_ptr<TKaEvent> event = SampleEvent();
    const long adc = Channels(event.get(), 5), va1 = Channels(event.get(), 7), rk53 = Channels(event.get(), 12);

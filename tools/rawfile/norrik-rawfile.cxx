@@ -2,8 +2,10 @@
 //
 //   norrik-rawfile OUT [--records N] [--type T] [--run R] [--adc N] [--tdc N]
 //                      [--va1 CHIPS] [--rk53 N] [--seed S] [--set WORD=VALUE]...
-//                      [--truncate BYTES]
+//                      [--gap BYTES] [--truncate BYTES]
 //
+// --gap puts an error record of BYTES bytes after every record, its body
+// left as a hole in the file: large files that cost little disk.
 // Every record is consistent unless --set overrides a header word (0..19)
 // after the counts were filled in, or --truncate cuts the file short.
 
@@ -22,14 +24,14 @@ namespace {
 struct Options {
    std::string out;
    long records = 1, type = norrik::RawRecord::kSignal, run = 1;
-   long adc = 0, tdc = 0, va1 = 0, rk53 = 0, seed = 1, truncate = 0;
+   long adc = 0, tdc = 0, va1 = 0, rk53 = 0, seed = 1, truncate = 0, gap = 0;
    std::vector<std::pair<int, std::int32_t>> overrides;
 };
 
 int Usage()
 {
    std::cerr << "usage: norrik-rawfile OUT [--records N] [--type T] [--run R] [--adc N] [--tdc N]"
-                " [--va1 CHIPS] [--rk53 N] [--seed S] [--set WORD=VALUE]... [--truncate BYTES]\n";
+                " [--va1 CHIPS] [--rk53 N] [--seed S] [--set WORD=VALUE]... [--gap BYTES] [--truncate BYTES]\n";
    return 2;
 }
 
@@ -45,7 +47,7 @@ bool Parse(int argc, char **argv, Options &opt)
    const std::pair<const char *, long *> numbers[] = {
       {"--records", &opt.records}, {"--type", &opt.type}, {"--run", &opt.run},   {"--adc", &opt.adc},
       {"--tdc", &opt.tdc},         {"--va1", &opt.va1},   {"--rk53", &opt.rk53}, {"--seed", &opt.seed},
-      {"--truncate", &opt.truncate}};
+      {"--truncate", &opt.truncate}, {"--gap", &opt.gap}};
    for (int i = 1; i < argc; ++i) {
       const std::string arg = argv[i];
       if (arg.rfind("--", 0) != 0) {
@@ -77,8 +79,9 @@ bool Parse(int argc, char **argv, Options &opt)
          return false;
    }
    const long kMaxCount = 1 << 24;
+   const long kMaxInt32 = 0x7FFFFFFF;
    return !opt.out.empty() && opt.adc <= kMaxCount && opt.tdc <= kMaxCount && opt.va1 <= kMaxCount / 128 &&
-          opt.rk53 <= kMaxCount;
+          opt.rk53 <= kMaxCount && (opt.gap == 0 || (opt.gap >= norrik::RawRecord::kHeaderSize && opt.gap <= kMaxInt32));
 }
 
 } // namespace
@@ -115,6 +118,13 @@ int main(int argc, char **argv)
       for (const auto &o : opt.overrides)
          rec.words[std::size_t(o.first)] = o.second;
       writer.Write(rec);
+      if (opt.gap > 0) {
+         norrik::RawRecord gap;
+         gap[gap.kRun] = std::int32_t(opt.run);
+         gap[gap.kDataType] = gap.kError;
+         gap.padding = opt.gap - gap.kHeaderSize;
+         writer.Write(gap.FillCounts());
+      }
    }
    const std::int64_t length = writer.Position();
    if (!writer.Close()) {
