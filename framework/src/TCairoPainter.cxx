@@ -10,11 +10,13 @@
 #include <cairo-ps.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -76,6 +78,19 @@ Double_t ClampPixel(Double_t v)
    return std::max(-kMaxPixel, std::min(kMaxPixel, v));
 }
 
+// cairo and fontconfig keep the fonts they used in caches: they are given back when the process ends.
+void ReleaseFontCaches()
+{
+   cairo_debug_reset_static_data();
+   FcFini();
+}
+
+void ReleaseCairoCachesAtExit()
+{
+   static const bool registered = std::atexit(ReleaseFontCaches) == 0;
+   (void)registered;
+}
+
 } // namespace
 
 TCairoPainter::TCairoPainter(cairo_t *cr, UInt_t ww, UInt_t wh)
@@ -101,6 +116,7 @@ Bool_t TCairoPainter::WriteFile(TPad &pad, UInt_t ww, UInt_t wh, const char *fil
    cairo_surface_t *surface = format->fFormat == EFormat::kPNG
                                  ? cairo_image_surface_create(CAIRO_FORMAT_RGB24, (int)ww, (int)wh)
                                  : CreateVectorSurface(format->fFormat, file, ww, wh);
+   ReleaseCairoCachesAtExit();
    cairo_t *cr = cairo_create(surface);
    {
       TCairoPainter painter(cr, ww, wh);
