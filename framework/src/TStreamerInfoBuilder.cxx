@@ -139,6 +139,13 @@ const BasicType *FindBasicType(const char *declared)
    return nullptr;
 }
 
+// Whether objects of cl are TObjects. The dictionary gives the bases of the library's classes;
+// the framework's own classes are known by the objects their class hooks make, which are TObjects.
+Bool_t IsObjectClass(const TClass *cl)
+{
+   return cl && (cl->InheritsFrom("TObject") || cl->HasDefaultConstructor());
+}
+
 // The element for a data member as the library's streams of the old kind write it:
 // numbers as they are, fixed arrays as their count and elements, pointers to objects as object
 // references; pointers to plain arrays, iterators, file streams and static members not at all.
@@ -147,8 +154,7 @@ TStreamerElement *MemberElement(const TDataMember &dm)
    if ((dm.Property() & kIsStatic) || !dm.IsPersistent()) return nullptr;
    const char *title = dm.GetTitle();
    if (dm.IsaPointer()) {
-      TClass *pointee = TClass::GetClass(dm.GetTypeName());
-      if (!pointee || !pointee->InheritsFrom("TObject") || dm.GetArrayDim() > 0) return nullptr;
+      if (!IsObjectClass(TClass::GetClass(dm.GetTypeName())) || dm.GetArrayDim() > 0) return nullptr;
       return new TStreamerObjectPointer(dm.GetName(), title, dm.GetFullTypeName());
    }
    if (dm.IsEnum()) return new TStreamerBasicType(dm.GetName(), title, TStreamerInfo::kInt, dm.GetTypeName(), 4);
