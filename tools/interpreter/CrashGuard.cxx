@@ -1,0 +1,82 @@
+#include "CrashGuard.h"
+
+#include <csetjmp>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace norrik {
+
+namespace {
+
+const int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+sigjmp_buf gRecoveryPoint;
+volatile sig_atomic_t gCaughtSignal = 0;
+volatile sig_atomic_t gGuardDepth = 0;
+
+void OnFatalSignal(int sig)
+{
+   gCaughtSignal = sig;
+   siglongjmp(gRecoveryPoint, 1);
+}
+
+const char *SignalName(int sig)
+{
+   switch (sig) {
+   case SIGSEGV: return "segmentation violation";
+   case SIGBUS: return "bus error";
+   case SIGFPE: return "floating point exception";
+   case SIGILL: return "illegal instruction";
+   case SIGABRT: return "abort";
+   default: return "signal";
+   }
+}
+
+// An own stack for the handler, so that a stack overflow is caught too.
+void EnsureAlternateStack()
+{
+   static std::vector<char> *stack = nullptr;
+   if (stack) return;
+   stack = new std::vector<char>(1 << 16);
+   stack_t ss{};
+   ss.ss_sp = stack->data();
+   ss.ss_size = stack->size();
+   sigaltstack(&ss, nullptr);
+}
+
+} // namespace
+
+bool CrashGuard::Run(const std::function<void()> &work)
+{
+   fSignal.clear();
+   // Nested runs (a macro calling back into the prompt) share the outer recovery point.
+   if (gGuardDepth > 0) {
+      work();
+      return true;
+   }
+   EnsureAlternateStack();
+   struct sigaction action{}, previous[sizeof kGuardedSignals / sizeof kGuardedSignals[0]];
+   action.sa_handler = OnFatalSignal;
+   action.sa_flags = SA_ONSTACK | SA_NODEFER;
+   sigemptyset(&action.sa_mask);
+   for (size_t i = 0; i < sizeof kGuardedSignals / sizeof kGuardedSignals[0]; i++)
+      sigaction(kGuardedSignals[i], &action, &previous[i]);
+
+   bool finished = false;
+   gCaughtSignal = 0;
+   gGuardDepth = 1;
+   if (sigsetjmp(gRecoveryPoint, 1) == 0) {
+      work();
+      finished = true;
+   } else {
+      fSignal = SignalName(gCaughtSignal);
+   }
+   gGuardDepth = 0;
+   for (size_t i = 0; i < sizeof kGuardedSignals / sizeof kGuardedSignals[0]; i++)
+      sigaction(kGuardedSignals[i], &previous[i], nullptr);
+   return finished;
+}
+
+} // namespace norrik

@@ -1,0 +1,25 @@
+#ifndef NORRIK_PROMPT_H
+#define NORRIK_PROMPT_H
+
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace norrik {
+
+struct PromptOptions {
+   std::vector<std::string> fMacros;            // files executed first, as with .x
+   bool                     fStdinMacro = false; // then the macro read from standard input
+   bool                     fQuit = false;       // end after the macros instead of opening the prompt
+   bool                     fBanner = true;      // greeting of the interactive prompt
+   std::istream            *fInput = nullptr;    // the prompt's input; null for standard input
+};
+
+// The interactive C++ prompt with the Norrik library loaded. Returns the exit
+// status: 0, or 1 if a macro or an input failed or the interpreter could not start.
+int RunPrompt(const PromptOptions &options);
+int RunPrompt(const std::vector<std::string> &macros, bool readStdinMacro);
+
+} // namespace norrik
+
+#endif

@@ -1,0 +1,61 @@
+// norrik prompt: the interactive C++ prompt, and macros run through it.
+#include "Command.h"
+#include "Prompt.h"
+
+#include <cstdio>
+
+namespace {
+
+bool IsMacroFile(const std::string &arg)
+{
+   for (const char *ext : {".C", ".cxx", ".cc", ".cpp"}) {
+      const std::string e = ext;
+      if (arg.size() > e.size() && arg.compare(arg.size() - e.size(), e.size(), e) == 0) return true;
+   }
+   return false;
+}
+
+class PromptCommand : public norrik::Command {
+public:
+   const char *Name() const override { return "prompt"; }
+   const char *Summary() const override { return "C++ prompt with the library loaded; runs macro files"; }
+
+   int Run(const std::vector<std::string> &args) override
+   {
+      norrik::PromptOptions options;
+      for (const std::string &arg : args) {
+         if (arg == "--help" || arg == "-h") {
+            PrintHelp();
+            return 0;
+         } else if (arg == "-q") {
+            options.fQuit = true;
+         } else if (arg == "-l") {
+            options.fBanner = false;
+         } else if (arg == "-") {
+            options.fStdinMacro = true;
+         } else if (IsMacroFile(arg)) {
+            options.fMacros.push_back(arg);
+         } else {
+            std::fprintf(stderr, "norrik prompt: '%s' is neither a macro file (.C, .cxx, .cc, .cpp) nor an option\n",
+                         arg.c_str());
+            return 2;
+         }
+      }
+      return norrik::RunPrompt(options);
+   }
+
+private:
+   static void PrintHelp()
+   {
+      std::printf("Usage: norrik prompt [-q] [-l] [macro.C ...] [-]\n"
+                  "Opens the C++ prompt with the Norrik library loaded, after executing the\n"
+                  "macro files given (as .x would) and, with '-', the macro read from standard input.\n"
+                  "  -q   quit after the macros instead of opening the prompt\n"
+                  "  -l   no greeting\n"
+                  "Exit status: 0, or 1 if a macro or an input failed.\n");
+   }
+};
+
+} // namespace
+
+NORRIK_REGISTER_COMMAND(PromptCommand);
