@@ -16,7 +16,7 @@ namespace KaDescriptionFile {
 // family: far above any test-beam set-up, low enough to keep a bad file's
 // pads in memory and quick to build.
 const Int_t kMaxDetectors = 256;
-const Int_t kMaxChannels = 1 << 16;
+const Int_t kMaxChannels = 1 << 14;
 
 // The given name, or the default one announced on standard output.
 inline const char *NameOrDefault(const char *given, const char *tryingLine, const char *fallback)

@@ -257,10 +257,10 @@ TEST_F(RK53Geometry, FirstRecordForDetectorZero)
 TEST_F(RK53Geometry, ChannelsOfAllDetectorsAreLimited)
 {
    std::string pads;
-   for (Int_t id = 1; id <= 65; id++) pads += "0 1 0 0 0 5 1 3 " + std::to_string(id) + "\n";
+   for (Int_t id = 1; id <= 17; id++) pads += "0 1 0 0 0 5 1 3 " + std::to_string(id) + "\n";
    EXPECT_FALSE(Read(pads, Radii(22)));
-   EXPECT_EQ(fOut.err, "Channel count 1024 for RK53 detector 65 would take the family past 65536 channels.\n");
-   EXPECT_EQ(fFamily.GetNDetectors(), 64);
+   EXPECT_EQ(fOut.err, "Channel count 1024 for RK53 detector 17 would take the family past 16384 channels.\n");
+   EXPECT_EQ(fFamily.GetNDetectors(), 16);
 }
 
 class RK53PadDrawing : public testing::Test {

@@ -273,8 +273,8 @@ TEST_F(SarnGeometry, ChannelCountsThatWouldDriveAllocationsAreRefused)
    };
    const Case cases[] = {
       {"1 -4 2 2 1.0 1.0\n", "Invalid channel count -4 for Sarnex detector 1.\n"},
-      {"1 65537 2 2 1.0 1.0\n",
-       "Channel count 65537 for Sarnex detector 1 would take the family past 65536 channels.\n"},
+      {"1 16385 2 2 1.0 1.0\n",
+       "Channel count 16385 for Sarnex detector 1 would take the family past 16384 channels.\n"},
    };
    for (const Case &c : cases) {
       TKaSarnFamily family;

@@ -166,7 +166,7 @@ TEST_F(TeleGeometry, CountsThatWouldDriveAllocationsAreRefused)
    for (Int_t id = 1; id <= 257; id++) manyDetectors += std::to_string(id) + " 0 0.1\n";
    const Case cases[] = {
       {"1 128 0.1\n2 -128 0.1\n", "Invalid channel count -128 for Tele detector 2.\n", 1},
-      {"1 2147483647 0.1\n", "Channel count 2147483647 for Tele detector 1 would take the family past 65536 channels.\n", 0},
+      {"1 2147483647 0.1\n", "Channel count 2147483647 for Tele detector 1 would take the family past 16384 channels.\n", 0},
       {manyDetectors, "No room for Tele detector 257: a family holds at most 256 detectors.\n", 256},
    };
    for (const Case &c : cases) {
