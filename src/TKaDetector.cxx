@@ -43,12 +43,19 @@ void DropHitsOnPads(TKaDetector *det, Leaving leaving)
    }
 }
 
-// Whether pad is stored in the table, looked up at its own id first.
-Bool_t InTable(TObjArray *pads, TKaPad *pad)
+// The slot that holds pad, or the low id minus one: looked up at the pad's
+// own id first, then (unless searchAll is false) in every slot, for a pad
+// whose id was changed after it was stored.
+Int_t SlotOf(TObjArray *pads, TKaPad *pad, Bool_t searchAll = kTRUE)
 {
    const Int_t id = pad->GetID();
-   if (id >= pads->LowerBound() && id <= pads->GetLast() && pads->At(id) == pad) return kTRUE;
-   return KaOwnedList::Contains(pads, pad);
+   if (id >= pads->LowerBound() && id <= pads->GetLast() && pads->At(id) == pad) return id;
+   return searchAll ? pads->IndexOf(pad) : pads->LowerBound() - 1;
+}
+
+Bool_t InTable(TObjArray *pads, TKaPad *pad)
+{
+   return SlotOf(pads, pad) >= pads->LowerBound();
 }
 
 // Counts do not wrap around.
@@ -130,18 +137,21 @@ void TKaDetector::AddPad(TKaPad *pad, Int_t id)
       std::cerr << "Pad list not initialized" << std::endl;
       SetupPadList(1, id);
    }
-   if (id >= fPadList->LowerBound()) {
-      // The detector owns its pads: a pad moved to another id leaves its old
-      // slot, and a different pad it replaces is dropped with its hits.
-      const Int_t oldSlot = fPadList->IndexOf(pad);
-      if (pad && oldSlot >= fPadList->LowerBound() && oldSlot != id) fPadList->RemoveAt(oldSlot);
-      if (id <= fPadList->GetLast()) {
-         TKaPad *replaced = static_cast<TKaPad *>(fPadList->At(id));
-         if (replaced && replaced != pad) DropPad(replaced);
-      }
+   const Int_t lowid = fPadList->LowerBound();
+   if (id < lowid) {
+      fPadList->AddAtAndExpand(pad, id); // refused, with the table's own message
+      if (pad) pad->SetID(lowid - 1);
+      return;
+   }
+   // The detector owns its pads: a pad moved to another id leaves its old
+   // slot, and a different pad it replaces is dropped with its hits.
+   if (pad && pad->GetID() != id && SlotOf(fPadList, pad, kFALSE) >= lowid) fPadList->RemoveAt(pad->GetID());
+   if (id <= fPadList->GetLast()) {
+      TKaPad *replaced = static_cast<TKaPad *>(fPadList->At(id));
+      if (replaced && replaced != pad) DropPad(replaced);
    }
    fPadList->AddAtAndExpand(pad, id);
-   if (pad) pad->SetID(fPadList->IndexOf(pad));
+   if (pad) pad->SetID(id);
 }
 
 TKaPad *TKaDetector::GetPad(Int_t ID)
@@ -188,9 +198,11 @@ TKaPad *TKaDetector::GetNextPad()
 Int_t TKaDetector::DropPad(TKaPad *Pad)
 {
    if (!Pad) return 0;
-   if (!KaOwnedList::Contains(fPadList, Pad)) return -1;
+   const Int_t slot = fPadList ? SlotOf(fPadList, Pad) : -1;
+   if (!fPadList || slot < fPadList->LowerBound()) return -1;
    DropHitsOnPads(this, [Pad](TKaPad *p) { return p == Pad; });
-   return KaOwnedList::Drop(fPadList, Pad);
+   delete fPadList->RemoveAt(slot);
+   return 0;
 }
 
 Int_t TKaDetector::DropPad(Int_t ID)
