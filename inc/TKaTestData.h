@@ -59,8 +59,10 @@ private:
    void   PrintPositions(Long64_t position);
    void   PrintHeaderDump(Long64_t position, Int_t firstKey, Int_t secondKey);
    Bool_t RecordHoldsSections() const;
-   Bool_t DecodeSection(TKaEvent *event, TKaDetFamily *family, Int_t width, Long64_t length,
-                        Int_t lastDetID, const char *missingDetector);
+   struct Section;
+   Bool_t ReadSection(TKaEvent *event, const Section &section, Long64_t length);
+   Bool_t DecodeSection(TKaEvent *event, TKaDetFamily *family, const Section &section, Long64_t length,
+                        Int_t lastDetID);
 
 public:
    TKaTestData();

@@ -218,14 +218,6 @@ Long64_t Present(Long64_t count) { return count > 0 ? count : 0; }
 // The process ends here when the file proves inconsistent or no event is given.
 [[noreturn]] void EndReading() { std::exit(-1); }
 
-TKaDetFamily *FindFamily(TKaEvent *event, Int_t familyID, const char *missingFamily)
-{
-   TKaDetFamily *family = event->GetFamily(familyID);
-   if (!family)
-      std::cerr << missingFamily << std::endl;
-   return family;
-}
-
 Long64_t SumChannels(TKaDetFamily *family)
 {
    Long64_t sum = 0;
@@ -493,19 +485,78 @@ Bool_t TKaTestData::RecordHoldsSections() const
    return sections == fNumberBytes && fNextEvent <= fEndofFile;
 }
 
-Bool_t TKaTestData::DecodeSection(TKaEvent *event, TKaDetFamily *family, Int_t width, Long64_t length,
-                                  Int_t lastDetID, const char *missingDetector)
+// A section as its decoder sees it.
+struct TKaTestData::Section {
+   Int_t       fFamilyID;
+   Int_t       fWidth; // bytes per value
+   const char *fMissingFamily;
+   const char *fMissingDetector;
+   void (*fReportMismatch)(Long64_t geometry, Long64_t length);
+   Bool_t      fTakesSurplus; // values beyond the geometry get a detector of their own
+};
+
+namespace {
+
+void ReportAdcShortage(Long64_t geometry, Long64_t length)
+{
+   std::cerr << "Not enough ADC to fill Sarnex Detector. Geometry:" << geometry << " Header:" << length << std::endl;
+}
+
+void ReportVA1Mismatch(Long64_t geometry, Long64_t length)
+{
+   std::cerr << " Number of VA1 does not match geometry" << std::endl;
+   std::cerr << "Header:" << length << " Geometry:" << geometry << std::endl;
+}
+
+void ReportRK53Mismatch(Long64_t geometry, Long64_t length)
+{
+   std::cerr << " Number of RK53 bytes does not match geometry" << std::endl;
+   std::cerr << " Geometry = " << geometry << " data = " << length << std::endl;
+}
+
+} // namespace
+
+Bool_t TKaTestData::ReadSection(TKaEvent *event, const Section &section, Long64_t length)
+{
+   TKaDetFamily *family = event->GetFamily(section.fFamilyID);
+   if (!family) {
+      std::cerr << section.fMissingFamily << std::endl;
+      fInput->Skip(length * section.fWidth);
+      return kFALSE;
+   }
+   const Int_t ndet = family->GetNDetectors();
+   const Long64_t geometry = SumChannels(family);
+   if (geometry == length)
+      return DecodeSection(event, family, section, length, ndet);
+   if (geometry > length || !section.fTakesSurplus) {
+      section.fReportMismatch(geometry, length);
+      fInput->Skip(length * section.fWidth);
+      return kTRUE;
+   }
+   // Storage is made only for values the record really holds; a record that
+   // does not hold its sections ends the program at the end-of-record check.
+   if (!RecordHoldsSections()) {
+      fInput->Skip(length * section.fWidth);
+      return kTRUE;
+   }
+   std::cout << "Creating storage for extra ADC" << std::endl;
+   AddSurplusDetector(family, ndet + 1, Int_t(length - geometry));
+   return DecodeSection(event, family, section, length, ndet + 1);
+}
+
+Bool_t TKaTestData::DecodeSection(TKaEvent *event, TKaDetFamily *family, const Section &section, Long64_t length,
+                                  Int_t lastDetID)
 {
    Long64_t consumed = 0;
    for (Int_t id = 1; id <= lastDetID; ++id) {
       TKaDetector *det = family->GetDetector(id);
       if (!det) {
-         std::cerr << missingDetector << std::endl;
-         fInput->Skip((length - consumed) * width);
+         std::cerr << section.fMissingDetector << std::endl;
+         fInput->Skip((length - consumed) * section.fWidth);
          return kFALSE;
       }
       const Int_t nchan = det->GetNChannels();
-      det->SetRawData(fInput->FetchValues(nchan, width));
+      det->SetRawData(fInput->FetchValues(nchan, section.fWidth));
       det->SetEventPointer(event);
       consumed += nchan;
    }
@@ -514,74 +565,23 @@ Bool_t TKaTestData::DecodeSection(TKaEvent *event, TKaDetFamily *family, Int_t w
 
 Bool_t TKaTestData::ReadSarnex(TKaEvent *event)
 {
-   if (fNumberADC <= 0)
-      return kTRUE;
-   const Long64_t length = fNumberADC;
-   TKaDetFamily *family = FindFamily(event, TKaSarnFamily::kFamID, "Sarnex Family not setup");
-   if (!family) {
-      fInput->Skip(2 * length);
-      return kFALSE;
-   }
-   const Int_t ndet = family->GetNDetectors();
-   const Long64_t geometry = SumChannels(family);
-   if (geometry > length) {
-      std::cerr << "Not enough ADC to fill Sarnex Detector. Geometry:" << geometry << " Header:" << length
-                << std::endl;
-      fInput->Skip(2 * length);
-      return kTRUE;
-   }
-   if (geometry == length)
-      return DecodeSection(event, family, 2, length, ndet, "Sarnex Detector not setup");
-
-   // Storage is made only for values the record really holds; a record that
-   // does not hold its sections ends the program at the end-of-record check.
-   if (!RecordHoldsSections()) {
-      fInput->Skip(2 * length);
-      return kTRUE;
-   }
-   std::cout << "Creating storage for extra ADC" << std::endl;
-   AddSurplusDetector(family, ndet + 1, Int_t(length - geometry));
-   return DecodeSection(event, family, 2, length, ndet + 1, "Sarnex Detector not setup");
+   static const Section adc = {TKaSarnFamily::kFamID, 2, "Sarnex Family not setup", "Sarnex Detector not setup",
+                               ReportAdcShortage, kTRUE};
+   return fNumberADC <= 0 || ReadSection(event, adc, fNumberADC);
 }
 
 Bool_t TKaTestData::ReadTelescope(TKaEvent *event)
 {
-   if (fNumberVA1 <= 0)
-      return kTRUE;
-   const Long64_t length = Long64_t(fNumberVA1) * TKaTeleFamily::kChanVA1;
-   TKaDetFamily *family = FindFamily(event, TKaTeleFamily::kFamID, "Telescope Family not setup");
-   if (!family) {
-      fInput->Skip(length);
-      return kFALSE;
-   }
-   const Long64_t geometry = SumChannels(family);
-   if (geometry != length) {
-      std::cerr << " Number of VA1 does not match geometry" << std::endl;
-      std::cerr << "Header:" << length << " Geometry:" << geometry << std::endl;
-      fInput->Skip(length);
-      return kTRUE;
-   }
-   return DecodeSection(event, family, 1, length, family->GetNDetectors(), "Telescope not setup");
+   static const Section va1 = {TKaTeleFamily::kFamID, 1, "Telescope Family not setup", "Telescope not setup",
+                               ReportVA1Mismatch, kFALSE};
+   return fNumberVA1 <= 0 || ReadSection(event, va1, Long64_t(fNumberVA1) * TKaTeleFamily::kChanVA1);
 }
 
 Bool_t TKaTestData::ReadRK53(TKaEvent *event)
 {
-   if (fBytesRK53 <= 0)
-      return kTRUE;
-   const Long64_t length = fBytesRK53;
-   TKaDetFamily *family = FindFamily(event, TKaRK53Family::kFamID, "RK53 Family not setup");
-   if (!family) {
-      fInput->Skip(length);
-      return kFALSE;
-   }
-   const Long64_t geometry = SumChannels(family);
-   if (geometry != length) {
-      std::cerr << " Number of RK53 bytes does not match geometry" << std::endl;
-      std::cerr << " Geometry = " << geometry << " data = " << length << std::endl;
-      fInput->Skip(length);
-      return kTRUE;
-   }
-   return DecodeSection(event, family, 1, length, family->GetNDetectors(), "RK53 not setup");
+   static const Section rk53 = {TKaRK53Family::kFamID, 1, "RK53 Family not setup", "RK53 not setup",
+                                ReportRK53Mismatch, kFALSE};
+   return fBytesRK53 <= 0 || ReadSection(event, rk53, fBytesRK53);
 }
 
 void TKaTestData::Streamer(TBuffer &b)
