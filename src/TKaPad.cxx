@@ -65,10 +65,9 @@ TKaPad::~TKaPad()
    delete fPolyM;
 }
 
-// The pad owns its outline: one it replaces is deleted.
+// The pad owns x from now on; an outline set before stays the caller's.
 void TKaPad::SetPoly(TPolyLine3D *x)
 {
-   if (x != fPoly) delete fPoly;
    fPoly = x;
 }
 
@@ -110,8 +109,9 @@ void TKaPad::Streamer(TBuffer &b)
       TPolyMarker3D *polyM = nullptr;
       b >> poly;
       b >> polyM;
-      SetPoly(poly);
+      if (poly != fPoly) delete fPoly;
       if (polyM != fPolyM) delete fPolyM;
+      fPoly = poly;
       fPolyM = polyM;
    } else {
       b.WriteVersion(TKaPad::Class());

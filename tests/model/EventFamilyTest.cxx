@@ -21,6 +21,15 @@ void GiveHit(TKaDetector *det)
    det->AddDetHit(hit);
 }
 
+// A family with one detector that holds one hit.
+StubFamily *FamilyWithOneHit(Int_t id)
+{
+   StubFamily *family = new StubFamily(id);
+   family->AddDetector(MakeDetector(1, 4));
+   GiveHit(family->GetDetector(1));
+   return family;
+}
+
 } // namespace
 
 TEST(Event, NewEventIsEmpty)
@@ -114,9 +123,7 @@ TEST(Event, DropFamily)
 {
    const Int_t aliveBefore = StubFamily::Alive();
    TKaEvent event;
-   StubFamily *listed = new StubFamily(5);
-   listed->AddDetector(MakeDetector(1, 4));
-   GiveHit(listed->GetDetector(1));
+   StubFamily *listed = FamilyWithOneHit(5);
    event.AddFamily(listed);
    event.AddFamily(new StubFamily(7));
    StubFamily stranger(12);
@@ -147,10 +154,7 @@ TEST(Event, DestructorDeletesFamiliesAndDetectors)
    const Int_t hitsBefore = probe.GetNCreated();
    {
       TKaEvent event;
-      StubFamily *family = new StubFamily(5);
-      family->AddDetector(MakeDetector(1, 4));
-      GiveHit(family->GetDetector(1));
-      event.AddFamily(family);
+      event.AddFamily(FamilyWithOneHit(5));
       event.AddFamily(new StubFamily(7));
       EXPECT_EQ(StubFamily::Alive(), aliveBefore + 2);
    }

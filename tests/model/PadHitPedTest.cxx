@@ -100,18 +100,17 @@ TEST(Pad, IntegerMembersAndActivity)
 TEST(Pad, OwnsItsOutline)
 {
    Bool_t firstGone = kFALSE, secondGone = kFALSE;
+   WatchedLine *first = new WatchedLine(&firstGone);
    {
       TKaPad pad;
-      WatchedLine *first = new WatchedLine(&firstGone);
       pad.SetPoly(first);
       EXPECT_EQ(pad.GetPoly(), first);
-      pad.SetPoly(first);
-      EXPECT_FALSE(firstGone);
       pad.SetPoly(new WatchedLine(&secondGone));
-      EXPECT_TRUE(firstGone); // a replaced outline does not leak
-      EXPECT_FALSE(secondGone);
+      EXPECT_FALSE(firstGone); // a replaced outline goes back to the caller
    }
    EXPECT_TRUE(secondGone);
+   EXPECT_FALSE(firstGone);
+   delete first;
 }
 
 TEST(Pad, CopyHasGeometryButNoGraphics)
