@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -210,4 +211,11 @@ TEST_F(Chain, HeadersShowOneRowPerRecord)
    EXPECT_EQ(block[0], "Record 2 at byte 2374");
    EXPECT_EQ(block[3], "Event     :2");
    EXPECT_EQ(block[20], "Key       :1997");
+}
+
+TEST_F(Chain, DeviceAsOutputIsWrittenInPlace)
+{
+   clitest::Outcome run = Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--hits", "/dev/null"});
+   EXPECT_EQ(run.status, 0) << run.err;
+   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }

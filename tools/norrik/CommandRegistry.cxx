@@ -2,29 +2,38 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace norrik {
 
 namespace {
-// Built on first use, so that registration from any file's static
-// initialisation finds it ready.
-std::vector<Command *> &Commands()
+
+// The registered commands, owned, sorted by name. Built on first use, so that
+// registration from any file's static initialisation finds it ready.
+struct Registry {
+   std::vector<std::unique_ptr<Command>> owned;
+   std::vector<Command *> sorted;
+};
+
+Registry &TheRegistry()
 {
-   static std::vector<Command *> commands;
-   return commands;
+   static Registry registry;
+   return registry;
 }
+
 } // namespace
 
 void CommandRegistry::Add(Command *command)
 {
-   std::vector<Command *> &commands = Commands();
+   Registry &registry = TheRegistry();
+   registry.owned.emplace_back(command);
    auto byName = [](const Command *a, const Command *b) { return std::strcmp(a->Name(), b->Name()) < 0; };
-   commands.insert(std::upper_bound(commands.begin(), commands.end(), command, byName), command);
+   registry.sorted.insert(std::upper_bound(registry.sorted.begin(), registry.sorted.end(), command, byName), command);
 }
 
 Command *CommandRegistry::Find(const std::string &name)
 {
-   for (Command *command : Commands())
+   for (Command *command : TheRegistry().sorted)
       if (name == command->Name())
          return command;
    return nullptr;
@@ -32,7 +41,7 @@ Command *CommandRegistry::Find(const std::string &name)
 
 const std::vector<Command *> &CommandRegistry::All()
 {
-   return Commands();
+   return TheRegistry().sorted;
 }
 
 } // namespace norrik

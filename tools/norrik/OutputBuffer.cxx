@@ -14,29 +14,19 @@ const size_t kLongestNumber = 64;
 
 OutputBuffer::OutputBuffer(int fd, size_t capacity) : fFd(fd), fBuffer(capacity < 4 * kLongestNumber ? 4 * kLongestNumber : capacity) {}
 
-char *OutputBuffer::Reserve(size_t n)
-{
-   if (fUsed + n > fBuffer.size())
-      Flush();
-   return fBuffer.data() + fUsed;
-}
-
 OutputBuffer &OutputBuffer::Text(const char *text)
 {
-   size_t n = std::strlen(text);
-   if (n > fBuffer.size()) {
-      Flush();
-      fBuffer.resize(n);
-   }
-   std::memcpy(Reserve(n), text, n);
-   fUsed += n;
-   return *this;
+   return Bytes(text, std::strlen(text));
 }
 
-OutputBuffer &OutputBuffer::Char(char c)
+OutputBuffer &OutputBuffer::Bytes(const char *data, size_t size)
 {
-   *Reserve(1) = c;
-   ++fUsed;
+   if (size > fBuffer.size()) {
+      Flush();
+      fBuffer.resize(size);
+   }
+   std::memcpy(Reserve(size), data, size);
+   fUsed += size;
    return *this;
 }
 
@@ -47,23 +37,32 @@ OutputBuffer &OutputBuffer::Int(long long value)
    return *this;
 }
 
-OutputBuffer &OutputBuffer::Float(float value)
+char *FormatFixed4(char *at, double value)
 {
-   char *at = Reserve(kLongestNumber);
-   fUsed = std::to_chars(at, at + kLongestNumber, value).ptr - fBuffer.data();
-   return *this;
+   const double scaled = value * 1e4;
+   if (!(std::fabs(scaled) < 9e15)) // beyond exact integers, or not a number
+      return std::to_chars(at, at + kLongestNumber, value).ptr;
+   // As a whole number of the last digit, so that no "-0.0000" appears.
+   long long units = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+   char *p = at;
+   if (units < 0) {
+      *p++ = '-';
+      units = -units;
+   }
+   p = std::to_chars(p, at + kLongestNumber, units / 10000).ptr;
+   unsigned fraction = static_cast<unsigned>(units % 10000);
+   p[0] = '.';
+   p[1] = static_cast<char>('0' + fraction / 1000);
+   p[2] = static_cast<char>('0' + fraction / 100 % 10);
+   p[3] = static_cast<char>('0' + fraction / 10 % 10);
+   p[4] = static_cast<char>('0' + fraction % 10);
+   return p + 5;
 }
 
-OutputBuffer &OutputBuffer::Fixed(double value, int decimals)
+OutputBuffer &OutputBuffer::Fixed4(double value)
 {
-   // No "-0.000" for values that round to zero.
-   if (value < 0 && value > -0.5 * std::pow(10.0, -decimals))
-      value = 0;
    char *at = Reserve(kLongestNumber);
-   auto result = std::to_chars(at, at + kLongestNumber, value, std::chars_format::fixed, decimals);
-   if (result.ec != std::errc()) // too long for fixed notation
-      result = std::to_chars(at, at + kLongestNumber, value);
-   fUsed = result.ptr - fBuffer.data();
+   fUsed = FormatFixed4(at, value) - fBuffer.data();
    return *this;
 }
 

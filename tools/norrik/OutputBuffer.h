@@ -6,8 +6,12 @@
 
 namespace norrik {
 
+// Writes value with four digits after the point at `at`, which has room for
+// 64 characters; returns the end of the text.
+char *FormatFixed4(char *at, double value);
+
 // Text output to a file descriptor through one large buffer: no flush per
-// line, numbers formatted with std::to_chars.
+// line, numbers formatted without the stream library.
 class OutputBuffer {
 public:
    explicit OutputBuffer(int fd, size_t capacity = 1 << 20);
@@ -15,19 +19,29 @@ public:
    OutputBuffer &operator=(const OutputBuffer &) = delete;
 
    OutputBuffer &Text(const char *text);
-   OutputBuffer &Char(char c);
+   OutputBuffer &Text(const std::string &text) { return Bytes(text.data(), text.size()); }
+   OutputBuffer &Bytes(const char *data, size_t size);
+   OutputBuffer &Char(char c)
+   {
+      *Reserve(1) = c;
+      ++fUsed;
+      return *this;
+   }
    OutputBuffer &Int(long long value);
-   // Shortest text that reads back as the same float.
-   OutputBuffer &Float(float value);
-   // Fixed-point with `decimals` digits after the point.
-   OutputBuffer &Fixed(double value, int decimals);
+   // Fixed-point with four digits after the point.
+   OutputBuffer &Fixed4(double value);
 
    // Writes what is buffered; false once any write has failed.
    bool Flush();
    int Errno() const { return fErrno; }
 
 private:
-   char *Reserve(size_t n);
+   char *Reserve(size_t n)
+   {
+      if (fUsed + n > fBuffer.size())
+         Flush();
+      return fBuffer.data() + fUsed;
+   }
 
    int fFd;
    std::vector<char> fBuffer;

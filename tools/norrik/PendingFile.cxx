@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,21 @@ bool PendingFile::Create(const std::string &path, std::string &error)
       error = path + ": not a file name";
       return false;
    }
+   struct stat info;
+   if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      error = path + ": " + std::strerror(EISDIR);
+      return false;
+   }
+   if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      fFd = open(path.c_str(), O_WRONLY);
+      if (fFd < 0) {
+         error = path + ": " + std::strerror(errno);
+         return false;
+      }
+      fFinal = fTemp = path;
+      fDirect = true;
+      return true;
+   }
    std::string pattern = dir + "." + name + ".part-XXXXXX";
    fFd = mkstemp(pattern.data());
    if (fFd < 0) {
@@ -116,6 +132,13 @@ bool PendingFile::Commit(std::string &error)
    }
    bool closed = fFd < 0 || close(fFd) == 0;
    fFd = -1;
+   if (fDirect) {
+      fTemp.clear();
+      fDirect = false;
+      if (!closed)
+         error = fFinal + ": " + std::strerror(errno);
+      return closed;
+   }
    if (!closed || rename(fTemp.c_str(), fFinal.c_str()) != 0) {
       error = fFinal + ": " + std::strerror(errno);
       Discard();
@@ -130,8 +153,9 @@ bool PendingFile::Commit(std::string &error)
 void PendingFile::Discard()
 {
    CloseFd();
-   if (!fTemp.empty())
+   if (!fTemp.empty() && !fDirect)
       unlink(fTemp.c_str());
+   fDirect = false;
    Unregister(fSlot);
    fSlot = -1;
    fTemp.clear();

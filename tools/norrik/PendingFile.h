@@ -9,7 +9,8 @@ namespace norrik {
 // ("<dir>/.<name>.part-XXXXXX") and renamed to the final name by Commit. Until
 // then nothing carries the final name: the temporary file is removed by the
 // destructor, at exit (also the library's exit on a bad raw file) and on
-// SIGINT, SIGTERM and SIGHUP.
+// SIGINT, SIGTERM and SIGHUP. A path that names a device or a pipe
+// (/dev/null, /dev/stdout) is written directly.
 class PendingFile {
 public:
    PendingFile() = default;
@@ -33,6 +34,7 @@ private:
    std::string fTemp;
    int fFd = -1;
    int fSlot = -1;
+   bool fDirect = false;
 };
 
 } // namespace norrik

@@ -54,6 +54,26 @@ bool RawScanner::Fail(const std::string &what, std::string &error) const
    return false;
 }
 
+const unsigned char *RawScanner::HeaderBytes(std::string &error)
+{
+   if (fNext < fWindowStart || fNext + RawRecord::kHeaderSize > fWindowStart + fWindowSize) {
+      fWindow.resize(1 << 20);
+      fWindowStart = fNext;
+      fWindowSize = 0;
+      while (fWindowSize < RawRecord::kHeaderSize) {
+         ssize_t got = pread(fFd, fWindow.data() + fWindowSize, fWindow.size() - fWindowSize, fNext + fWindowSize);
+         if (got < 0 && errno == EINTR)
+            continue;
+         if (got <= 0) {
+            Fail(got < 0 ? std::string("cannot be read: ") + std::strerror(errno) : "cannot be read", error);
+            return nullptr;
+         }
+         fWindowSize += got;
+      }
+   }
+   return fWindow.data() + (fNext - fWindowStart);
+}
+
 bool RawScanner::Next(RawHeader &header, std::string &error)
 {
    error.clear();
@@ -61,10 +81,9 @@ bool RawScanner::Next(RawHeader &header, std::string &error)
       return false;
    if (fSize - fNext < RawRecord::kHeaderSize)
       return Fail("is cut off inside its header", error);
-   unsigned char bytes[RawRecord::kHeaderSize];
-   ssize_t got = pread(fFd, bytes, sizeof bytes, fNext);
-   if (got != RawRecord::kHeaderSize)
-      return Fail(got < 0 ? std::string("cannot be read: ") + std::strerror(errno) : "cannot be read", error);
+   const unsigned char *bytes = HeaderBytes(error);
+   if (!bytes)
+      return false;
    header.offset = fNext;
    for (int w = 0; w < RawRecord::kHeaderWords; ++w) {
       const unsigned char *b = bytes + 4 * w;

@@ -4,6 +4,7 @@
 #include "RawFile.h"
 
 #include <string>
+#include <vector>
 
 namespace norrik {
 
@@ -41,12 +42,17 @@ public:
 
 private:
    bool Fail(const std::string &what, std::string &error) const;
+   // The header bytes at fNext, through a window of the file read ahead.
+   const unsigned char *HeaderBytes(std::string &error);
 
    std::string fPath;
    int fFd = -1;
    long long fSize = 0;
    long long fNext = 0;
    long long fRecords = 0;
+   std::vector<unsigned char> fWindow;
+   long long fWindowStart = 0;
+   long long fWindowSize = 0;
 };
 
 } // namespace norrik

@@ -62,13 +62,13 @@ FamilyLayout LayoutOf(TKaEvent &event, int id, const char *section, const std::s
 // Empty when the family takes a section of `values` values, else the reason.
 std::string Mismatch(const FamilyLayout &layout, long long values, bool surplusAllowed)
 {
-   if (values <= 0)
+   const bool fits = layout.fault.empty() && (values == layout.channels || (surplusAllowed &&
+                                                   values > layout.channels && layout.onlyDetectorOne));
+   if (values <= 0 || fits)
       return "";
    std::string holds = "holds " + std::to_string(values) + " " + layout.section + " values";
    if (!layout.fault.empty())
       return holds + ", but " + layout.fault;
-   if (values == layout.channels || (surplusAllowed && values > layout.channels && layout.onlyDetectorOne))
-      return "";
    return holds + ", the set-up's family " + std::to_string(layout.id) + " has " +
           std::to_string(layout.channels) + " channels";
 }

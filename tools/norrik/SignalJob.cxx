@@ -11,6 +11,7 @@
 #include "TKaPad.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -26,24 +27,65 @@ std::string RunList(const std::vector<int> &runs)
    return list;
 }
 
-void WriteHits(OutputBuffer &out, TKaEvent &event, long long &hits)
-{
-   const int run = event.GetRun();
-   const int number = event.GetEventNumber();
-   ForEachDetector(event, [&](TKaDetFamily &family, TKaDetector &detector) {
-      detector.ResetDetHitIterator();
-      while (TKaDetHit *hit = detector.GetNextDetHit()) {
-         TKaPad *pad = hit->GetPad();
-         out.Int(run).Char('\t').Int(number).Char('\t').Int(family.GetID()).Char('\t');
-         out.Int(detector.GetDetID()).Char('\t').Int(hit->GetID()).Char('\t');
-         out.Int(pad ? pad->GetID() : -1).Char('\t').Float(hit->GetValue()).Char('\t');
-         out.Fixed(pad ? pad->GetXcent() : 0, 4).Char('\t');
-         out.Fixed(pad ? pad->GetYcent() : 0, 4).Char('\t');
-         out.Fixed(pad ? pad->GetZcent() : 0, 4).Char('\n');
-         ++hits;
+// The hit table: one line per hit. What a line says of its pad never changes
+// during a run, so each pad's part of the line is formatted once.
+class HitTable {
+public:
+   explicit HitTable(OutputBuffer &out) : fOut(out)
+   {
+      fOut.Text("run\tevent\tfamily\tdetector\tchannel\tpad\tvalue\tx\ty\tz\n");
+   }
+
+   void Write(TKaEvent &event)
+   {
+      std::string record = std::to_string(event.GetRun()) + "\t" + std::to_string(event.GetEventNumber()) + "\t";
+      ForEachDetector(event, [&](TKaDetFamily &family, TKaDetector &detector) {
+         detector.ResetDetHitIterator();
+         while (TKaDetHit *hit = detector.GetNextDetHit()) {
+            const PadText &pad = Pad(family, detector, hit);
+            fOut.Text(record).Text(pad.before).Fixed4(hit->GetValue()).Text(pad.after);
+            ++fHits;
+         }
+      });
+   }
+
+   long long Hits() const { return fHits; }
+
+private:
+   // "family detector channel pad " and " x y z" of one channel's line.
+   struct PadText {
+      std::string before;
+      std::string after;
+   };
+
+   const PadText &Pad(TKaDetFamily &family, TKaDetector &detector, TKaDetHit *hit)
+   {
+      std::vector<PadText> &channels = fPads[&detector];
+      const int channel = hit->GetID();
+      if (channels.empty())
+         channels.resize(detector.GetNChannels() > 0 ? detector.GetNChannels() : 0);
+      PadText &text = channel >= 0 && channel < static_cast<int>(channels.size()) ? channels[channel] : fSpare;
+      if (!text.before.empty() && &text != &fSpare)
+         return text;
+      TKaPad *pad = hit->GetPad();
+      text.before = std::to_string(family.GetID()) + "\t" + std::to_string(detector.GetDetID()) + "\t" +
+                    std::to_string(channel) + "\t" + std::to_string(pad ? pad->GetID() : -1) + "\t";
+      char after[256];
+      char *end = after;
+      for (double coordinate : {pad ? pad->GetXcent() : 0, pad ? pad->GetYcent() : 0, pad ? pad->GetZcent() : 0}) {
+         *end++ = '\t';
+         end = FormatFixed4(end, coordinate);
       }
-   });
-}
+      *end++ = '\n';
+      text.after.assign(after, end);
+      return text;
+   }
+
+   OutputBuffer &fOut;
+   std::map<TKaDetector *, std::vector<PadText>> fPads; // by channel
+   PadText fSpare; // for a channel beyond the detector's count
+   long long fHits = 0;
+};
 
 } // namespace
 
@@ -107,16 +149,17 @@ bool SignalJob::Run(std::string &error)
    if (!toStdout && !file.Create(hitFile, error))
       return false;
    OutputBuffer out(toStdout ? diversion->OriginalFd() : file.Fd());
-   out.Text("run\tevent\tfamily\tdetector\tchannel\tpad\tvalue\tx\ty\tz\n");
+   HitTable table(out);
    bool readAll = input.ReadAll(
       [&](TKaEvent &event) {
          if (event.GetDataType() != kSIGNAL)
             return;
          event.FillData();
          ++signalRecords;
-         WriteHits(out, event, hits);
+         table.Write(event);
       },
       "signal", records, error);
+   hits = table.Hits();
    if (!readAll)
       return false;
    if (!out.Flush()) {
