@@ -88,7 +88,7 @@ std::string FormatBasic(const BasicType &basic, const void *addr)
 std::string Address(const void *p)
 {
    char text[32];
-   std::snprintf(text, sizeof text, "%p", p);
+   std::snprintf(text, sizeof text, "%lx", (unsigned long)p);
    return text;
 }
 

@@ -187,6 +187,7 @@ class Generator:
         self.tags = {}           # referenced tag name -> (kind bits, header)
         self.tag_order = []
         self.tag_members = {}    # referenced framework class -> member dicts
+        self.tag_bases = {}      # referenced framework class -> bases
         self.typedefs = []       # (name, true type)
 
     # ---- parsing -------------------------------------------------------
@@ -411,6 +412,12 @@ class Generator:
                     members.append(self.member(c, ACCESS_BITS.get(c.access_specifier), decl))
             if members:
                 self.tag_members[name] = members
+            bases = []
+            self.collect_bases(decl, bases, direct=True)
+            if bases:
+                self.tag_bases[name] = bases
+                for base_name, _, _ in bases:
+                    self.reference_name(base_name, {})
 
     def index_framework(self, tu):
         self.framework_decls = {}
@@ -466,10 +473,11 @@ class Generator:
         w("}\n\n")
 
         w(f"void G__cpp_setup_inheritance{n}()\n{{\n")
-        for info in infos:
-            for base, access, direct in info.bases:
+        inheritance = [(i.name, i.bases) for i in infos] + list(self.tag_bases.items())
+        for derived, bases in inheritance:
+            for base, access, direct in bases:
                 props = [access] + (["kIsDirectInherit"] if direct else [])
-                w(f"   G__inheritance_setup({c_string(info.name)}, {c_string(base)}, {bits(props)});\n")
+                w(f"   G__inheritance_setup({c_string(derived)}, {c_string(base)}, {bits(props)});\n")
         w("}\n\n")
 
         w(f"void G__cpp_setup_typetable{n}()\n{{\n")
