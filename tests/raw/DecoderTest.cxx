@@ -197,11 +197,19 @@ TEST_F(DecoderTest, MissingFamilyPassesOverItsSection)
    }
 }
 
+// Counts of 0 or less mean no section: nothing is read, no family is needed.
 TEST_F(DecoderTest, EmptySectionsNeedNoFamily)
 {
-   TKaEvent event;
-   Output o = ReadFirst(&event, Twice(Record(0, 7, 0, 0)));
-   EXPECT_EQ(o.out + o.err, "");
+   RawRecord negative = Record(0, 0, 0, 0);
+   negative[RawRecord::kNADC] = -1;
+   negative[RawRecord::kNTDC] = -3;
+   negative[RawRecord::kNVA1] = -2;
+   negative[RawRecord::kBytesRK53] = kMinInt;
+   for (const RawRecord &rec : {Record(0, 7, 0, 0), negative}) {
+      TKaEvent event;
+      Output o = ReadFirst(&event, Twice(rec));
+      EXPECT_EQ(o.out + o.err, "");
+   }
 }
 
 // A gap in the detector IDs: detectors before the gap are filled, the rest
