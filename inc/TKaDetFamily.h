@@ -41,8 +41,8 @@ public:
    virtual Int_t GetDetTypeID() { return fDetTypeID; }
    virtual void SetEvent(TKaEvent *x) { fEvent = x; }
    virtual Bool_t ReadGeometry(Char_t *fname1, Char_t *fname2) = 0;
-   virtual Bool_t ReadPedFile(Char_t *fname1 = NULL);
-   virtual Bool_t WritePedFile(Char_t *fname1 = NULL);
+   virtual Bool_t ReadPedFile(char *fname1 = NULL);
+   virtual Bool_t WritePedFile(char *fname1 = NULL);
    virtual void FillData();
    virtual void CalcPed();
    virtual void AddPed();

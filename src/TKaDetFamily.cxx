@@ -132,7 +132,7 @@ Bool_t TKaDetFamily::DrawPoint(Int_t color)
    return kTRUE;
 }
 
-Bool_t TKaDetFamily::WritePedFile(Char_t *fname1)
+Bool_t TKaDetFamily::WritePedFile(char *fname1)
 {
    std::string name;
    if (fname1) {
@@ -162,7 +162,7 @@ Bool_t TKaDetFamily::WritePedFile(Char_t *fname1)
    return kTRUE;
 }
 
-Bool_t TKaDetFamily::ReadPedFile(Char_t *fname1)
+Bool_t TKaDetFamily::ReadPedFile(char *fname1)
 {
    Bool_t zero = kFALSE;
    std::ifstream in;
