@@ -222,7 +222,7 @@ void TKaDetector::DeletePads()
 
 void TKaDetector::AddDetHit(TKaDetHit *Hit)
 {
-   KaOwnedList::Append(fDetHitList, Hit);
+   if (Hit) KaOwnedList::Append(fDetHitList, Hit);
 }
 
 TKaDetHit *TKaDetector::GetDetHit(Int_t ID)
