@@ -35,7 +35,7 @@ class RecordBuffer : public TBufferFile {
    const TClass                *fLast = nullptr;
 
 public:
-   RecordBuffer(std::vector<const TClass *> &classes) : TBufferFile(TBuffer::kWrite, 64 * 1024), fClasses(classes) {}
+   RecordBuffer(std::vector<const TClass *> &classes) : TBufferFile(TBuffer::kWrite, 16 * 1024), fClasses(classes) {}
 
    UInt_t WriteVersion(const TClass *cl, Bool_t useBcnt = kFALSE) override
    {
@@ -254,7 +254,8 @@ Bool_t TFile::ReadTopDirectory()
    TBufferFile b(TBuffer::kRead, (Int_t)dir.size(), dir.data(), kFALSE);
    b.SetBufferOffset(fNbytesName);
    fDirNamePart.assign(dir.begin(), dir.begin() + fNbytesName);
-   if (!ReadDirHeader(b) || fSeekKeys <= fBEGIN || fNbytesKeys < TKey::kMinKeylen + 4 ||
+   Int_t nbytesName = fNbytesName;
+   if (!ReadDirHeader(b) || fNbytesName != nbytesName || fSeekKeys <= fBEGIN || fNbytesKeys < TKey::kMinKeylen + 4 ||
        fSeekKeys > fEND - fNbytesKeys) {
       Error("Init", "cannot read directory info of file %s", GetName());
       return kFALSE;
@@ -478,14 +479,20 @@ void TFile::FillHeader(TBuffer &b) const
         << (Int_t)fSeekInfo << fNbytesInfo;
    }
    fUUID.FillBuffer(b);
-   while (b.Length() < fBEGIN) b << (UChar_t)0;
+   while (b.Length() < std::min<Long64_t>(fBEGIN, kHeaderBytes)) b << (UChar_t)0;
 }
 
 void TFile::WriteHead()
 {
-   // Header and top directory record in one write, so that they change together.
-   TBufferFile b(TBuffer::kWrite, (Int_t)fBEGIN + fNbytesName + kDirHeaderSize);
+   // Header and top directory record in one write, so that they change together; a file that
+   // keeps its directory further away (fBEGIN beyond the header's room) gets two.
+   TBufferFile b(TBuffer::kWrite, kHeaderBytes + fNbytesName + kDirHeaderSize);
    FillHeader(b);
+   if (fBEGIN > b.Length()) {
+      if (!WriteAt(b.Buffer(), b.Length(), 0)) return;
+      b.SetBufferOffset(0);
+   }
+   Long64_t start = fBEGIN - b.Length();
    if (fDirNamePart.empty()) {
       TKey dirKey(GetName(), GetTitle(), "TFile", 1, fBEGIN, 0, this);
       dirKey.SetObjlen(fName.Sizeof() + fTitle.Sizeof() + kDirHeaderSize);
@@ -497,7 +504,7 @@ void TFile::WriteHead()
       b.WriteFastArray(fDirNamePart.data(), (Int_t)fDirNamePart.size());
    }
    FillBuffer(b);
-   WriteAt(b.Buffer(), b.Length(), 0);
+   WriteAt(b.Buffer(), b.Length(), start);
 }
 
 void TFile::Finish()

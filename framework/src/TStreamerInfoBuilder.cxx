@@ -161,8 +161,6 @@ TStreamerElement *MemberElement(const TDataMember &dm)
    const BasicType *basic = FindBasicType(dm.GetTypeName());
    if (!basic) return nullptr;
    if (dm.GetArrayDim() == 0) return new TStreamerBasicType(dm.GetName(), title, basic->type, basic->name, basic->size);
-   Int_t length = 1;
-   for (Int_t i = 0; i < dm.GetArrayDim(); i++) length *= dm.GetMaxIndex(i);
    // A character array with its count reads as a char* member.
    if (basic->type == TStreamerInfo::kChar)
       return new TStreamerBasicType(dm.GetName(), title, TStreamerInfo::kCharStar, "char*", (Int_t)sizeof(char *));

@@ -37,7 +37,9 @@ void ReadAll(TFile &file)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
    gErrorIgnoreLevel = kFatal; // damaged input is expected: keep the error lines out of the log
-   gPath = "/tmp/norrik-fuzz-tfile-" + std::to_string(getpid()) + ".root";
+   // In memory where there is such a folder: the update step syncs the file on every input.
+   std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+   gPath = folder + "/norrik-fuzz-tfile-" + std::to_string(getpid()) + ".root";
    return 0;
 }
 

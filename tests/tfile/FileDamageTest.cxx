@@ -67,6 +67,8 @@ TEST_F(FileDamage, DamagedFilesOpenAsZombiesWithOneErrorLine)
        "length (50)\n"},
       {"name length", [](std::vector<unsigned char> &b) { PutU32(b, 28, 5000000); },
        "Error in <TFile::Init>: cannot read directory info of file bad.root\n"},
+      {"directory disagrees on name length", [](std::vector<unsigned char> &b) { PutU32(b, 100 + 48 + 14, 5000000); },
+       "Error in <TFile::Init>: cannot read directory info of file bad.root\n"},
       {"keys past end", [](std::vector<unsigned char> &b) { PutU32(b, 100 + 48 + 26, 1250); },
        "Error in <TFile::Init>: cannot read directory info of file bad.root\n"},
       {"key count", [](std::vector<unsigned char> &b) { PutU32(b, 1128 + 40, 0x7fffffff); },
