@@ -18,5 +18,8 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/NorrikConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/NorrikConfig.cmake ${CMAKE_BINARY_DIR}/NorrikConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Norrik)
 
+# The pkg-config file finds its prefix from its own place, so the install can be moved.
+file(RELATIVE_PATH NORRIK_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" NORRIK_PC_TO_PREFIX "${NORRIK_PC_TO_PREFIX}")
 configure_file(cmake/norrik.pc.in ${CMAKE_BINARY_DIR}/norrik.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/norrik.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
