@@ -4,7 +4,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mapfile -t wanted < <(grep -v '^[[:space:]]*\(#\|$\)' "$root/packages.txt")
 missing=()
-for pkg in "${wanted[@]}"; do
+for entry in "${wanted[@]}"; do
+  entry=${entry%%#*}
+  entry=${entry//[[:space:]]/}
+  [ -n "$entry" ] || continue
+  pkg=${entry%%\?*}
+  # "package?command": wanted only when the command is not on the PATH already.
+  if [ "$entry" != "$pkg" ]; then
+    command -v "${entry#*\?}" >/dev/null 2>&1 && continue
+  fi
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$pkg")
   fi
