@@ -59,9 +59,16 @@ Interpreter::~Interpreter()
 Interpreter::EResult Interpreter::Process(const std::string &code)
 {
    if (!fClang) return kFailure;
+   auto unit = fClang->Parse(code);
+   if (!unit) {
+      ReportError(unit.takeError());
+      DiscardFailedInput();
+      return kFailure;
+   }
+   if (!unit->TheModule) return kSuccess;
    CrashGuard guard;
    llvm::Error error = llvm::Error::success();
-   const bool finished = guard.Run([&] { error = fClang->ParseAndExecute(code); });
+   const bool finished = guard.Run([&] { error = fClang->Execute(*unit); });
    std::fflush(stdout);
    if (!finished) {
       llvm::consumeError(std::move(error));
@@ -73,6 +80,18 @@ Interpreter::EResult Interpreter::Process(const std::string &code)
       return kFailure;
    }
    return kSuccess;
+}
+
+// What clang generated for the valid parts of a failed input would otherwise
+// run with the next one: take it into an empty input and undo that unexecuted.
+void Interpreter::DiscardFailedInput()
+{
+   auto empty = fClang->Parse("");
+   if (!empty) {
+      llvm::consumeError(empty.takeError());
+      return;
+   }
+   if (llvm::Error error = fClang->Undo(1)) llvm::consumeError(std::move(error));
 }
 
 } // namespace norrik

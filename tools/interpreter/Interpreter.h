@@ -30,6 +30,8 @@ public:
    EResult Process(const std::string &code);
 
 private:
+   void DiscardFailedInput();
+
    clang::Interpreter *fClang; // kept alive to the end of the process: code it ran may still be called
 };
 

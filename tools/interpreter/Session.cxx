@@ -4,6 +4,7 @@
 #include "MacroText.h"
 
 #include "G__ci.h"
+#include "TKaEvent.h"
 
 #include <cctype>
 #include <cstdio>
@@ -44,6 +45,9 @@ std::string StartupCode()
    code += "#include <iostream>\nusing namespace std;\n";
    return code;
 }
+
+// Keeps libNorrik in every program that runs the prompt: the interpreter calls into it.
+TClass *(*const volatile gLibraryAnchor)() = &TKaEvent::Class;
 
 std::string Trim(const std::string &s)
 {

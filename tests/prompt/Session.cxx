@@ -1,0 +1,221 @@
+// The prompt's session: C++ with the library's declarations as written
+// (default arguments, access, abstract classes), meta-commands, macros, and
+// errors and crashes that leave the session running.
+#include "Session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using norrik::Session;
+
+namespace {
+
+struct Output {
+   Session::EStatus status;
+   std::string      out, err;
+};
+
+class PromptSession : public testing::Test {
+protected:
+   static Session *fgSession;
+
+   static void SetUpTestSuite()
+   {
+      if (!fgSession) fgSession = new Session; // one interpreter for every test: it takes a second to start
+   }
+
+   static Output Run(const std::string &line)
+   {
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const Session::EStatus status = fgSession->ProcessLine(line);
+      std::fflush(stdout);
+      std::fflush(stderr);
+      Output o{status, testing::internal::GetCapturedStdout(), ""};
+      o.err = testing::internal::GetCapturedStderr();
+      return o;
+   }
+
+   static std::string WriteMacro(const std::string &name, const std::string &text)
+   {
+      const std::string path = std::string(NORRIK_BINARY_DIR) + "/tests/prompt/" + name;
+      std::ofstream(path) << text;
+      return path;
+   }
+};
+
+Session *PromptSession::fgSession = nullptr;
+
+} // namespace
+
+TEST_F(PromptSession, StartsWithTheLibraryDeclared)
+{
+   ASSERT_TRUE(fgSession->IsValid());
+   const Output o = Run("printf(\"%s %d\\n\", TKaPad::Class()->GetTitle(), (int)TKaRK53Family::kNumRadius);");
+   EXPECT_EQ(o.status, Session::kOk) << o.err;
+   EXPECT_EQ(o.out, "SARNEX detector pad class 22\n");
+}
+
+TEST_F(PromptSession, PadDrawWithoutArgumentDrawsInColour3)
+{
+   const Output o = Run("TKaPad drawnPad; drawnPad.SetPlane(6); drawnPad.Draw();"
+                        "printf(\"%d\\n\", (int)drawnPad.GetPoly()->GetLineColor());");
+   EXPECT_EQ(o.status, Session::kOk) << o.err;
+   EXPECT_EQ(o.out, "3\n");
+}
+
+TEST_F(PromptSession, DefaultArgumentsFollowTheStaticTypeAsDeclared)
+{
+   ASSERT_EQ(Run("struct ColourProbeEvent : TKaEvent {"
+                 "  Bool_t Draw(Int_t c) override { printf(\"%d\\n\", c); return kTRUE; }"
+                 "  Bool_t DrawPoint(Int_t c) override { printf(\"%d\\n\", c); return kTRUE; } };"
+                 "struct ColourProbeFamily : TKaSarnFamily {"
+                 "  Bool_t Draw(Int_t c) override { printf(\"%d\\n\", c); return kTRUE; } };"
+                 "struct ColourProbeDetector : TKaSarnDetector {"
+                 "  Bool_t Draw(Int_t c) override { printf(\"%d\\n\", c); return kTRUE; } };"
+                 "struct ColourProbePad : TKaRK53Pad {"
+                 "  void Draw(Int_t c) override { printf(\"%d\\n\", c); } };"
+                 "ColourProbeEvent probeEvent; ColourProbeFamily probeFamily;"
+                 "ColourProbeDetector probeDetector; ColourProbePad probePad;")
+                .status,
+             Session::kOk);
+   const struct {
+      const char *call, *colour;
+   } cases[] = {
+      {"((TKaEvent &)probeEvent).Draw();", "-1\n"},
+      {"((TKaEvent &)probeEvent).DrawPoint();", "-1\n"},
+      {"((TKaDetFamily &)probeFamily).Draw();", "-1\n"},
+      {"((TKaDetector &)probeDetector).Draw();", "-1\n"},
+      {"((TKaSarnDetector &)probeDetector).Draw();", "-1\n"},
+      {"((TKaRK53Pad &)probePad).Draw();", "-1\n"},
+      {"((TKaPad &)probePad).Draw();", "3\n"},
+      {"probeEvent.Draw(9);", "9\n"},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.call);
+      EXPECT_EQ(o.status, Session::kOk) << c.call << o.err;
+      EXPECT_EQ(o.out, c.colour) << c.call;
+   }
+}
+
+TEST_F(PromptSession, PrivateAndAbstractDeclarationsAreRefused)
+{
+   const struct {
+      const char *line, *diagnostic;
+   } cases[] = {
+      {"TKaTestData privateReader; privateReader.ReadHeader();",
+       "error: 'ReadHeader' is a private member of 'TKaTestData'"},
+      {"TKaTestData *reader2 = nullptr; reader2->GetInt();", "error: 'GetInt' is a private member of 'TKaTestData'"},
+      {"TKaDetFamily *family = new TKaDetFamily;", "allocating an object of abstract class type 'TKaDetFamily'"},
+      {"TKaDetFamily family2;", "variable type 'TKaDetFamily' is an abstract class"},
+      {"TKaDetHit hit; hit.Bogus();", "error: 'Bogus' is a protected member of 'TKaDetHit'"},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, Session::kError) << c.line;
+      EXPECT_NE(o.err.find(c.diagnostic), std::string::npos) << c.line << "\n" << o.err;
+   }
+   EXPECT_EQ(Run("printf(\"after\\n\");").out, "after\n");
+}
+
+TEST_F(PromptSession, CrashInInterpretedCodeIsReportedAndTheSessionGoesOn)
+{
+   const struct {
+      const char *line, *report;
+   } cases[] = {
+      {"{ volatile int *nowhere = nullptr; *nowhere = 1; }", " *** Break *** segmentation violation\n"},
+      {"abort();", " *** Break *** abort\n"},
+      {"{ int (*recurse)(int) = nullptr; struct R { static int f(int n) { volatile char pad[512]; pad[0] = 1;"
+       " return f(n + 1) + pad[0]; } }; R::f(0); }",
+       " *** Break *** segmentation violation\n"},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, Session::kError) << c.line;
+      EXPECT_EQ(o.err, c.report) << c.line;
+      EXPECT_EQ(Run("printf(\"alive\\n\");").out, "alive\n") << c.line;
+   }
+}
+
+TEST_F(PromptSession, ClassShowsTheDictionaryEntry)
+{
+   const Output o = Run(".class TKaPad");
+   EXPECT_EQ(o.status, Session::kOk);
+   for (const char *part : {"class TKaPad //SARNEX detector pad class\n", "public:    TObject\n",
+                            "protected: Int_t                  fID                //Pad ID       \n",
+                            "protected: Double_t               fX[4]              //X corners of pad\n",
+                            "public:    virtual void TKaPad::Draw(Int_t Color = 3)\n",
+                            "public:    virtual void TKaPad::SetActive(Bool_t x = kTRUE)\n"})
+      EXPECT_NE(o.out.find(part), std::string::npos) << part << "\n" << o.out;
+
+   const Output abstract = Run(".class TKaDetFamily");
+   EXPECT_NE(abstract.out.find("abstract"), std::string::npos);
+   EXPECT_NE(abstract.out.find("TKaDetFamily::ReadGeometry(Char_t* fname1, Char_t* fname2) = 0"), std::string::npos);
+   EXPECT_EQ(abstract.out.find("TKaDetFamily::TKaDetFamily("), std::string::npos);
+
+   const Output detHit = Run(".class TKaDetHit");
+   EXPECT_NE(detHit.out.find("protected: Int_t TKaDetHit::Bogus() //Dummy Routine\n"), std::string::npos);
+}
+
+TEST_F(PromptSession, MetaCommandErrorsAreReported)
+{
+   const struct {
+      const char      *line;
+      Session::EStatus status;
+      const char      *err;
+   } cases[] = {
+      {".class TNoSuchClass", Session::kError, "Error in <.class>: class TNoSuchClass is not known to the dictionary\n"},
+      {".class", Session::kError, "Error in <.class>: which class? (.class <name>)\n"},
+      {".x", Session::kError, "Error in <.x>: which file? (.x <file>)\n"},
+      {".L nosuchmacro.C", Session::kError, "Error in <norrik>: macro nosuchmacro.C not found\n"},
+      {".frobnicate", Session::kError, "Error in <norrik>: unknown command .frobnicate (.? lists the commands)\n"},
+      {".q", Session::kQuit, ""},
+      {"  .quit  ", Session::kQuit, ""},
+      {"", Session::kOk, ""},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, c.status) << c.line;
+      EXPECT_EQ(o.err, c.err) << c.line;
+   }
+   const Output help = Run(".?");
+   EXPECT_EQ(help.status, Session::kOk);
+   for (const char *command : {".L <file>", ".x <file>", ".class <name>", ".q"})
+      EXPECT_NE(help.out.find(command), std::string::npos) << command;
+   EXPECT_EQ(Run(".help").out, help.out);
+}
+
+TEST_F(PromptSession, NamedMacroIsExecutedWithArgumentsAndCanBeRunAgain)
+{
+   const std::string path = WriteMacro("adder.C", "int adder(int a, int b = 10)\n{\n   printf(\"sum %d\\n\", a + b);\n"
+                                                  "   return a + b;\n}\n");
+   Output o = Run(".x " + path + "(2, 3)");
+   EXPECT_EQ(o.status, Session::kOk) << o.err;
+   EXPECT_EQ(o.out, "sum 5\n");
+   o = Run(".x " + path + "(4)");
+   EXPECT_EQ(o.status, Session::kOk) << o.err;
+   EXPECT_EQ(o.out, "sum 14\n");
+   o = Run(".L " + path);
+   EXPECT_EQ(o.status, Session::kOk) << o.err;
+   EXPECT_EQ(Run("adder(1, 1);").out, "sum 2\n");
+}
+
+TEST_F(PromptSession, UnnamedMacroRunsItsBlockEachTime)
+{
+   const std::string path = WriteMacro("unnamed.C", "// counts\n#include <cstdio>\n{\n   static int runs = 0;\n"
+                                                    "   printf(\"run %d\\n\", ++runs);\n}\n");
+   EXPECT_EQ(Run(".x " + path).out, "run 1\n");
+   EXPECT_EQ(Run(".x " + path).out, "run 1\n");
+}
+
+TEST_F(PromptSession, MacroThatDoesNotCompileIsReported)
+{
+   const std::string path = WriteMacro("broken.C", "void broken() { undeclaredThing(); }\n");
+   const Output o = Run(".x " + path);
+   EXPECT_EQ(o.status, Session::kError);
+   EXPECT_NE(o.err.find("use of undeclared identifier 'undeclaredThing'"), std::string::npos) << o.err;
+   EXPECT_EQ(Run("printf(\"ok\\n\");").out, "ok\n");
+}
