@@ -252,6 +252,17 @@ Bool_t TFile::ReadTopDirectory()
       return kFALSE;
    }
    TBufferFile b(TBuffer::kRead, (Int_t)dir.size(), dir.data(), kFALSE);
+   // The title as written; the name stays the one the file was opened with.
+   TKey dirKey;
+   TString storedName;
+   if (dirKey.ReadKeyBuffer(b, fNbytesName) && dirKey.GetKeylen() < fNbytesName) {
+      b.ReadTString(storedName);
+      b.ReadTString(fTitle);
+   }
+   if (b.IsBad()) {
+      Error("Init", "cannot read directory info of file %s", GetName());
+      return kFALSE;
+   }
    b.SetBufferOffset(fNbytesName);
    fDirNamePart.assign(dir.begin(), dir.begin() + fNbytesName);
    Int_t nbytesName = fNbytesName;

@@ -176,10 +176,13 @@ TEST_F(FileRoundTrip, OpenModesReportAsTheFrameworkDoes)
 
 TEST_F(FileRoundTrip, ListingShowsTheFileAndItsKeys)
 {
-   TFile file("l.root", "RECREATE", "a title");
-   TNamed("first", "t1").Write();
-   TObjArray array;
-   array.Write("list");
+   {
+      TFile file("l.root", "RECREATE", "a title");
+      TNamed("first", "t1").Write();
+      TObjArray array;
+      array.Write("list");
+   }
+   TFile file("l.root");
    testing::internal::CaptureStdout();
    file.ls();
    EXPECT_EQ(testing::internal::GetCapturedStdout(), "TFile**\t\tl.root\ta title\n"

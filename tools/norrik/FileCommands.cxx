@@ -1,0 +1,273 @@
+// norrik write / ls / read: the events of a run in a framework file, and what such a file holds.
+#include "Analysis.h"
+#include "Command.h"
+#include "CommonOptions.h"
+#include "EventWalk.h"
+#include "Options.h"
+#include "RunInput.h"
+#include "SetupFolder.h"
+
+#include "TCanvas.h"
+#include "TFile.h"
+#include "TKaDetFamily.h"
+#include "TKaDetector.h"
+#include "TKaEvent.h"
+#include "TKaPad.h"
+#include "TKey.h"
+#include "TList.h"
+#include "TStreamerInfo.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// Counts of what an event holds.
+struct EventContents {
+   int families = 0, detectors = 0, pads = 0, hits = 0;
+
+   explicit EventContents(TKaEvent &event)
+   {
+      event.ResetFamilyIterator();
+      while (event.GetNextFamily()) families++;
+      norrik::ForEachDetector(event, [this](TKaDetFamily &, TKaDetector &detector) {
+         detectors++;
+         pads += detector.GetNPads();
+         hits += detector.GetNDetHits();
+      });
+   }
+};
+
+// One line telling what an object read from a file is.
+std::string Describe(TObject *obj)
+{
+   char line[512];
+   if (auto *event = dynamic_cast<TKaEvent *>(obj)) {
+      EventContents n(*event);
+      std::snprintf(line, sizeof line, "run %d, event %d, data type %d: %d families, %d detectors, %d pads, %d hits",
+                    event->GetRun(), event->GetEventNumber(), (int)event->GetDataType(), n.families, n.detectors, n.pads,
+                    n.hits);
+   } else if (auto *family = dynamic_cast<TKaDetFamily *>(obj)) {
+      std::snprintf(line, sizeof line, "family %d: %d detectors", family->GetDetTypeID(), family->GetNDetectors());
+   } else if (auto *detector = dynamic_cast<TKaDetector *>(obj)) {
+      std::snprintf(line, sizeof line, "detector %d of family %d: %d pads, %d hits", detector->GetDetID(),
+                    detector->GetDetTypeID(), detector->GetNPads(), detector->GetNDetHits());
+   } else {
+      std::snprintf(line, sizeof line, "%s", obj->GetTitle());
+   }
+   return line;
+}
+
+// Draws an object of the library into the current canvas; false for one that cannot be drawn.
+bool DrawObject(TObject *obj, bool points)
+{
+   if (auto *event = dynamic_cast<TKaEvent *>(obj)) return points ? event->DrawPoint() : event->Draw();
+   if (auto *family = dynamic_cast<TKaDetFamily *>(obj)) return points ? family->DrawPoint() : family->Draw();
+   if (auto *detector = dynamic_cast<TKaDetector *>(obj)) return points ? detector->DrawPoint() : detector->Draw();
+   if (auto *pad = dynamic_cast<TKaPad *>(obj)) {
+      points ? pad->DrawPoint() : pad->Draw();
+      return true;
+   }
+   return false;
+}
+
+bool OpenForReading(const std::string &path, std::unique_ptr<TFile> &file, const norrik::Options &options)
+{
+   // The file reports why it cannot be opened; the command says which one it was.
+   file.reset(new TFile(path.c_str(), "READ"));
+   if (file->IsOpen()) return true;
+   options.Fail("cannot read " + path);
+   return false;
+}
+
+class WriteCommand : public norrik::Command {
+public:
+   const char *Name() const override { return "write"; }
+   const char *Summary() const override { return "the events of a raw file, and the set-up, into a framework file"; }
+   int Run(const std::vector<std::string> &args) override
+   {
+      std::string rawFile, output, setupFolder = norrik::SetupFolder::Default(), pedestalFolder;
+      long long pedestalRun = -1;
+      double cut = -1;
+      bool outlines = false;
+      norrik::Options options(
+         Name(), "RAWFILE [OUTPUT]",
+         "Reads every record of RAWFILE on the geometry of the set-up and writes the event after\n"
+         "each one to OUTPUT (default Events_Run<run>.root) under the key event_<record>, from 1;\n"
+         "the set-up itself, before any record, goes under the key setup. With --pedestal-dir the\n"
+         "pedestal files are applied and the signal records carry their hits (FillData). The file\n"
+         "appears under its name only once it is complete.");
+      options.AddArgument("RAWFILE", "raw event file", &rawFile);
+      options.AddArgument("OUTPUT", "framework file to write", &output);
+      options.SetRequiredArguments(1);
+      norrik::AddSetupOption(options, &setupFolder);
+      norrik::AddPedestalOptions(options, &pedestalFolder, &pedestalRun);
+      norrik::AddCutOption(options, &cut);
+      options.AddFlag("outlines", "store every pad with its outline and centre marker", &outlines);
+      norrik::Options::Outcome outcome = options.Parse(args);
+      if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
+
+      std::string error;
+      norrik::RunInput input;
+      if (!input.Prepare(setupFolder, rawFile, error)) {
+         options.Fail(error);
+         return 1;
+      }
+      TKaEvent &event = input.Event();
+      bool hits = !pedestalFolder.empty() || options.Given("pedestal-run");
+      if (hits) {
+         long long usedRun = -1;
+         if (!norrik::ReadPedestals(event, pedestalFolder.empty() ? "." : pedestalFolder, pedestalRun, usedRun,
+                                    error)) {
+            options.Fail(error);
+            return 1;
+         }
+      }
+      if (cut >= 0) norrik::SetCut(event, cut);
+      if (output.empty()) output = "Events_Run" + std::to_string(input.Facts().firstRun) + ".root";
+      std::unique_ptr<TCanvas> canvas;
+      if (outlines) {
+         canvas.reset(new TCanvas("norrik_write", "outlines of the pads"));
+         event.Draw();
+         event.DrawPoint();
+      }
+
+      TFile file(output.c_str(), "RECREATE", ("events of " + rawFile).c_str());
+      if (!file.IsOpen()) {
+         options.Fail("cannot write " + output);
+         return 1;
+      }
+      bool written = file.WriteTObject(&event, "setup") > 0;
+      long long records = 0, index = 0;
+      bool readAll = input.ReadAll(
+         [&](TKaEvent &current) {
+            if (hits && current.GetDataType() == kSIGNAL) current.FillData();
+            written = written && file.WriteTObject(&current, ("event_" + std::to_string(++index)).c_str()) > 0;
+         },
+         "write", records, error);
+      Long64_t size = file.GetEND();
+      file.Close();
+      if (!readAll || !written || file.TestBit(TFile::kWriteError)) {
+         options.Fail(readAll ? "cannot write " + output : error);
+         std::remove(output.c_str());
+         return 1;
+      }
+      std::printf("write: %lld events of %s in %s (%lld bytes)\n", index, rawFile.c_str(), output.c_str(), size);
+      return 0;
+   }
+};
+
+class LsCommand : public norrik::Command {
+public:
+   const char *Name() const override { return "ls"; }
+   const char *Summary() const override { return "the keys of a framework file"; }
+   int Run(const std::vector<std::string> &args) override
+   {
+      std::string path;
+      bool streamers = false;
+      norrik::Options options(Name(), "FILE",
+                              "Lists the keys of FILE as the framework does: class, name;cycle and title.");
+      options.AddArgument("FILE", "framework file", &path);
+      options.SetRequiredArguments(1);
+      options.AddFlag("streamers", "also list the class descriptions (StreamerInfo) the file carries", &streamers);
+      norrik::Options::Outcome outcome = options.Parse(args);
+      if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
+      std::unique_ptr<TFile> file;
+      if (!OpenForReading(path, file, options)) return 1;
+      file->ls();
+      if (streamers) {
+         std::unique_ptr<TList> infos(file->GetStreamerInfoList());
+         if (!infos) {
+            options.Fail(path + ": its class descriptions cannot be read");
+            return 1;
+         }
+         for (Int_t i = 0; i < infos->GetSize(); i++) infos->At(i)->ls();
+      }
+      return 0;
+   }
+};
+
+class ReadCommand : public norrik::Command {
+public:
+   const char *Name() const override { return "read"; }
+   const char *Summary() const override { return "read the objects of a framework file back, or draw one"; }
+   int Run(const std::vector<std::string> &args) override
+   {
+      std::string path, key, picture;
+      bool points = false;
+      norrik::Options options(Name(), "FILE [KEY]",
+                              "Reads every object of FILE (or the one under KEY, \"name\" or \"name;cycle\") back\n"
+                              "and tells what it holds, one line each. With --draw the object read, an event,\n"
+                              "family, detector or pad, is drawn into a picture file.");
+      options.AddArgument("FILE", "framework file", &path);
+      options.AddArgument("KEY", "key of the object to read", &key);
+      options.SetRequiredArguments(1);
+      options.AddString("draw", "PICTURE", "draw the object of KEY into this picture file (.png, .svg, .pdf)",
+                        &picture);
+      options.AddFlag("points", "draw the pads' centres instead of their outlines", &points);
+      norrik::Options::Outcome outcome = options.Parse(args);
+      if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
+      if (!picture.empty() && key.empty()) {
+         options.Fail("--draw needs the KEY of the object to draw");
+         return 2;
+      }
+      std::unique_ptr<TFile> file;
+      if (!OpenForReading(path, file, options)) return 1;
+
+      std::vector<TKey *> keys;
+      if (key.empty()) {
+         TList *all = file->GetListOfKeys();
+         for (Int_t i = 0; i < all->GetSize(); i++) keys.push_back((TKey *)all->At(i));
+      } else {
+         TString name;
+         Short_t cycle;
+         TDirectory::DecodeNameCycle(key.c_str(), name, cycle);
+         if (TKey *found = file->GetKey(name.Data(), cycle)) keys.push_back(found);
+      }
+      if (keys.empty() && !key.empty()) {
+         options.Fail(path + " has no key " + key);
+         return 1;
+      }
+      int status = 0;
+      for (TKey *k : keys) {
+         std::unique_ptr<TObject> obj(k->ReadObj());
+         if (!obj) {
+            options.Fail(path + ": " + k->GetName() + ";" + std::to_string(k->GetCycle()) + " cannot be read");
+            status = 1;
+            continue;
+         }
+         std::printf("%s;%d\t%s\t%s\n", k->GetName(), k->GetCycle(), k->GetClassName(), Describe(obj.get()).c_str());
+         if (!picture.empty() && !Draw(obj.get(), points, picture, options)) status = 1;
+      }
+      return status;
+   }
+
+private:
+   static bool Draw(TObject *obj, bool points, const std::string &picture, const norrik::Options &options)
+   {
+      if (!DrawObject(obj, points) || !gPad) {
+         options.Fail(std::string("a ") + obj->ClassName() + " cannot be drawn");
+         return false;
+      }
+      // The canvas that drawing made, seen from the draw command's default angles.
+      gPad->SetTheta(30);
+      gPad->SetPhi(30);
+      std::remove(picture.c_str());
+      gPad->SaveAs(picture.c_str());
+      struct stat st;
+      if (stat(picture.c_str(), &st) != 0 || st.st_size == 0) {
+         options.Fail("cannot write " + picture);
+         return false;
+      }
+      return true;
+   }
+};
+
+NORRIK_REGISTER_COMMAND(WriteCommand);
+NORRIK_REGISTER_COMMAND(LsCommand);
+NORRIK_REGISTER_COMMAND(ReadCommand);
+
+} // namespace
