@@ -1,6 +1,7 @@
 #include "Prompt.h"
 
 #include "LineReader.h"
+#include "MacroText.h"
 #include "Session.h"
 
 #include <cstdio>
@@ -17,7 +18,8 @@ int RunPrompt(const PromptOptions &options)
    for (const std::string &macro : options.fMacros) {
       std::printf("\nProcessing %s...\n", macro.c_str());
       std::fflush(stdout);
-      const Session::EStatus s = session.ExecuteMacro(macro);
+      const MacroCall call = ParseMacroCall(macro);
+      const Session::EStatus s = session.ExecuteMacro(call.fFile, call.fArgs);
       if (s == Session::kQuit) return status;
       if (s == Session::kError) status = 1;
    }

@@ -8,7 +8,7 @@
 namespace norrik {
 
 struct PromptOptions {
-   std::vector<std::string> fMacros;            // files executed first, as with .x
+   std::vector<std::string> fMacros;            // files executed first, as with .x ("chain.C(1, 2)")
    bool                     fStdinMacro = false; // then the macro read from standard input
    bool                     fQuit = false;       // end after the macros instead of opening the prompt
    bool                     fBanner = true;      // greeting of the interactive prompt

@@ -1,16 +1,19 @@
 // norrik prompt: the interactive C++ prompt, and macros run through it.
 #include "Command.h"
+#include "MacroText.h"
 #include "Prompt.h"
 
 #include <cstdio>
 
 namespace {
 
+// "chain.C", or a call with arguments: "chain.C(1, \"x\")".
 bool IsMacroFile(const std::string &arg)
 {
+   const std::string file = norrik::ParseMacroCall(arg).fFile;
    for (const char *ext : {".C", ".cxx", ".cc", ".cpp"}) {
       const std::string e = ext;
-      if (arg.size() > e.size() && arg.compare(arg.size() - e.size(), e.size(), e) == 0) return true;
+      if (file.size() > e.size() && file.compare(file.size() - e.size(), e.size(), e) == 0) return true;
    }
    return false;
 }
@@ -47,9 +50,10 @@ public:
 private:
    static void PrintHelp()
    {
-      std::printf("Usage: norrik prompt [-q] [-l] [macro.C ...] [-]\n"
+      std::printf("Usage: norrik prompt [-q] [-l] [macro.C[(args)] ...] [-]\n"
                   "Opens the C++ prompt with the Norrik library loaded, after executing the\n"
-                  "macro files given (as .x would) and, with '-', the macro read from standard input.\n"
+                  "macro files given (as .x would, with the arguments in brackets) and, with '-',\n"
+                  "the macro read from standard input.\n"
                   "  -q   quit after the macros instead of opening the prompt\n"
                   "  -l   no greeting\n"
                   "Exit status: 0, or 1 if a macro or an input failed.\n");
