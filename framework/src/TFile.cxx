@@ -47,6 +47,24 @@ public:
    }
 };
 
+// Temporary files of the files being written: removed if the process exits before their Close.
+std::vector<std::string> &PendingTemporaries()
+{
+   static std::vector<std::string> *pending = [] {
+      std::atexit([] {
+         for (const std::string &name : PendingTemporaries()) ::unlink(name.c_str());
+      });
+      return new std::vector<std::string>;
+   }();
+   return *pending;
+}
+
+void ForgetTemporary(const TString &name)
+{
+   std::vector<std::string> &pending = PendingTemporaries();
+   pending.erase(std::remove(pending.begin(), pending.end(), name.String()), pending.end());
+}
+
 Bool_t ReadAll(int fd, char *buf, Long64_t len, Long64_t pos)
 {
    while (len > 0) {
@@ -106,7 +124,10 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
    if (!ok) {
       if (fD >= 0) ::close(fD);
       fD = -1;
-      if (!fTempName.IsNull()) ::unlink(fTempName.Data());
+      if (!fTempName.IsNull()) {
+         ::unlink(fTempName.Data());
+         ForgetTemporary(fTempName);
+      }
       fTempName = "";
       MakeZombie();
       return;
@@ -150,6 +171,7 @@ Bool_t TFile::OpenForWriting(const char *fname)
    ::umask(mask);
    ::fchmod(fD, 0666 & ~mask);
    fTempName = temp.c_str();
+   PendingTemporaries().push_back(temp.c_str());
    return kTRUE;
 }
 
@@ -546,6 +568,7 @@ void TFile::Close(Option_t *)
          ::unlink(fTempName.Data());
          SetBit(kWriteError);
       }
+      ForgetTemporary(fTempName);
       fTempName = "";
    }
    fWritable = kFALSE;

@@ -207,6 +207,21 @@ TEST_F(FileRoundTrip, FileAppearsOnlyWhenClosed)
    EXPECT_EQ(Entries(), std::vector<std::string>{"late.root"});
 }
 
+TEST_F(FileRoundTrip, ExitBeforeCloseLeavesNoFile)
+{
+   pid_t child = fork();
+   ASSERT_GE(child, 0);
+   if (child == 0) {
+      new TFile("gone.root", "RECREATE");
+      TNamed("n", "t").Write();
+      std::exit(3);
+   }
+   int status = 0;
+   waitpid(child, &status, 0);
+   EXPECT_EQ(WEXITSTATUS(status), 3);
+   EXPECT_EQ(Entries(), std::vector<std::string>{});
+}
+
 TEST_F(FileRoundTrip, RecreateKeepsTheOldFileUntilClose)
 {
    {
