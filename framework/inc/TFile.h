@@ -58,6 +58,8 @@ protected:
    void     WriteHead();
    Bool_t   WriteAt(const char *buf, Long64_t len, Long64_t pos);
    void     Finish();
+   // Gives the temporary file its name; kFALSE (reported) if it cannot.
+   Bool_t   Publish();
 
 public:
    TFile();

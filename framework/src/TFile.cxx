@@ -553,6 +553,22 @@ void TFile::Finish()
    if (!TestBit(kWriteError) && ::fsync(fD) != 0) SetBit(kWriteError);
 }
 
+Bool_t TFile::Publish()
+{
+   // A new file must not replace one made meanwhile: link fails where rename would overwrite.
+   Bool_t created = fOption == "CREATE" ? ::link(fTempName.Data(), GetName()) == 0
+                                        : ::rename(fTempName.Data(), GetName()) == 0;
+   if (!created) {
+      if (errno == EEXIST)
+         Error("Close", "file %s already exists: the new file has not been created", GetName());
+      else
+         SysError("Close", "file %s can not be created (%s)", GetName(), std::strerror(errno));
+      return kFALSE;
+   }
+   if (fOption == "CREATE") ::unlink(fTempName.Data());
+   return kTRUE;
+}
+
 void TFile::Close(Option_t *)
 {
    if (fD < 0) return;
@@ -563,8 +579,7 @@ void TFile::Close(Option_t *)
       if (TestBit(kWriteError)) {
          Error("Close", "file %s was not written completely and has not been created", GetName());
          ::unlink(fTempName.Data());
-      } else if (::rename(fTempName.Data(), GetName()) != 0) {
-         SysError("Close", "file %s can not be created (%s)", GetName(), std::strerror(errno));
+      } else if (!Publish()) {
          ::unlink(fTempName.Data());
          SetBit(kWriteError);
       }

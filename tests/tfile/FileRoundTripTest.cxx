@@ -222,6 +222,24 @@ TEST_F(FileRoundTrip, ExitBeforeCloseLeavesNoFile)
    EXPECT_EQ(Entries(), std::vector<std::string>{});
 }
 
+TEST_F(FileRoundTrip, NewFileDoesNotReplaceOneMadeWhileItWasWritten)
+{
+   TFile *file = new TFile("race.root", "NEW");
+   ASSERT_TRUE(file->IsOpen());
+   TNamed("mine", "t").Write();
+   {
+      TFile other("race.root", "NEW");
+      TNamed("theirs", "t").Write();
+   }
+   testing::internal::CaptureStderr();
+   delete file;
+   EXPECT_EQ(testing::internal::GetCapturedStderr(),
+             "Error in <TFile::Close>: file race.root already exists: the new file has not been created\n");
+   TFile kept("race.root");
+   EXPECT_NE(kept.GetKey("theirs"), nullptr);
+   EXPECT_EQ(Entries(), std::vector<std::string>{"race.root"});
+}
+
 TEST_F(FileRoundTrip, RecreateKeepsTheOldFileUntilClose)
 {
    {
