@@ -1,0 +1,39 @@
+// Reads one library object from arbitrary bytes, then deletes it. Objects that
+// come along through back pointers (a detector's event) are not owned by the
+// object read and are left, as in any program: run with -detect_leaks=0.
+
+#include "FuzzClasses.h"
+
+#include "TBufferFile.h"
+#include "TClass.h"
+#include "TError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+   gErrorIgnoreLevel = kFatal; // corrupted input is expected: keep the error lines out of the log
+   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+   if (size < 1) return 0;
+   TClass *cl = TClass::GetClass(FuzzClasses::kNames[(data[0] & ~FuzzClasses::kKeyed) % FuzzClasses::kCount]);
+   if (!cl) return 0;
+   std::vector<char> bytes(data + 1, data + size);
+   TBufferFile b(TBuffer::kRead, (Int_t)bytes.size(), bytes.data(), kFALSE);
+   TObject *obj = nullptr;
+   if (data[0] & FuzzClasses::kKeyed) {
+      obj = cl->New();
+      if (!obj) return 0;
+      b.MapObject(obj);
+      obj->Streamer(b);
+   } else {
+      obj = b.ReadObject(cl);
+   }
+   delete obj;
+   return 0;
+}
