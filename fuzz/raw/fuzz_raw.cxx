@@ -3,6 +3,7 @@
 // record as an analysis would. The reader's exit(-1) on an inconsistent file
 // jumps back here; a crash, a hang or a sanitizer report is a finding.
 
+#include "TBufferFile.h"
 #include "TKaDetFamily.h"
 #include "TKaDetector.h"
 #include "TKaEvent.h"
@@ -111,6 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
          }
       }
       gCatchExit = false;
+      // The reader's object stream after whatever it read.
+      TBufferFile out(TBuffer::kWrite);
+      reader->Streamer(out);
+      TBufferFile in(TBuffer::kRead, out.Length(), out.Buffer(), kFALSE);
+      TKaTestData copy;
+      copy.Streamer(in);
    } else if (gExitStatus != -1) {
       __builtin_trap(); // the reader ends the program with -1 only
    }
