@@ -219,6 +219,7 @@ void TKaDetFamily::Streamer(TBuffer &b)
       // The detectors read replace the ones this family owned.
       KaOwnedList::DeleteAll(fDetectorList, fDetectorIterator);
       b >> fDetectorList;
+      b.ClaimList(fDetectorList, TKaDetector::Class());
    } else {
       b.WriteVersion(TKaDetFamily::Class());
       TNamed::Streamer(b);

@@ -419,6 +419,8 @@ void TKaDetector::Streamer(TBuffer &b)
       DeletePads();
       b >> fDetHitList;
       b >> fPadList;
+      b.ClaimList(fDetHitList, TKaDetHit::Class());
+      b.ClaimList(fPadList, TKaPad::Class());
       b >> fEventPointer;
       b >> fNPedEvent;
    } else {

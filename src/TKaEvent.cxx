@@ -153,6 +153,7 @@ void TKaEvent::Streamer(TBuffer &b)
       // The families read replace the ones this event owned.
       KaOwnedList::DeleteAll(fFamilyList, fFamilyIterator);
       b >> fFamilyList;
+      b.ClaimList(fFamilyList, TKaDetFamily::Class());
       Int_t dataType = 0;
       b >> fSoftware >> fEvent >> fRun >> fDate >> fTime >> dataType;
       fDataType = TKaEvent_t(dataType);

@@ -109,6 +109,8 @@ void TKaPad::Streamer(TBuffer &b)
       TPolyMarker3D *polyM = nullptr;
       b >> poly;
       b >> polyM;
+      if (!b.ClaimObject(poly)) poly = nullptr;
+      if (!b.ClaimObject(polyM)) polyM = nullptr;
       if (poly != fPoly) delete fPoly;
       if (polyM != fPolyM) delete fPolyM;
       fPoly = poly;

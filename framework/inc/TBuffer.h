@@ -4,6 +4,7 @@
 #include "TObject.h"
 
 class TClass;
+class TObjArray;
 class TString;
 
 // Abstract object buffer: the interface the streamers write to and read from.
@@ -61,6 +62,14 @@ public:
    virtual void      WriteClass(const TClass *cl) = 0;
    virtual void      MapObject(const TObject *obj, UInt_t offset = 1) = 0;
    virtual void      ResetMap() = 0;
+
+   // An object read has one owner at most: an owner claims what it takes, and a
+   // second claim in the same buffer (a corrupted stream) is refused, the object
+   // staying with its first owner. This buffer grants every claim.
+   virtual Bool_t    ClaimObject(const TObject *obj);
+   // Claims an owned list and every object in it; objects not of elementClass, or
+   // owned already, are taken out of the list. A list owned already becomes null.
+   void              ClaimList(TObjArray *&list, const TClass *elementClass);
 
    virtual void      ReadTString(TString &s) = 0;
    virtual void      WriteTString(const TString &s) = 0;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 // The framework's object buffer: basic types big-endian, versions with optional byte
 // counts, strings, arrays, and object references with class and object maps.
@@ -36,6 +37,7 @@ private:
    std::unordered_map<const TClass *, UInt_t> fWrittenClasses; // class -> map value
    std::unordered_map<UInt_t, TObject *>      fReadObjects;    // map value -> object (null: skipped)
    std::unordered_map<UInt_t, TClass *>       fReadClasses;    // map value -> class (null: unknown)
+   std::unordered_set<const TObject *>        fClaimed;        // objects read that have an owner
 
    enum EClassTag { kTagObject, kTagClass, kTagUnknownClass, kTagCorrupt };
 
@@ -94,6 +96,7 @@ public:
    virtual void      WriteClass(const TClass *cl);
    virtual void      MapObject(const TObject *obj, UInt_t offset = 1);
    virtual void      ResetMap();
+   virtual Bool_t    ClaimObject(const TObject *obj);
 
    virtual void      ReadTString(TString &s);
    virtual void      WriteTString(const TString &s);

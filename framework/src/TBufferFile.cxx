@@ -454,7 +454,16 @@ void TBufferFile::ResetMap()
    fWrittenClasses.clear();
    fReadObjects.clear();
    fReadClasses.clear();
+   fClaimed.clear();
    fDisplacement = 0;
+}
+
+Bool_t TBufferFile::ClaimObject(const TObject *obj)
+{
+   if (!obj || fClaimed.insert(obj).second) return kTRUE;
+   if (!fBad) Error("ClaimObject", "object of class %s is owned twice, I/O buffer corrupted", obj->ClassName());
+   Fail();
+   return kFALSE;
 }
 
 Bool_t TBufferFile::ReadClassName(std::string &name)
