@@ -22,7 +22,9 @@ struct ProgramRun {
 // Runs the norrik program with input on its standard input; stderr joins stdout.
 ProgramRun RunNorrik(const std::string &args, const std::string &input)
 {
-   const std::string inputFile = std::string(NORRIK_BINARY_DIR) + "/tests/prompt/input.txt";
+   // One input file per test: ctest runs the tests side by side.
+   const std::string inputFile = std::string(NORRIK_BINARY_DIR) + "/tests/prompt/input_" +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
    std::ofstream(inputFile) << input;
    const std::string command = std::string(NORRIK_PROGRAM) + " prompt " + args + " < " + inputFile + " 2>&1";
    FILE *pipe = popen(command.c_str(), "r");

@@ -54,6 +54,7 @@ Session *PromptSession::fgSession = nullptr;
 TEST_F(PromptSession, StartsWithTheLibraryDeclared)
 {
    ASSERT_TRUE(fgSession->IsValid());
+   EXPECT_TRUE(fgSession->UsesPrecompiledHeader());
    const Output o = Run("printf(\"%s %d\\n\", TKaPad::Class()->GetTitle(), (int)TKaRK53Family::kNumRadius);");
    EXPECT_EQ(o.status, Session::kOk) << o.err;
    EXPECT_EQ(o.out, "SARNEX detector pad class 22\n");

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace norrik {
 
 namespace {
@@ -67,12 +71,20 @@ bool CrashGuard::Run(const std::function<void()> &work)
    bool finished = false;
    gCaughtSignal = 0;
    gGuardDepth = 1;
+#if defined(__SANITIZE_ADDRESS__)
+   // What the interpreter allocates while running user code, and abandons when a
+   // crash cuts the run short, is not the library's to free.
+   __lsan_disable();
+#endif
    if (sigsetjmp(gRecoveryPoint, 1) == 0) {
       work();
       finished = true;
    } else {
       fSignal = SignalName(gCaughtSignal);
    }
+#if defined(__SANITIZE_ADDRESS__)
+   __lsan_enable();
+#endif
    gGuardDepth = 0;
    for (size_t i = 0; i < sizeof kGuardedSignals / sizeof kGuardedSignals[0]; i++)
       sigaction(kGuardedSignals[i], &previous[i], nullptr);

@@ -9,6 +9,9 @@
 #include <llvm/Support/raw_ostream.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <vector>
 
 namespace norrik {
 
@@ -23,15 +26,52 @@ void ReportError(llvm::Error error)
    });
 }
 
+// A precompiled header is usable while no header it may contain changed after it.
+bool IsCurrent(const std::string &pch, const std::vector<std::string> &includeDirs)
+{
+   namespace fs = std::filesystem;
+   std::error_code error;
+   if (pch.empty() || !fs::is_regular_file(pch, error)) return false;
+   const fs::file_time_type built = fs::last_write_time(pch, error);
+   if (error) return false;
+   for (const std::string &dir : includeDirs) {
+      for (const fs::directory_entry &entry : fs::directory_iterator(dir, error)) {
+         if (entry.path().extension() != ".h") continue;
+         if (entry.last_write_time(error) > built || error) return false;
+      }
+   }
+   return true;
+}
+
+// Objects made by interpreted code are destroyed at exit by code the JIT holds,
+// so every interpreter stays reachable to the end.
+std::vector<clang::Interpreter *> &KeptInterpreters()
+{
+   static auto *kept = new std::vector<clang::Interpreter *>;
+   return *kept;
+}
+
 } // namespace
 
-Interpreter::Interpreter(const std::vector<std::string> &includeDirs) : fClang(nullptr)
+Interpreter::Interpreter(const std::vector<std::string> &includeDirs, const std::string &pch)
+   : fClang(nullptr), fUsesPCH(false)
 {
    llvm::InitializeNativeTarget();
    llvm::InitializeNativeTargetAsmPrinter();
+   if (IsCurrent(pch, includeDirs) && Create(includeDirs, pch)) {
+      fUsesPCH = true;
+      return;
+   }
+   Create(includeDirs, "");
+}
 
-   std::vector<std::string> options = {"-std=c++17", "-fno-delayed-template-parsing", "-resource-dir",
-                                       NORRIK_CLANG_RESOURCE_DIR, "-Wno-unused-value"};
+bool Interpreter::Create(const std::vector<std::string> &includeDirs, const std::string &pch)
+{
+   std::vector<std::string> options;
+   std::istringstream shared(NORRIK_CLANG_OPTIONS);
+   for (std::string option; shared >> option;) options.push_back(option);
+   options.insert(options.end(), {"-resource-dir", NORRIK_CLANG_RESOURCE_DIR, "-Wno-unused-value"});
+   if (!pch.empty()) options.insert(options.end(), {"-include-pch", pch});
    for (const std::string &dir : includeDirs) options.push_back("-I" + dir);
    std::vector<const char *> argv;
    for (const std::string &o : options) argv.push_back(o.c_str());
@@ -41,15 +81,16 @@ Interpreter::Interpreter(const std::vector<std::string> &includeDirs) : fClang(n
    auto compiler = builder.CreateCpp();
    if (!compiler) {
       ReportError(compiler.takeError());
-      return;
+      return false;
    }
    auto interpreter = clang::Interpreter::create(std::move(*compiler));
    if (!interpreter) {
       ReportError(interpreter.takeError());
-      return;
+      return false;
    }
-   // Objects made by interpreted code are destroyed at exit by code the JIT holds.
    fClang = interpreter->release();
+   KeptInterpreters().push_back(fClang);
+   return true;
 }
 
 Interpreter::~Interpreter()

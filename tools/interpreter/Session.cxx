@@ -12,9 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-#ifndef NORRIK_PROMPT_INCLUDE_DIRS
-#define NORRIK_PROMPT_INCLUDE_DIRS ""
-#endif
 
 namespace norrik {
 
@@ -33,18 +30,9 @@ std::vector<std::string> IncludeDirs()
    return dirs;
 }
 
-// What the analyst finds declared when the prompt opens: the dictionary's
-// headers, the framework's graphics and the standard streams.
-std::string StartupCode()
-{
-   std::string code;
-   for (const std::string &header : ROOT::Cint::CompiledHeaders()) code += "#include \"" + header + "\"\n";
-   for (const char *header : {"TObjArray.h", "TIterator.h", "TPolyLine3D.h", "TPolyMarker3D.h", "TCanvas.h",
-                              "TView.h", "TColor.h", "TClass.h", "TClassTable.h", "TError.h", "TFile.h"})
-      code += std::string("#if __has_include(\"") + header + "\")\n#include \"" + header + "\"\n#endif\n";
-   code += "#include <iostream>\nusing namespace std;\n";
-   return code;
-}
+// What the analyst finds declared when the prompt opens: the library's headers,
+// the framework's graphics and the standard streams (NorrikPromptHeaders.h, made by the build).
+const char *const kStartupCode = "#include \"NorrikPromptHeaders.h\"\nusing namespace std;\n";
 
 // Keeps libNorrik in every program that runs the prompt: the interpreter calls into it.
 TClass *(*const volatile gLibraryAnchor)() = &TKaEvent::Class;
@@ -59,12 +47,12 @@ std::string Trim(const std::string &s)
 
 } // namespace
 
-Session::Session() : fInterpreter(IncludeDirs()), fValid(false), fUnnamedMacros(0)
+Session::Session() : fInterpreter(IncludeDirs(), NORRIK_PROMPT_PCH), fValid(false), fUnnamedMacros(0)
 {
    if (!fInterpreter.IsValid()) return;
    // The interpreter runs the setup functions of the dictionaries linked in.
    G__call_setup_funcs();
-   fValid = fInterpreter.Process(StartupCode()) == Interpreter::kSuccess;
+   fValid = fInterpreter.Process(kStartupCode) == Interpreter::kSuccess;
    if (!fValid) std::fprintf(stderr, "Error in <norrik>: the library's headers could not be declared\n");
 }
 
