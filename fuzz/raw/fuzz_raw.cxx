@@ -20,6 +20,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
    const char *dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
    gPath = std::string(dir) + "/norrik-fuzz-raw-" + std::to_string(getpid()) + ".dat";
+   std::atexit([] { std::remove(gPath.c_str()); });
    // The reader's messages are part of what runs, not of what is shown.
    std::cout.rdbuf(gSink.rdbuf());
    std::cerr.rdbuf(gSink.rdbuf());
