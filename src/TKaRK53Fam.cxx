@@ -68,6 +68,16 @@ TKaDetector *NewDetector(Int_t detID, Int_t firstPadID)
    return det;
 }
 
+// Whether a detector whose first record is r can number its pads from r's
+// pad ID: the table's ids, and the id below them, must be Int_t values.
+Bool_t RoomForPadIDs(const PadRecord &r)
+{
+   if (r.fPadID > kMinInt && r.fPadID <= kMaxInt - (kPadsPerDetector - 1)) return kTRUE;
+   std::cerr << "Pad ID " << r.fPadID << " leaves no room for the " << kPadsPerDetector
+             << " pad IDs of RK53 detector " << r.fDetID << ": pad not made." << std::endl;
+   return kFALSE;
+}
+
 // Whether the record's pad ID lies within the detector's pad IDs.
 Bool_t PadIDFits(TKaDetector *det, const PadRecord &r)
 {
@@ -184,6 +194,7 @@ Bool_t TKaRK53Family::ReadGeometry(Char_t *filename1, Char_t *filename2)
       if (!current || r.fDetID != current->GetDetID()) {
          current = GetDetector(r.fDetID);
          if (!current) {
+            if (!RoomForPadIDs(r)) continue;
             if (!budget.Take(kPadsPerDetector, "RK53", r.fDetID) ||
                 !KaDescriptionFile::RoomForDetector(this, "RK53", r.fDetID))
                return kFALSE;

@@ -246,6 +246,34 @@ TEST_F(RK53Geometry, BadPadRecordsAreRefusedOneByOne)
    EXPECT_FALSE(Pad(1, 0)->IsActive());
 }
 
+// A detector's pad table spans 1024 ids from its first pad ID; the ids (and
+// the one below, the table's "not found") must be Int_t values.
+TEST_F(RK53Geometry, FirstPadIDMustLeaveRoomForTheDetectorsPadIDs)
+{
+   struct Case {
+      Int_t firstPadID;
+      Bool_t made;
+   };
+   const Case cases[] = {
+      {kMaxInt, kFALSE}, {kMaxInt - 1022, kFALSE}, {kMaxInt - 1023, kTRUE}, {kMinInt, kFALSE}, {kMinInt + 1, kTRUE},
+   };
+   for (const Case &c : cases) {
+      const std::string id = std::to_string(c.firstPadID);
+      // the refused record leaves the detector to the next one, pad ID 0
+      EXPECT_TRUE(Read(id + " 1 0 0 0 5 1 3 1\n0 1 1 0 1 5 3 3 1\n", Radii(22))) << id;
+      TKaDetector *det = fFamily.GetDetector(1);
+      ASSERT_NE(det, nullptr) << id;
+      if (c.made) {
+         EXPECT_EQ(det->GetHitIDMin(), c.firstPadID);
+         EXPECT_NE(Pad(1, c.firstPadID), nullptr) << id;
+      } else {
+         EXPECT_EQ(fOut.err, "Pad ID " + id + " leaves no room for the 1024 pad IDs of RK53 detector 1: pad not made.\n");
+         EXPECT_EQ(det->GetHitIDMin(), 0) << id;
+         EXPECT_EQ(det->GetNPads(), 1) << id;
+      }
+   }
+}
+
 TEST_F(RK53Geometry, FirstRecordForDetectorZero)
 {
    EXPECT_TRUE(Read("0 1 0 0 0 5 1 3 0\n1 1 1 0 1 5 3 3 0\n", Radii(22)));
