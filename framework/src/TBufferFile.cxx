@@ -185,7 +185,12 @@ template <typename T>
 Bool_t TBufferFile::ReadValues(T *p, Int_t n)
 {
    using W = typename Wire<T>::type;
-   if (n <= 0 || !p) return kTRUE;
+   if (n <= 0) return kTRUE;
+   if (!p) { // nowhere to store them: pass over the elements
+      if (!Need(n * WireSize<T>())) return kFALSE;
+      fBufCur += n * WireSize<T>();
+      return kTRUE;
+   }
    if (!Need(n * WireSize<T>())) {
       std::fill(p, p + n, T());
       return kFALSE;
@@ -227,10 +232,6 @@ template <typename T>
 Int_t TBufferFile::ReadStaticArrayOf(T *p)
 {
    Int_t n = ReadCount<T>();
-   if (!p) {
-      fBufCur += n * WireSize<T>();
-      return n;
-   }
    ReadValues(p, n);
    return n;
 }
