@@ -60,6 +60,26 @@ TEST_F(PromptSession, StartsWithTheLibraryDeclared)
    EXPECT_EQ(o.out, "SARNEX detector pad class 22\n");
 }
 
+TEST_F(PromptSession, ExpressionWithoutSemicolonShowsItsValue)
+{
+   ASSERT_EQ(Run("TKaEvent valueEvent; valueEvent.SetRun(31);").status, Session::kOk);
+   const struct {
+      const char *line, *out;
+   } cases[] = {
+      {"valueEvent.GetRun()", "(Int_t) 31\n"},
+      {"valueEvent.GetRun();", ""},
+      {"0.5 * 3", "(double) 1.5\n"},
+      {"valueEvent.IsOnHeap()", "(Bool_t) false\n"},
+      {"(char)65", "(char) 'A'\n"},
+      {"(void)valueEvent.GetRun()", ""},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
+      EXPECT_EQ(o.out, c.out) << c.line;
+   }
+}
+
 TEST_F(PromptSession, PadDrawWithoutArgumentDrawsInColour3)
 {
    const Output o = Run("TKaPad drawnPad; drawnPad.SetPlane(6); drawnPad.Draw();"

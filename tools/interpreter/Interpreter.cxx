@@ -3,7 +3,9 @@
 #include "CrashGuard.h"
 
 #include <clang/Frontend/CompilerInstance.h>
+#include <clang/AST/Type.h>
 #include <clang/Interpreter/Interpreter.h>
+#include <clang/Interpreter/Value.h>
 #include <llvm/Support/Error.h>
 #include <llvm/Support/TargetSelect.h>
 #include <llvm/Support/raw_ostream.h>
@@ -24,6 +26,32 @@ void ReportError(llvm::Error error)
       // Parse errors were already explained by clang's diagnostics.
       if (message != "Parsing failed.") std::fprintf(stderr, "Error in <norrik>: %s\n", message.c_str());
    });
+}
+
+std::string FormatValue(const clang::Value &value)
+{
+   char text[64];
+   switch (value.getKind()) {
+   case clang::Value::K_Bool: return value.getBool() ? "true" : "false";
+   case clang::Value::K_Char_S:
+   case clang::Value::K_SChar: std::snprintf(text, sizeof text, "'%c'", value.getChar_S()); break;
+   case clang::Value::K_Char_U:
+   case clang::Value::K_UChar: std::snprintf(text, sizeof text, "%u", (unsigned)value.getUChar()); break;
+   case clang::Value::K_Short: std::snprintf(text, sizeof text, "%d", value.getShort()); break;
+   case clang::Value::K_UShort: std::snprintf(text, sizeof text, "%u", value.getUShort()); break;
+   case clang::Value::K_Int: std::snprintf(text, sizeof text, "%d", value.getInt()); break;
+   case clang::Value::K_UInt: std::snprintf(text, sizeof text, "%u", value.getUInt()); break;
+   case clang::Value::K_Long: std::snprintf(text, sizeof text, "%ld", value.getLong()); break;
+   case clang::Value::K_ULong: std::snprintf(text, sizeof text, "%lu", value.getULong()); break;
+   case clang::Value::K_LongLong: std::snprintf(text, sizeof text, "%lld", value.getLongLong()); break;
+   case clang::Value::K_ULongLong: std::snprintf(text, sizeof text, "%llu", value.getULongLong()); break;
+   case clang::Value::K_Float: std::snprintf(text, sizeof text, "%g", value.getFloat()); break;
+   case clang::Value::K_Double: std::snprintf(text, sizeof text, "%g", value.getDouble()); break;
+   case clang::Value::K_LongDouble: std::snprintf(text, sizeof text, "%Lg", value.getLongDouble()); break;
+   case clang::Value::K_PtrOrObj: std::snprintf(text, sizeof text, "%p", value.getPtr()); break;
+   default: return "";
+   }
+   return text;
 }
 
 // A precompiled header is usable while no header it may contain changed after it.
@@ -120,7 +148,23 @@ Interpreter::EResult Interpreter::Process(const std::string &code)
       ReportError(std::move(error));
       return kFailure;
    }
+   PrintLastValue();
    return kSuccess;
+}
+
+// An input that ends in an expression without a semicolon leaves its value,
+// shown as "(Int_t) 3"; the interpreter hands it over with the next input.
+void Interpreter::PrintLastValue()
+{
+   clang::Value value;
+   if (llvm::Error error = fClang->ParseAndExecute("", &value)) {
+      llvm::consumeError(std::move(error));
+      return;
+   }
+   if (!value.hasValue()) return;
+   const std::string text = FormatValue(value);
+   std::printf("(%s) %s\n", value.getType().getAsString().c_str(), text.c_str());
+   std::fflush(stdout);
 }
 
 // What clang generated for the valid parts of a failed input would otherwise

@@ -36,6 +36,7 @@ public:
 
 private:
    void DiscardFailedInput();
+   void PrintLastValue();
    bool Create(const std::vector<std::string> &includeDirs, const std::string &pch);
 
    clang::Interpreter *fClang; // kept alive to the end of the process: code it ran may still be called
