@@ -7,6 +7,7 @@
 #include "KaPadPlacement.h"
 #include "TKaDetFamily.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -26,10 +27,12 @@ inline const char *NameOrDefault(const char *given, const char *tryingLine, cons
    return fallback;
 }
 
-// Opens name for reading only, so that a missing file is never created.
+// Opens name for reading only, so that a missing file is never created. A
+// folder opens as a stream without records: it is refused like a missing file.
 inline Bool_t Open(std::ifstream &in, const char *name)
 {
-   in.open(name, std::ios::in);
+   std::error_code notChecked;
+   if (!std::filesystem::is_directory(name, notChecked)) in.open(name, std::ios::in);
    if (in.is_open()) return kTRUE;
    std::cerr << "Can not open '" << name << "' for input." << std::endl;
    return kFALSE;

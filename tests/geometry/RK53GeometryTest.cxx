@@ -190,15 +190,18 @@ TEST_F(RK53Geometry, ReadingDropsTheDetectorsOfTheSetUpDriver)
 TEST_F(RK53Geometry, FilesThatCannotBeOpenedChangeNothing)
 {
    ASSERT_TRUE(Read(kWorkedPad, RadiiWithRing2()));
-   CName pads(Path("pads.dat")), missing(Path("missing.dat"));
+   // a folder opens as an empty stream: it must not pass for an empty file
+   std::filesystem::create_directory(Path("folder"));
+   CName pads(Path("pads.dat")), missing(Path("missing.dat")), folder(Path("folder"));
    const struct {
-      char *first, *second;
-   } cases[] = {{missing.Get(), pads.Get()}, {pads.Get(), missing.Get()}};
+      char *first, *second, *refused;
+   } cases[] = {{missing.Get(), pads.Get(), missing.Get()}, {pads.Get(), missing.Get(), missing.Get()},
+                {folder.Get(), pads.Get(), folder.Get()}, {pads.Get(), folder.Get(), folder.Get()}};
    for (const auto &c : cases) {
       Bool_t result = kTRUE;
       Output out = Capture([&] { result = fFamily.ReadGeometry(c.first, c.second); });
       EXPECT_FALSE(result);
-      EXPECT_EQ(out.err, "Can not open '" + Path("missing.dat") + "' for input.\n");
+      EXPECT_EQ(out.err, std::string("Can not open '") + c.refused + "' for input.\n");
       EXPECT_EQ(fFamily.Low(2), 20.0);
       EXPECT_NE(Pad(1, 100), nullptr);
    }
