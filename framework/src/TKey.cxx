@@ -135,12 +135,16 @@ TObject *TKey::ReadObj()
    }
    b.MapObject(obj);
    obj->Streamer(b);
-   // A damaged stream leaves objects that may share or miss parts: they are left rather than
-   // risk deleting one twice. The buffer has reported its own failure.
-   if (b.IsBad()) return nullptr;
-   if (b.Length() != fNbytes) {
+   // A damaged stream (the buffer reports it) or one that its streamer does not read to the end:
+   // the object is dropped with what it owns, as a caller would drop it.
+   Bool_t bad = b.IsBad();
+   if (!bad && b.Length() != fNbytes) {
       Error("ReadObj", "object %s;%d of class %s has %d bytes in the file, but its streamer read %d",
             GetName(), fCycle, fClassName.Data(), fObjlen, b.Length() - fKeylen);
+      bad = kTRUE;
+   }
+   if (bad) {
+      delete obj;
       return nullptr;
    }
    return obj;

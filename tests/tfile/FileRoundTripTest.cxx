@@ -212,7 +212,8 @@ TEST_F(FileRoundTrip, ExitBeforeCloseLeavesNoFile)
    pid_t child = fork();
    ASSERT_GE(child, 0);
    if (child == 0) {
-      new TFile("gone.root", "RECREATE");
+      static TFile *unfinished = new TFile("gone.root", "RECREATE"); // never closed
+      ASSERT_TRUE(unfinished->IsOpen());
       TNamed("n", "t").Write();
       std::exit(3);
    }
