@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using clitest::Norrik;
 
 TEST(CommandLine, HelpListsEveryCommandOnStdout)
@@ -14,12 +16,28 @@ TEST(CommandLine, HelpListsEveryCommandOnStdout)
       EXPECT_NE(run.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
 
-TEST(CommandLine, NoCommandIsAUsageError)
+TEST(CommandLine, NoCommandOpensThePrompt)
 {
+   // Standard input is empty here, so the prompt greets and ends at once.
    clitest::Outcome run = Norrik({});
-   EXPECT_EQ(run.status, 2);
-   EXPECT_EQ(run.out, "");
-   EXPECT_NE(run.err.find("Usage: norrik <command>"), std::string::npos);
+   EXPECT_EQ(run.status, 0);
+   EXPECT_EQ(run.out.rfind("norrik: C++ prompt", 0), 0u) << run.out;
+   EXPECT_EQ(run.err, "");
+}
+
+TEST(CommandLine, MacroFilesAndStandardInputGoToThePrompt)
+{
+   clitest::TempFolder folder;
+   std::string macro = folder.File("count.C");
+   {
+      std::ofstream out(macro);
+      out << "void count(int n) { printf(\"families %d\\n\", n); }\n";
+   }
+   clitest::Outcome run = Norrik({"-l", "-q"});
+   EXPECT_EQ(run.status, 2) << "an option alone is not a macro";
+   run = Norrik({macro + "(3)", "-"});
+   EXPECT_EQ(run.status, 0) << run.err;
+   EXPECT_NE(run.out.find("families 3\n"), std::string::npos) << run.out;
 }
 
 TEST(CommandLine, UnknownCommandIsOneLineOnStderr)

@@ -13,6 +13,7 @@ void PrintUsage(FILE *out)
    std::fprintf(out,
                 "Usage: norrik <command> [options] [arguments]\n"
                 "       norrik <command> --help\n"
+                "       norrik [macro.C ...] [-]   C++ prompt, running the macros first\n"
                 "\n"
                 "Commands:\n");
    for (const norrik::Command *command : norrik::CommandRegistry::All())
@@ -24,15 +25,29 @@ void PrintUsage(FILE *out)
                 "the program with status 255 on a raw file it finds inconsistent.\n");
 }
 
+// A macro file ("chain.C", "chain.C(\"data\")") or "-" for a macro on standard input.
+bool IsMacroArgument(const std::string &arg)
+{
+   if (arg == "-") return true;
+   std::string file = arg.substr(0, arg.find('('));
+   for (const char *ext : {".C", ".cxx", ".cc", ".cpp"}) {
+      size_t n = std::strlen(ext);
+      if (file.size() > n && file.compare(file.size() - n, n, ext) == 0) return true;
+   }
+   return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-   if (argc < 2) {
-      PrintUsage(stderr);
-      return 2;
+   std::vector<std::string> args(argv + 1, argv + argc);
+   // As the framework's own program: no arguments, or macros, open the prompt.
+   std::string name = "prompt";
+   if (!args.empty() && !IsMacroArgument(args[0])) {
+      name = args[0];
+      args.erase(args.begin());
    }
-   const std::string name = argv[1];
    if (name == "--help" || name == "-h" || name == "help") {
       PrintUsage(stdout);
       return 0;
@@ -42,7 +57,6 @@ int main(int argc, char **argv)
       std::fprintf(stderr, "norrik: unknown command '%s' (see 'norrik --help')\n", name.c_str());
       return 2;
    }
-   std::vector<std::string> args(argv + 2, argv + argc);
    int status = command->Run(args);
    std::fflush(stdout);
    return status;
