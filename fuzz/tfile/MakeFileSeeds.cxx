@@ -1,4 +1,6 @@
 // Writes the seed corpus of fuzz_tfile: small well-formed files into the folder given.
+#include "SetupEvent.h"
+
 #include "TFile.h"
 #include "TNamed.h"
 #include "TObjArray.h"
@@ -29,6 +31,14 @@ int main(int argc, char **argv)
    }
    {
       TFile file((dir + "/empty.root").c_str(), "RECREATE");
+   }
+   {
+      // A small event tree: families, detectors, pads with outlines, hits pointing back.
+      TFile file((dir + "/event.root").c_str(), "RECREATE");
+      TKaEvent *event = SetupEvent::Build(1, 3, 2);
+      event->Draw();
+      event->Write("event");
+      delete event;
    }
    return 0;
 }
