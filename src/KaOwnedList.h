@@ -34,6 +34,20 @@ inline TObject *Next(TObjArray *list, TIterator *&iter)
    return iter->Next();
 }
 
+// As Next, but a missing iterator is made through the owner's own (virtual)
+// Setup(kIterForward) and Reset operations.
+template <class Owner>
+TObject *NextSettingUp(Owner *owner, TObjArray *list, TIterator *&iter, void (Owner::*setup)(Bool_t),
+                       void (Owner::*reset)())
+{
+   if (!list) return nullptr;
+   if (!iter) {
+      (owner->*setup)(kIterForward);
+      (owner->*reset)();
+   }
+   return iter ? iter->Next() : nullptr;
+}
+
 inline Int_t Count(TObjArray *list)
 {
    return list ? list->GetEntries() : 0;

@@ -1,5 +1,6 @@
 #include "TKaDetFamily.h"
 
+#include "KaDescriptionFile.h"
 #include "KaOwnedList.h"
 #include "KaSizedArray.h"
 #include "TKaDetector.h"
@@ -61,7 +62,9 @@ void TKaDetFamily::SetupDetectorIterator(Bool_t dir)
 
 TKaDetector *TKaDetFamily::GetNextDetector()
 {
-   return static_cast<TKaDetector *>(KaOwnedList::Next(fDetectorList, fDetectorIterator));
+   return static_cast<TKaDetector *>(KaOwnedList::NextSettingUp(this, fDetectorList, fDetectorIterator,
+                                                                &TKaDetFamily::SetupDetectorIterator,
+                                                                &TKaDetFamily::ResetDetectorIterator));
 }
 
 TKaDetector *TKaDetFamily::GetDetector(Int_t ID)
@@ -169,13 +172,9 @@ Bool_t TKaDetFamily::ReadPedFile(char *fname1)
    if (!fname1) {
       std::cout << "No pedistats setting to Zero" << std::endl;
       zero = kTRUE;
-   } else {
-      in.open(fname1);
-      if (!in) {
-         std::cerr << "Can not open '" << fname1 << "' for input." << std::endl;
-         std::cerr << "Setting pedestals to zero." << std::endl;
-         zero = kTRUE;
-      }
+   } else if (!KaDescriptionFile::Open(in, fname1)) {
+      std::cerr << "Setting pedestals to zero." << std::endl;
+      zero = kTRUE;
    }
 
    ForEachDetector(this, [&](TKaDetector *d) {

@@ -43,19 +43,40 @@ void DropHitsOnPads(TKaDetector *det, Leaving leaving)
    }
 }
 
-// The slot that holds pad, or the low id minus one: looked up at the pad's
-// own id first, then (unless searchAll is false) in every slot, for a pad
-// whose id was changed after it was stored.
-Int_t SlotOf(TObjArray *pads, TKaPad *pad, Bool_t searchAll = kTRUE)
+// The id just below a table starting at lowid (lowid itself when there is
+// none below it).
+Int_t BelowTable(Int_t lowid)
 {
-   const Int_t id = pad->GetID();
-   if (id >= pads->LowerBound() && id <= pads->GetLast() && pads->At(id) == pad) return id;
-   return searchAll ? pads->IndexOf(pad) : pads->LowerBound() - 1;
+   return lowid > INT_MIN ? lowid - 1 : lowid;
+}
+
+// Whether slot id of the table holds pad; an id outside the table is no
+// error here.
+Bool_t Holds(TObjArray *pads, Int_t id, TKaPad *pad)
+{
+   const Long64_t offset = (Long64_t)id - pads->LowerBound();
+   return offset >= 0 && offset <= pads->GetAbsLast() && pads->UncheckedAt(id) == pad;
+}
+
+// Finds the slot that holds pad: at the pad's own id first, then (unless
+// searchAll is false) in every slot, for a pad whose id was changed after it
+// was stored.
+Bool_t FindSlot(TObjArray *pads, TKaPad *pad, Int_t &slot, Bool_t searchAll = kTRUE)
+{
+   slot = pad->GetID();
+   if (Holds(pads, slot, pad)) return kTRUE;
+   if (!searchAll) return kFALSE;
+   for (Int_t offset = 0; offset <= pads->GetAbsLast(); offset++) {
+      slot = pads->LowerBound() + offset;
+      if (pads->UncheckedAt(slot) == pad) return kTRUE;
+   }
+   return kFALSE;
 }
 
 Bool_t InTable(TObjArray *pads, TKaPad *pad)
 {
-   return SlotOf(pads, pad) >= pads->LowerBound();
+   Int_t slot;
+   return FindSlot(pads, pad, slot);
 }
 
 // Counts do not wrap around.
@@ -140,18 +161,20 @@ void TKaDetector::AddPad(TKaPad *pad, Int_t id)
    const Int_t lowid = fPadList->LowerBound();
    if (id < lowid) {
       fPadList->AddAtAndExpand(pad, id); // refused, with the table's own message
-      if (pad) pad->SetID(lowid - 1);
+      if (pad) pad->SetID(BelowTable(lowid));
       return;
    }
    // The detector owns its pads: a pad moved to another id leaves its old
    // slot, and a different pad it replaces is dropped with its hits.
-   if (pad && pad->GetID() != id && SlotOf(fPadList, pad, kFALSE) >= lowid) fPadList->RemoveAt(pad->GetID());
-   if (id <= fPadList->GetLast()) {
-      TKaPad *replaced = static_cast<TKaPad *>(fPadList->At(id));
+   Int_t oldSlot;
+   if (pad && FindSlot(fPadList, pad, oldSlot, kFALSE) && oldSlot != id) fPadList->RemoveAt(oldSlot);
+   if ((Long64_t)id - lowid <= fPadList->GetAbsLast()) {
+      TKaPad *replaced = static_cast<TKaPad *>(fPadList->UncheckedAt(id));
       if (replaced && replaced != pad) DropPad(replaced);
    }
    fPadList->AddAtAndExpand(pad, id);
-   if (pad) pad->SetID(id);
+   // A table that cannot grow that far refuses the pad, which stays the caller's.
+   if (pad) pad->SetID(Holds(fPadList, id, pad) ? id : BelowTable(lowid));
 }
 
 TKaPad *TKaDetector::GetPad(Int_t ID)
@@ -177,7 +200,9 @@ Int_t TKaDetector::GetHitIDMin()
 
 Int_t TKaDetector::GetHitIDMax()
 {
-   return fPadList ? fPadList->GetLast() : -1;
+   if (!fPadList) return -1;
+   const Int_t last = fPadList->GetAbsLast();
+   return last < 0 ? BelowTable(fPadList->LowerBound()) : fPadList->LowerBound() + last;
 }
 
 void TKaDetector::ResetPadIterator()
@@ -192,14 +217,15 @@ void TKaDetector::SetupPadIterator(Bool_t dir)
 
 TKaPad *TKaDetector::GetNextPad()
 {
-   return static_cast<TKaPad *>(KaOwnedList::Next(fPadList, fPadIterator));
+   return static_cast<TKaPad *>(KaOwnedList::NextSettingUp(this, fPadList, fPadIterator, &TKaDetector::SetupPadIterator,
+                                                           &TKaDetector::ResetPadIterator));
 }
 
 Int_t TKaDetector::DropPad(TKaPad *Pad)
 {
    if (!Pad) return 0;
-   const Int_t slot = fPadList ? SlotOf(fPadList, Pad) : -1;
-   if (!fPadList || slot < fPadList->LowerBound()) return -1;
+   Int_t slot;
+   if (!fPadList || !FindSlot(fPadList, Pad, slot)) return -1;
    DropHitsOnPads(this, [Pad](TKaPad *p) { return p == Pad; });
    delete fPadList->RemoveAt(slot);
    return 0;
@@ -249,7 +275,9 @@ void TKaDetector::SetupDetHitIterator(Bool_t dir)
 
 TKaDetHit *TKaDetector::GetNextDetHit()
 {
-   return static_cast<TKaDetHit *>(KaOwnedList::Next(fDetHitList, fDetHitIterator));
+   return static_cast<TKaDetHit *>(KaOwnedList::NextSettingUp(this, fDetHitList, fDetHitIterator,
+                                                              &TKaDetector::SetupDetHitIterator,
+                                                              &TKaDetector::ResetDetHitIterator));
 }
 
 Int_t TKaDetector::DropDetHit(TKaDetHit *Hit)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 using KaTesting::Capture;
 using KaTesting::MakeDetector;
 using KaTesting::WatchedPad;
@@ -179,16 +182,48 @@ TEST(Detector, AddPadWithoutTableMakesOne)
    EXPECT_EQ(q->GetID(), 9);
 }
 
-TEST(Detector, AddPadBelowLowIdIsRefused)
+TEST(Detector, AddPadRefusedByTheTable)
+{
+   // Below the low id, or beyond what a table can grow to: the pad is not
+   // stored, its ID is the low id minus one and it stays the caller's (it
+   // lives on the stack, so the detector must not delete it).
+   const struct {
+      Int_t lowid, id;
+   } cases[] = {{5, 3}, {0, INT_MAX}};
+   for (const auto &c : cases) {
+      SCOPED_TRACE(testing::Message() << "low id " << c.lowid << ", id " << c.id);
+      TKaDetector det;
+      det.SetupPadList(4, c.lowid);
+      TKaPad p;
+      p.SetID(99);
+      auto output = Capture([&] { det.AddPad(&p, c.id); });
+      EXPECT_TRUE(Contains(output.err, "Error in <TObjArray::"));
+      EXPECT_EQ(p.GetID(), c.lowid - 1);
+      EXPECT_EQ(det.GetNChannels(), 0);
+   }
+}
+
+TEST(Detector, TableFromTheSmallestId)
 {
    TKaDetector det;
-   det.SetupPadList(4, 5);
-   TKaPad p;
-   p.SetID(99);
-   Capture([&] { det.AddPad(&p, 3); });
-   EXPECT_EQ(p.GetID(), 4);
-   EXPECT_EQ(det.GetNChannels(), 0);
-   // p stays the caller's: it lives on the stack and the detector must not delete it.
+   det.SetupAllData(4, INT_MIN);
+   EXPECT_EQ(det.GetHitIDMin(), INT_MIN);
+   EXPECT_EQ(det.GetHitIDMax(), INT_MIN); // nothing lies below it
+   TKaPad *first = new TKaPad();
+   TKaPad *second = new TKaPad();
+   TKaPad stranger;
+   auto output = Capture([&] {
+      det.AddPad(first, INT_MIN);
+      det.AddPad(second, INT_MIN + 1);
+      EXPECT_EQ(det.DropPad(&stranger), -1);
+   });
+   EXPECT_EQ(output.err, "");
+   EXPECT_EQ(first->GetID(), INT_MIN);
+   EXPECT_EQ(det.GetPad(INT_MIN + 1), second);
+   EXPECT_EQ(det.GetHitIDMax(), INT_MIN + 1);
+   EXPECT_EQ(det.GetNChannels(), 2);
+   EXPECT_EQ(det.DropPad(first), 0);
+   EXPECT_EQ(det.GetNChannels(), 2);
 }
 
 TEST(Detector, AddPadOverOccupiedSlotDeletesTheOldPadAndItsHits)
@@ -333,6 +368,49 @@ TEST(Detector, Hits)
    EXPECT_EQ(det->DropDetHit(h2), 0);
    EXPECT_EQ(det->GetNDetHits(), 0);
    delete det;
+}
+
+// A detector that records how its iterators are made.
+class IteratorLog : public TKaDetector {
+public:
+   void SetupPadIterator(Bool_t dir) override
+   {
+      fLog += dir == kIterForward ? "pad setup forward, " : "pad setup backward, ";
+      TKaDetector::SetupPadIterator(dir);
+   }
+   void ResetPadIterator() override
+   {
+      fLog += "pad reset, ";
+      TKaDetector::ResetPadIterator();
+   }
+   void SetupDetHitIterator(Bool_t dir) override
+   {
+      fLog += dir == kIterForward ? "hit setup forward, " : "hit setup backward, ";
+      TKaDetector::SetupDetHitIterator(dir);
+   }
+   void ResetDetHitIterator() override
+   {
+      fLog += "hit reset, ";
+      TKaDetector::ResetDetHitIterator();
+   }
+   std::string fLog;
+};
+
+TEST(Detector, FirstGetNextMakesTheIteratorThroughSetupAndReset)
+{
+   IteratorLog det;
+   det.SetupPadList(2);
+   TKaPad *pad = new TKaPad();
+   det.AddPad(pad, 0);
+   TKaDetHit *hit = HitOn(&det, 0, pad);
+   det.fLog.clear();
+   EXPECT_EQ(det.GetNextPad(), pad);
+   EXPECT_EQ(det.GetNextDetHit(), hit);
+   EXPECT_EQ(det.fLog, "pad setup forward, pad reset, hit setup forward, hit reset, ");
+   det.fLog.clear();
+   EXPECT_EQ(det.GetNextPad(), nullptr);
+   EXPECT_EQ(det.GetNextDetHit(), nullptr);
+   EXPECT_EQ(det.fLog, "");
 }
 
 TEST(Detector, DropDetHitOfAnotherDetectorLeavesItAlive)

@@ -274,6 +274,30 @@ TEST(Family, BackwardSetupWithoutDetectorsLeavesNoIterator)
    EXPECT_EQ(family.GetNextDetector()->GetDetID(), 2);
 }
 
+TEST(Family, FirstGetNextDetectorMakesTheIteratorThroughSetupAndReset)
+{
+   class IteratorLog : public StubFamily {
+   public:
+      IteratorLog() : StubFamily(5) {}
+      void SetupDetectorIterator(Bool_t dir) override
+      {
+         fLog += dir == kIterForward ? "setup forward, " : "setup backward, ";
+         StubFamily::SetupDetectorIterator(dir);
+      }
+      void ResetDetectorIterator() override
+      {
+         fLog += "reset, ";
+         StubFamily::ResetDetectorIterator();
+      }
+      std::string fLog;
+   } family;
+   family.AddDetector(MakeDetector(1, 1));
+   EXPECT_EQ(family.GetNextDetector()->GetDetID(), 1);
+   EXPECT_EQ(family.fLog, "setup forward, reset, ");
+   EXPECT_EQ(family.GetNextDetector(), nullptr);
+   EXPECT_EQ(family.fLog, "setup forward, reset, ");
+}
+
 TEST(Family, GetNextDetectorStaysNullUntilReset)
 {
    StubFamily family(5);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -214,15 +215,19 @@ TEST_F(PedFileFixture, ReadWithoutNameZeroes)
    ExpectAllZero();
 }
 
-TEST_F(PedFileFixture, MissingFileZeroesAndIsNotCreated)
+TEST_F(PedFileFixture, UnopenableFileZeroesAndIsNotCreated)
 {
-   Family({2, 3});
-   FillPedestals(50.0f);
-   KaTesting::Output output;
-   EXPECT_TRUE(ReadPed("absent", &output));
-   EXPECT_EQ(output.err, "Can not open '" + Path("absent") + "' for input.\nSetting pedestals to zero.\n");
-   EXPECT_EQ(output.out, "");
-   ExpectAllZero();
+   ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+   for (const std::string name : {"absent", "folder"}) {
+      SCOPED_TRACE(name);
+      Family({2, 3});
+      FillPedestals(50.0f);
+      KaTesting::Output output;
+      EXPECT_TRUE(ReadPed(name, &output));
+      EXPECT_EQ(output.err, "Can not open '" + Path(name) + "' for input.\nSetting pedestals to zero.\n");
+      EXPECT_EQ(output.out, "");
+      ExpectAllZero();
+   }
    EXPECT_NE(access(Path("absent").c_str(), F_OK), 0);
 }
 
