@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 // The framework's object buffer: basic types big-endian, versions with optional byte
 // counts, strings, arrays, and object references with class and object maps.
@@ -38,6 +39,7 @@ private:
    std::unordered_map<UInt_t, TObject *>      fReadObjects;    // map value -> object (null: skipped)
    std::unordered_map<UInt_t, TClass *>       fReadClasses;    // map value -> class (null: unknown)
    std::unordered_set<const TObject *>        fClaimed;        // objects read that have an owner
+   std::unordered_set<const TObject *>        fInProgress;     // objects whose members are being read
 
    enum EClassTag { kTagObject, kTagClass, kTagUnknownClass, kTagCorrupt };
 
@@ -74,6 +76,11 @@ public:
 
    // Whether a read or write has failed since the buffer was set up.
    Bool_t IsBad() const { return fBad; }
+
+   // The objects read into this buffer (the keyed one included) that no reader
+   // claimed: deleting them deletes everything read, each object once, however
+   // corrupted the stream. A way out for a reader that cannot use what it read.
+   std::vector<TObject *> GetUnclaimedObjects() const;
 
    virtual void      SetBuffer(void *buf, UInt_t bufsiz = 0, Bool_t adopt = kTRUE);
    virtual void      Expand(Int_t newsize, Bool_t copy = kTRUE);

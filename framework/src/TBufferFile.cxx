@@ -2,6 +2,7 @@
 
 #include "Bytes.h"
 #include "TClass.h"
+#include "TCollection.h"
 #include "TError.h"
 #include "TMemberInspector.h"
 #include "TString.h"
@@ -456,12 +457,26 @@ void TBufferFile::ResetMap()
    fReadObjects.clear();
    fReadClasses.clear();
    fClaimed.clear();
+   fInProgress.clear();
    fDisplacement = 0;
 }
 
+std::vector<TObject *> TBufferFile::GetUnclaimedObjects() const
+{
+   std::vector<TObject *> roots;
+   for (const auto &entry : fReadObjects)
+      if (entry.second && !fClaimed.count(entry.second)) roots.push_back(entry.second);
+   return roots;
+}
+
+// A collection is referenced by its owner only, once it is complete: one claimed
+// while its elements are still being read is referenced a second time from inside,
+// and its owner would not see the elements that come after.
 Bool_t TBufferFile::ClaimObject(const TObject *obj)
 {
-   if (!obj || fClaimed.insert(obj).second) return kTRUE;
+   if (!obj) return kTRUE;
+   Bool_t unfinishedCollection = fInProgress.count(obj) && obj->InheritsFrom(TCollection::Class());
+   if (!unfinishedCollection && fClaimed.insert(obj).second) return kTRUE;
    if (!fBad) Error("ClaimObject", "object of class %s is owned twice, I/O buffer corrupted", obj->ClassName());
    Fail();
    return kFALSE;
@@ -587,7 +602,9 @@ TObject *TBufferFile::ReadNewObject(UInt_t startpos, UInt_t bcnt, TClass *cl, co
    }
    fReadObjects[StreamPosition(startpos) + kMapOffset] = obj;
    ++fNesting;
+   fInProgress.insert(obj);
    obj->Streamer(*this);
+   fInProgress.erase(obj);
    --fNesting;
    CheckByteCount(startpos, bcnt, cl);
    return obj;

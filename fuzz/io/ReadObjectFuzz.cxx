@@ -1,6 +1,5 @@
-// Reads one library object from arbitrary bytes, then deletes it. Objects that
-// come along through back pointers (a detector's event) are not owned by the
-// object read and are left, as in any program: run with -detect_leaks=0.
+// Reads one library object from arbitrary bytes, then deletes everything read:
+// the objects no reader claimed, whose destructors delete the rest.
 
 #include "FuzzClasses.h"
 
@@ -25,15 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
    if (!cl) return 0;
    std::vector<char> bytes(data + 1, data + size);
    TBufferFile b(TBuffer::kRead, (Int_t)bytes.size(), bytes.data(), kFALSE);
-   TObject *obj = nullptr;
    if (data[0] & FuzzClasses::kKeyed) {
-      obj = cl->New();
+      TObject *obj = cl->New();
       if (!obj) return 0;
       b.MapObject(obj);
       obj->Streamer(b);
    } else {
-      obj = b.ReadObject(cl);
+      b.ReadObject(cl);
    }
-   delete obj;
+   for (TObject *root : b.GetUnclaimedObjects()) delete root;
    return 0;
 }

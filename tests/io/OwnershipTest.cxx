@@ -78,6 +78,51 @@ TEST(Ownership, OneListCannotServeTwoOwners)
    EXPECT_EQ(det.GetPadList(), nullptr);
 }
 
+// A list claimed from inside, while its own elements are still being read, would
+// hide those elements from the checks of its real owner.
+TEST(Ownership, AListIsNotClaimedBeforeItIsComplete)
+{
+   TBufferFile out(TBuffer::kWrite);
+   WriteDetectorHead(out);
+   out.WriteObject(nullptr); // hit list
+   // pad list: an array holding a detector whose hit list is that array
+   UInt_t listpos = (UInt_t)out.Length();
+   out << (UInt_t)0;
+   out.WriteClass(TObjArray::Class());
+   UInt_t arraycnt = out.WriteVersion(TObjArray::Class(), kTRUE);
+   TObject().Streamer(out);
+   out << (UChar_t)0 << (Int_t)1 << (Int_t)0;
+   UInt_t detpos = (UInt_t)out.Length();
+   out << (UInt_t)0;
+   out.WriteClass(TKaDetector::Class());
+   WriteDetectorHead(out);
+   out << (UInt_t)(listpos + TBufferFile::kMapOffset);
+   out.WriteObject(nullptr);
+   out.WriteObject(nullptr);
+   out << (Int_t)0;
+   out.SetByteCount(detpos);
+   out.SetByteCount(arraycnt);
+   out.SetByteCount(listpos);
+   out.WriteObject(nullptr); // event
+   out << (Int_t)0;
+
+   TKaDetector det;
+   Reader in(out);
+   std::string err = StderrOf([&] {
+      in.fBuf.MapObject(&det);
+      det.Streamer(in.fBuf);
+   });
+   EXPECT_EQ(err, "Error in <TBufferFile::ClaimObject>: object of class TObjArray is owned twice, I/O buffer corrupted\n");
+   ASSERT_NE(det.GetPadList(), nullptr);
+   EXPECT_EQ(det.GetNPads(), 0); // the detector in it does not belong there
+   for (TObject *obj : in.fBuf.GetUnclaimedObjects()) {
+      if (obj == &det) continue;
+      EXPECT_STREQ(obj->ClassName(), "TKaDetector");
+      EXPECT_EQ(static_cast<TKaDetector *>(obj)->GetDetHitList(), nullptr);
+      delete obj;
+   }
+}
+
 TEST(Ownership, ListsKeepOnlyTheirOwnClassOnce)
 {
    TKaSarnFamily family;
