@@ -370,30 +370,13 @@ TEST(Detector, Hits)
    delete det;
 }
 
-// A detector that records how its iterators are made.
-class IteratorLog : public TKaDetector {
+// A detector that notes how its iterators are made.
+class IteratorLog : public TKaDetector, public KaTesting::CallLog {
 public:
-   void SetupPadIterator(Bool_t dir) override
-   {
-      fLog += dir == kIterForward ? "pad setup forward, " : "pad setup backward, ";
-      TKaDetector::SetupPadIterator(dir);
-   }
-   void ResetPadIterator() override
-   {
-      fLog += "pad reset, ";
-      TKaDetector::ResetPadIterator();
-   }
-   void SetupDetHitIterator(Bool_t dir) override
-   {
-      fLog += dir == kIterForward ? "hit setup forward, " : "hit setup backward, ";
-      TKaDetector::SetupDetHitIterator(dir);
-   }
-   void ResetDetHitIterator() override
-   {
-      fLog += "hit reset, ";
-      TKaDetector::ResetDetHitIterator();
-   }
-   std::string fLog;
+   void SetupPadIterator(Bool_t dir) override { Note("pad setup", dir); TKaDetector::SetupPadIterator(dir); }
+   void ResetPadIterator() override { Note("pad reset"); TKaDetector::ResetPadIterator(); }
+   void SetupDetHitIterator(Bool_t dir) override { Note("hit setup", dir); TKaDetector::SetupDetHitIterator(dir); }
+   void ResetDetHitIterator() override { Note("hit reset"); TKaDetector::ResetDetHitIterator(); }
 };
 
 TEST(Detector, FirstGetNextMakesTheIteratorThroughSetupAndReset)
@@ -403,14 +386,14 @@ TEST(Detector, FirstGetNextMakesTheIteratorThroughSetupAndReset)
    TKaPad *pad = new TKaPad();
    det.AddPad(pad, 0);
    TKaDetHit *hit = HitOn(&det, 0, pad);
-   det.fLog.clear();
+   det.fCalls.clear();
    EXPECT_EQ(det.GetNextPad(), pad);
    EXPECT_EQ(det.GetNextDetHit(), hit);
-   EXPECT_EQ(det.fLog, "pad setup forward, pad reset, hit setup forward, hit reset, ");
-   det.fLog.clear();
+   EXPECT_EQ(det.fCalls, "pad setup forward, pad reset, hit setup forward, hit reset, ");
+   det.fCalls.clear();
    EXPECT_EQ(det.GetNextPad(), nullptr);
    EXPECT_EQ(det.GetNextDetHit(), nullptr);
-   EXPECT_EQ(det.fLog, "");
+   EXPECT_EQ(det.fCalls, "");
 }
 
 TEST(Detector, DropDetHitOfAnotherDetectorLeavesItAlive)

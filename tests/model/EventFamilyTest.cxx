@@ -276,26 +276,17 @@ TEST(Family, BackwardSetupWithoutDetectorsLeavesNoIterator)
 
 TEST(Family, FirstGetNextDetectorMakesTheIteratorThroughSetupAndReset)
 {
-   class IteratorLog : public StubFamily {
+   class IteratorLog : public StubFamily, public KaTesting::CallLog {
    public:
       IteratorLog() : StubFamily(5) {}
-      void SetupDetectorIterator(Bool_t dir) override
-      {
-         fLog += dir == kIterForward ? "setup forward, " : "setup backward, ";
-         StubFamily::SetupDetectorIterator(dir);
-      }
-      void ResetDetectorIterator() override
-      {
-         fLog += "reset, ";
-         StubFamily::ResetDetectorIterator();
-      }
-      std::string fLog;
+      void SetupDetectorIterator(Bool_t dir) override { Note("setup", dir); StubFamily::SetupDetectorIterator(dir); }
+      void ResetDetectorIterator() override { Note("reset"); StubFamily::ResetDetectorIterator(); }
    } family;
    family.AddDetector(MakeDetector(1, 1));
    EXPECT_EQ(family.GetNextDetector()->GetDetID(), 1);
-   EXPECT_EQ(family.fLog, "setup forward, reset, ");
+   EXPECT_EQ(family.fCalls, "setup forward, reset, ");
    EXPECT_EQ(family.GetNextDetector(), nullptr);
-   EXPECT_EQ(family.fLog, "setup forward, reset, ");
+   EXPECT_EQ(family.fCalls, "setup forward, reset, ");
 }
 
 TEST(Family, GetNextDetectorStaysNullUntilReset)

@@ -92,6 +92,14 @@ inline TKaDetector *MakeDetector(Int_t detID, Int_t nchannels, Int_t lowid = 0, 
    return det;
 }
 
+// The calls that an overriding test class notes, in order, each followed by
+// ", "; iterator set-ups with their direction.
+struct CallLog {
+   void Note(const std::string &call) { fCalls += call + ", "; }
+   void Note(const std::string &call, Bool_t dir) { Note(call + (dir == kIterForward ? " forward" : " backward")); }
+   std::string fCalls;
+};
+
 struct Output {
    std::string out;
    std::string err;
