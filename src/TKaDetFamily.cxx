@@ -162,6 +162,11 @@ Bool_t TKaDetFamily::WritePedFile(char *fname1)
       for (Int_t i = 0; i < n; i++) out << i << " " << (i < stored ? d->GetPed(i) : 0.0f) << "\n";
    });
    out.close();
+   if (!out) {
+      // A full disk or a device that refuses the data: the file is incomplete.
+      std::cerr << "Can not write '" << name << "'." << std::endl;
+      return kFALSE;
+   }
    return kTRUE;
 }
 

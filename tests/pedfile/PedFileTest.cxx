@@ -195,12 +195,21 @@ TEST_F(PedFileFixture, DefaultNameOutsideAnyEventUsesRunZero)
 TEST_F(PedFileFixture, UnwritableFileIsReported)
 {
    Family({1});
-   std::string name = Path("no-such-dir/peds");
-   Bool_t result = kTRUE;
-   auto output = Capture([&] { result = fFamily->WritePedFile(&name[0]); });
-   EXPECT_FALSE(result);
-   EXPECT_EQ(output.err, "Can not open '" + name + "' for output.\n");
-   EXPECT_EQ(output.out, "");
+   const struct {
+      std::string name, err;
+   } cases[] = {
+      {Path("no-such-dir/peds"), "Can not open '" + Path("no-such-dir/peds") + "' for output.\n"},
+      {"/dev/full", "Can not write '/dev/full'.\n"}, // opens, but takes no data
+   };
+   for (auto c : cases) {
+      SCOPED_TRACE(c.name);
+      if (c.name == "/dev/full" && access(c.name.c_str(), W_OK) != 0) continue;
+      Bool_t result = kTRUE;
+      auto output = Capture([&] { result = fFamily->WritePedFile(&c.name[0]); });
+      EXPECT_FALSE(result);
+      EXPECT_EQ(output.err, c.err);
+      EXPECT_EQ(output.out, "");
+   }
 }
 
 TEST_F(PedFileFixture, ReadWithoutNameZeroes)
