@@ -17,5 +17,9 @@ cmake --build "$work/cmake" >/dev/null
 "$work/cmake/consumer" > "$work/cmake.out"
 
 cmp "$work/pkgconfig.out" "$work/cmake.out"
+
+# The installed command runs and finds the installed sample set-up.
+"$prefix/bin/norrik" simulate "$work/run.raw" --records 3 >/dev/null
+"$prefix/bin/norrik" headers "$work/run.raw" >/dev/null
 grep -q '^hits 1$' "$work/pkgconfig.out"
 echo "installed package works"
