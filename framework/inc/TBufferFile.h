@@ -32,14 +32,13 @@ public:
 private:
    Int_t  fDisplacement; // stream position = buffer position - fDisplacement
    Bool_t fBad;          // a read or write has failed
-   Int_t  fNesting;      // objects being read inside one another
 
    std::unordered_map<const void *, UInt_t>   fWrittenObjects; // object -> map value
    std::unordered_map<const TClass *, UInt_t> fWrittenClasses; // class -> map value
    std::unordered_map<UInt_t, TObject *>      fReadObjects;    // map value -> object (null: skipped)
    std::unordered_map<UInt_t, TClass *>       fReadClasses;    // map value -> class (null: unknown)
    std::unordered_set<const TObject *>        fClaimed;        // objects read that have an owner
-   std::unordered_set<const TObject *>        fInProgress;     // objects whose members are being read
+   std::vector<const TObject *>               fInProgress;     // objects whose members are being read, outermost first
 
    enum EClassTag { kTagObject, kTagClass, kTagUnknownClass, kTagCorrupt };
 

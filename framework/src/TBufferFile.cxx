@@ -45,20 +45,20 @@ constexpr Long64_t WireSize()
 
 } // namespace
 
-TBufferFile::TBufferFile() : fDisplacement(0), fBad(kFALSE), fNesting(0)
+TBufferFile::TBufferFile() : fDisplacement(0), fBad(kFALSE)
 {
    fMode = kWrite;
    Init(kInitialSize, nullptr, kTRUE);
 }
 
-TBufferFile::TBufferFile(TBuffer::EMode mode, Int_t bufsiz) : fDisplacement(0), fBad(kFALSE), fNesting(0)
+TBufferFile::TBufferFile(TBuffer::EMode mode, Int_t bufsiz) : fDisplacement(0), fBad(kFALSE)
 {
    fMode = mode;
    Init(bufsiz, nullptr, kTRUE);
 }
 
 TBufferFile::TBufferFile(TBuffer::EMode mode, Int_t bufsiz, void *buf, Bool_t adopt)
-   : fDisplacement(0), fBad(kFALSE), fNesting(0)
+   : fDisplacement(0), fBad(kFALSE)
 {
    fMode = mode;
    Init(bufsiz, buf, adopt);
@@ -105,8 +105,8 @@ void TBufferFile::SetBuffer(void *buf, UInt_t bufsiz, Bool_t adopt)
    fBuffer = fBufCur = fBufMax = nullptr;
    Init((Int_t)std::min<UInt_t>(bufsiz, (UInt_t)kMaxBufferSize), buf, adopt);
    ResetMap();
+   fInProgress.clear();
    fBad = kFALSE;
-   fNesting = 0;
 }
 
 void TBufferFile::Expand(Int_t newsize, Bool_t copy)
@@ -457,7 +457,6 @@ void TBufferFile::ResetMap()
    fReadObjects.clear();
    fReadClasses.clear();
    fClaimed.clear();
-   fInProgress.clear();
    fDisplacement = 0;
 }
 
@@ -475,7 +474,8 @@ std::vector<TObject *> TBufferFile::GetUnclaimedObjects() const
 Bool_t TBufferFile::ClaimObject(const TObject *obj)
 {
    if (!obj) return kTRUE;
-   Bool_t unfinishedCollection = fInProgress.count(obj) && obj->InheritsFrom(TCollection::Class());
+   Bool_t unfinishedCollection = obj->InheritsFrom(TCollection::Class()) &&
+                                 std::find(fInProgress.begin(), fInProgress.end(), obj) != fInProgress.end();
    if (!unfinishedCollection && fClaimed.insert(obj).second) return kTRUE;
    if (!fBad) Error("ClaimObject", "object of class %s is owned twice, I/O buffer corrupted", obj->ClassName());
    Fail();
@@ -601,11 +601,9 @@ TObject *TBufferFile::ReadNewObject(UInt_t startpos, UInt_t bcnt, TClass *cl, co
       return nullptr;
    }
    fReadObjects[StreamPosition(startpos) + kMapOffset] = obj;
-   ++fNesting;
-   fInProgress.insert(obj);
+   fInProgress.push_back(obj);
    obj->Streamer(*this);
-   fInProgress.erase(obj);
-   --fNesting;
+   if (!fInProgress.empty()) fInProgress.pop_back();
    CheckByteCount(startpos, bcnt, cl);
    return obj;
 }
@@ -617,7 +615,7 @@ void *TBufferFile::ReadObjectAny(const TClass *clCast)
       Error("ReadObjectAny", "the buffer is not in read mode");
       return nullptr;
    }
-   if (fNesting >= kMaxNesting) {
+   if (fInProgress.size() >= (size_t)kMaxNesting) {
       Error("ReadObjectAny", "objects nested more than %d deep, I/O buffer corrupted", (Int_t)kMaxNesting);
       Fail();
       return nullptr;
