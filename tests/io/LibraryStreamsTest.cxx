@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace StreamBytes;
 
@@ -212,6 +213,21 @@ TEST_F(SetupEventStream, DataArraysAreNotStreamed)
    EXPECT_EQ(fRead->GetRawData(), nullptr);
    EXPECT_EQ(fRead->GetPedData(), nullptr);
    EXPECT_EQ(SetupEvent::PointerOf<TIterator>(fRead, "*fPadIterator"), nullptr);
+}
+
+TEST(SetupEventRoots, TheEventIsTheOnlyUnclaimedObject)
+{
+   TKaEvent *event = SetupEvent::Build(2, 4, 2);
+   TBufferFile out(TBuffer::kWrite);
+   out.WriteObject(event->GetFamily(TKaTeleFamily::kFamID)->GetDetector(1));
+   Reader in(out);
+   TObject *det = in.fBuf.ReadObject(TKaDetector::Class());
+   ASSERT_NE(det, nullptr);
+   std::vector<TObject *> roots = in.fBuf.GetUnclaimedObjects();
+   ASSERT_EQ(roots.size(), 1u);
+   EXPECT_EQ(roots[0], SetupEvent::PointerOf<TKaEvent>(det, "*fEventPointer"));
+   delete roots[0]; // and with it the detector read
+   delete event;
 }
 
 TEST_F(SetupEventStream, WritingWhatWasReadGivesTheSameBytes)
