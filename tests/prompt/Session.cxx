@@ -51,10 +51,16 @@ Session *PromptSession::fgSession = nullptr;
 
 } // namespace
 
+TEST_F(PromptSession, InlineFunctionsOfTheStandardLibraryAreEmitted)
+{
+   const Output o = Run("printf(\"%s\\n\", (std::to_string(7) + std::string(\"x\")).c_str());");
+   EXPECT_EQ(o.status, Session::kOk) << o.err;
+   EXPECT_EQ(o.out, "7x\n");
+}
+
 TEST_F(PromptSession, StartsWithTheLibraryDeclared)
 {
    ASSERT_TRUE(fgSession->IsValid());
-   EXPECT_TRUE(fgSession->UsesPrecompiledHeader());
    const Output o = Run("printf(\"%s %d\\n\", TKaPad::Class()->GetTitle(), (int)TKaRK53Family::kNumRadius);");
    EXPECT_EQ(o.status, Session::kOk) << o.err;
    EXPECT_EQ(o.out, "SARNEX detector pad class 22\n");

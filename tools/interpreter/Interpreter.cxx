@@ -55,21 +55,6 @@ std::string FormatValue(const clang::Value &value)
 }
 
 // A precompiled header is usable while no header it may contain changed after it.
-bool IsCurrent(const std::string &pch, const std::vector<std::string> &includeDirs)
-{
-   namespace fs = std::filesystem;
-   std::error_code error;
-   if (pch.empty() || !fs::is_regular_file(pch, error)) return false;
-   const fs::file_time_type built = fs::last_write_time(pch, error);
-   if (error) return false;
-   for (const std::string &dir : includeDirs) {
-      for (const fs::directory_entry &entry : fs::directory_iterator(dir, error)) {
-         if (entry.path().extension() != ".h") continue;
-         if (entry.last_write_time(error) > built || error) return false;
-      }
-   }
-   return true;
-}
 
 // Objects made by interpreted code are destroyed at exit by code the JIT holds,
 // so every interpreter stays reachable to the end.
@@ -81,25 +66,19 @@ std::vector<clang::Interpreter *> &KeptInterpreters()
 
 } // namespace
 
-Interpreter::Interpreter(const std::vector<std::string> &includeDirs, const std::string &pch)
-   : fClang(nullptr), fUsesPCH(false)
+Interpreter::Interpreter(const std::vector<std::string> &includeDirs) : fClang(nullptr)
 {
    llvm::InitializeNativeTarget();
    llvm::InitializeNativeTargetAsmPrinter();
-   if (IsCurrent(pch, includeDirs) && Create(includeDirs, pch)) {
-      fUsesPCH = true;
-      return;
-   }
-   Create(includeDirs, "");
+   Create(includeDirs);
 }
 
-bool Interpreter::Create(const std::vector<std::string> &includeDirs, const std::string &pch)
+bool Interpreter::Create(const std::vector<std::string> &includeDirs)
 {
    std::vector<std::string> options;
    std::istringstream shared(NORRIK_CLANG_OPTIONS);
    for (std::string option; shared >> option;) options.push_back(option);
    options.insert(options.end(), {"-resource-dir", NORRIK_CLANG_RESOURCE_DIR, "-Wno-unused-value"});
-   if (!pch.empty()) options.insert(options.end(), {"-include-pch", pch});
    for (const std::string &dir : includeDirs) options.push_back("-I" + dir);
    std::vector<const char *> argv;
    for (const std::string &o : options) argv.push_back(o.c_str());

@@ -17,10 +17,8 @@ class Interpreter {
 public:
    enum EResult { kSuccess, kFailure, kCrashed };
 
-   // Include folders searched by the interpreter, the library's first; pch, if not
-   // empty, is a precompiled header of declarations to start from, used when it is
-   // newer than every header of those folders.
-   Interpreter(const std::vector<std::string> &includeDirs, const std::string &pch);
+   // Include folders searched by the interpreter, the library's first.
+   explicit Interpreter(const std::vector<std::string> &includeDirs);
    ~Interpreter();
    Interpreter(const Interpreter &) = delete;
    Interpreter &operator=(const Interpreter &) = delete;
@@ -32,15 +30,13 @@ public:
    EResult Process(const std::string &code);
 
    // Whether the precompiled header was taken.
-   bool UsesPrecompiledHeader() const { return fUsesPCH; }
 
 private:
    void DiscardFailedInput();
    void PrintLastValue();
-   bool Create(const std::vector<std::string> &includeDirs, const std::string &pch);
+   bool Create(const std::vector<std::string> &includeDirs);
 
    clang::Interpreter *fClang; // kept alive to the end of the process: code it ran may still be called
-   bool                fUsesPCH;
 };
 
 } // namespace norrik

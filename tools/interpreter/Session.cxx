@@ -47,7 +47,7 @@ std::string Trim(const std::string &s)
 
 } // namespace
 
-Session::Session() : fInterpreter(IncludeDirs(), NORRIK_PROMPT_PCH), fValid(false), fUnnamedMacros(0)
+Session::Session() : fInterpreter(IncludeDirs()), fValid(false), fUnnamedMacros(0)
 {
    if (!fInterpreter.IsValid()) return;
    // The interpreter runs the setup functions of the dictionaries linked in.

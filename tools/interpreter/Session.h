@@ -18,7 +18,6 @@ public:
 
    bool IsValid() const { return fValid; }
    // Whether the declarations came precompiled (the fast start).
-   bool UsesPrecompiledHeader() const { return fInterpreter.UsesPrecompiledHeader(); }
 
    // One complete input from the prompt: a meta-command or C++ code.
    EStatus ProcessLine(const std::string &line);
