@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
    // In memory where there is such a folder: the update step syncs the file on every input.
    std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
    gPath = folder + "/norrik-fuzz-tfile-" + std::to_string(getpid()) + ".root";
+   std::atexit([] { std::remove(gPath.c_str()); });
    return 0;
 }
 
