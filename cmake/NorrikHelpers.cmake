@@ -13,3 +13,11 @@ function(norrik_add_subdirectories dir)
     endif()
   endforeach()
 endfunction()
+
+# A libFuzzer target linked with the library: norrik_add_fuzzer(name source...).
+function(norrik_add_fuzzer name)
+  add_executable(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE Norrik)
+endfunction()
