@@ -320,12 +320,12 @@ TClass *ClassOf(const char *name)
 }
 
 // "DropPad(TKaPad*)" or plain "DropPad".
-TMethod *FindMethod(TClass *cl, const std::string &spec)
+TMethod *FindMethod(TClass *cl, const std::string &signature)
 {
-   const size_t paren = spec.find('(');
-   if (paren == std::string::npos) return cl->GetMethodAny(spec.c_str());
-   return cl->GetMethodWithPrototype(spec.substr(0, paren).c_str(),
-                                     spec.substr(paren + 1, spec.size() - paren - 2).c_str());
+   const size_t paren = signature.find('(');
+   if (paren == std::string::npos) return cl->GetMethodAny(signature.c_str());
+   return cl->GetMethodWithPrototype(signature.substr(0, paren).c_str(),
+                                     signature.substr(paren + 1, signature.size() - paren - 2).c_str());
 }
 
 Int_t MethodIndex(TClass *cl, TMethod *m)
@@ -516,12 +516,12 @@ TEST(Dictionary, VirtualOperationsAreDeclaredInSlotOrder)
       SCOPED_TRACE(c.cls);
       TClass *cl = ClassOf(c.cls);
       Int_t previous = -1;
-      for (const std::string &spec : c.methods) {
-         TMethod *m = FindMethod(cl, spec);
-         ASSERT_NE(m, nullptr) << spec;
-         EXPECT_TRUE(m->Property() & kIsVirtual) << spec;
-         EXPECT_TRUE(m->Property() & kIsPublic) << spec;
-         EXPECT_GT(MethodIndex(cl, m), previous) << spec;
+      for (const std::string &signature : c.methods) {
+         TMethod *m = FindMethod(cl, signature);
+         ASSERT_NE(m, nullptr) << signature;
+         EXPECT_TRUE(m->Property() & kIsVirtual) << signature;
+         EXPECT_TRUE(m->Property() & kIsPublic) << signature;
+         EXPECT_GT(MethodIndex(cl, m), previous) << signature;
          previous = MethodIndex(cl, m);
       }
    }
