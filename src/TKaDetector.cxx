@@ -11,6 +11,7 @@
 #include "TObjArray.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <iostream>
 
@@ -83,6 +84,57 @@ Bool_t InTable(TObjArray *pads, TKaPad *pad)
 void Raise(Int_t &count)
 {
    if (count < INT_MAX) count++;
+}
+
+// How far a channel's raw value lies above its pedestal plus cut; a hit
+// when greater than 0.
+inline Double_t Excess(Short_t raw, Float_t ped, Float_t cut)
+{
+   return Double_t(raw) - ped - cut;
+}
+
+// A cheaper test that every channel with a hit passes: raw - ped in float
+// reaches the cut. (A hit needs raw - ped > cut exactly, and rounding to
+// float keeps the difference at or above the float cut.) Only channels that
+// pass are tested exactly.
+//
+// The threshold of the screen is the cut, or 0 for a cut below the smallest
+// normal float, where a flush of tiny differences to zero could hide a hit.
+inline Float_t ScreenThreshold(Float_t cut)
+{
+   return cut > 0 && cut < FLT_MIN ? 0.0f : cut;
+}
+
+// Channels screened together: one branch-free loop of fixed length, which
+// the compiler turns into vector code.
+const Int_t kScanBlock = 32;
+
+Bool_t AnyPassesScreen(const Short_t *raw, const Float_t *ped, Float_t threshold)
+{
+   Int_t passed = 0;
+   for (Int_t i = 0; i < kScanBlock; i++) passed |= Float_t(raw[i]) - ped[i] >= threshold ? -1 : 0;
+   return passed != 0;
+}
+
+// The hit of channel i, whose value lies x above pedestal plus cut: made
+// when the channel has an active pad.
+void AddHitAbove(TKaDetector *det, Int_t i, Int_t lowid, Double_t x, Float_t cut)
+{
+   TKaPad *pad = det->GetPad(i + lowid);
+   if (!pad) {
+      std::cerr << "Pad not found for id #" << i + lowid << std::endl;
+      return;
+   }
+   if (!pad->IsActive()) {
+      std::cerr << "Pad not active, data point skipped" << std::endl;
+      return;
+   }
+   TKaDetHit *hit = new TKaDetHit();
+   hit->SetPad(pad);
+   hit->SetValue(Float_t(x) + cut);
+   hit->SetID(i);
+   hit->SetDetector(det);
+   det->AddDetHit(hit);
 }
 
 } // namespace
@@ -395,26 +447,19 @@ void TKaDetector::FillData()
       std::cerr << "Data storage not set up" << std::endl;
       return;
    }
-   const Int_t nchan = ChannelsIn(fPed, ChannelsIn(fRaw, GetNChannels()));
+   const Short_t *raw = fRaw;
+   const Float_t *ped = fPed;
+   const Float_t cut = fCut;
+   const Int_t nchan = ChannelsIn(ped, ChannelsIn(raw, GetNChannels()));
    const Int_t lowid = GetHitIDMin();
-   for (Int_t i = 0; i < nchan; i++) {
-      const Double_t x = Double_t(fRaw[i]) - fPed[i] - fCut;
-      if (!(x > 0)) continue;
-      TKaPad *pad = GetPad(i + lowid);
-      if (!pad) {
-         std::cerr << "Pad not found for id #" << i + lowid << std::endl;
-         continue;
+   const Float_t threshold = ScreenThreshold(cut);
+   for (Int_t start = 0; start < nchan; start += kScanBlock) {
+      const Int_t end = std::min(nchan - start, kScanBlock) + start;
+      if (end - start == kScanBlock && !AnyPassesScreen(raw + start, ped + start, threshold)) continue;
+      for (Int_t i = start; i < end; i++) {
+         const Double_t x = Excess(raw[i], ped[i], cut);
+         if (x > 0) AddHitAbove(this, i, lowid, x, cut);
       }
-      if (!pad->IsActive()) {
-         std::cerr << "Pad not active, data point skipped" << std::endl;
-         continue;
-      }
-      TKaDetHit *hit = new TKaDetHit();
-      hit->SetPad(pad);
-      hit->SetValue(Float_t(x) + fCut);
-      hit->SetID(i);
-      hit->SetDetector(this);
-      AddDetHit(hit);
    }
 }
 
