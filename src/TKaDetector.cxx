@@ -109,10 +109,15 @@ inline Float_t ScreenThreshold(Float_t cut)
 // the compiler turns into vector code.
 const Int_t kScanBlock = 32;
 
+inline Bool_t PassesScreen(Short_t raw, Float_t ped, Float_t threshold)
+{
+   return Float_t(raw) - ped >= threshold;
+}
+
 Bool_t AnyPassesScreen(const Short_t *raw, const Float_t *ped, Float_t threshold)
 {
    Int_t passed = 0;
-   for (Int_t i = 0; i < kScanBlock; i++) passed |= Float_t(raw[i]) - ped[i] >= threshold ? -1 : 0;
+   for (Int_t i = 0; i < kScanBlock; i++) passed |= PassesScreen(raw[i], ped[i], threshold) ? -1 : 0;
    return passed != 0;
 }
 
@@ -457,6 +462,7 @@ void TKaDetector::FillData()
       const Int_t end = std::min(nchan - start, kScanBlock) + start;
       if (end - start == kScanBlock && !AnyPassesScreen(raw + start, ped + start, threshold)) continue;
       for (Int_t i = start; i < end; i++) {
+         if (!PassesScreen(raw[i], ped[i], threshold)) continue;
          const Double_t x = Excess(raw[i], ped[i], cut);
          if (x > 0) AddHitAbove(this, i, lowid, x, cut);
       }
