@@ -416,7 +416,17 @@ void TCairoPainter::PaintFrame3D()
       Double_t ux = len > 1 ? dx / len : 0, uy = len > 1 ? dy / len : -1;
       const Double_t gap = 1.2 * fontSize;
       Label(x1 + ux * gap, y1 + uy * gap, Form("%s %g", kAxisNames[axis], hi[axis]), 0.5);
-      if (len > 3 * fontSize) Label(x0 + 0.25 * dx, y0 + 0.25 * dy - 0.8 * fontSize, Form("%g", lo[axis]), 0.5);
+      if (len > 3 * fontSize) {
+         // the lower limit at the axis' start, beside it on the side away from the picture's centre
+         Double_t nx = -uy, ny = ux;
+         Double_t cx, cy;
+         const Double_t centre[3] = {0.5 * (lo[0] + hi[0]), 0.5 * (lo[1] + hi[1]), 0.5 * (lo[2] + hi[2])};
+         if (Project(centre, cx, cy) && nx * (cx - x0) + ny * (cy - y0) > 0) {
+            nx = -nx;
+            ny = -ny;
+         }
+         Label(x0 + ux * fontSize + nx * gap, y0 + uy * fontSize + ny * gap, Form("%g", lo[axis]), 0.5 * (1 - nx));
+      }
    }
 }
 

@@ -1,7 +1,10 @@
 // norrik draw: a picture of the set-up of a geometry folder, optionally with one record of a
-// raw file coloured by value on top of the pads' outlines.
+// raw file on top of the pads' outlines: its hits coloured by value, or its raw values when no
+// pedestals are known.
+#include "Analysis.h"
 #include "Command.h"
 #include "CommonOptions.h"
+#include "EventWalk.h"
 #include "Options.h"
 #include "RunInput.h"
 #include "SetupFolder.h"
@@ -9,6 +12,7 @@
 #include "TBox.h"
 #include "TCanvas.h"
 #include "TKaDetFamily.h"
+#include "TKaDetHit.h"
 #include "TKaDetector.h"
 #include "TKaEvent.h"
 #include "TKaPad.h"
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,31 +57,39 @@ struct ViewChoice {
    }
 };
 
-// The value of a pad in one record: its raw channel value.
+// The value of a pad in one record: its hit value or its raw channel value.
 struct PadValue {
    TKaPad *pad;
    double value;
 };
 
-// Every active pad of the event whose channel holds a value of at least `minimum`.
-std::vector<PadValue> CollectValues(TKaEvent &event, double minimum)
+// Every active pad of the event whose channel holds a raw value of at least `minimum`.
+std::vector<PadValue> CollectRawValues(TKaEvent &event, double minimum)
 {
    std::vector<PadValue> values;
-   event.ResetFamilyIterator();
-   while (TKaDetFamily *family = event.GetNextFamily()) {
-      family->ResetDetectorIterator();
-      while (TKaDetector *detector = family->GetNextDetector()) {
-         TObjArray *pads = detector->GetPadList();
-         if (!pads) continue;
-         for (Int_t id = pads->LowerBound(); id <= pads->GetLast(); id++) {
-            TKaPad *pad = detector->GetPad(id);
-            const Int_t channel = id - pads->LowerBound();
-            if (!pad || !pad->IsActive() || channel >= detector->GetNChannels()) continue;
-            const Short_t raw = detector->GetRaw(channel);
-            if (raw >= 0 && raw >= minimum) values.push_back({pad, (double)raw});
-         }
+   norrik::ForEachDetector(event, [&](TKaDetFamily &, TKaDetector &detector) {
+      TObjArray *pads = detector.GetPadList();
+      if (!pads) return;
+      for (Int_t id = pads->LowerBound(); id <= pads->GetLast(); id++) {
+         TKaPad *pad = detector.GetPad(id);
+         const Int_t channel = id - pads->LowerBound();
+         if (!pad || !pad->IsActive() || channel >= detector.GetNChannels()) continue;
+         const Short_t raw = detector.GetRaw(channel);
+         if (raw >= 0 && raw >= minimum) values.push_back({pad, (double)raw});
       }
-   }
+   });
+   return values;
+}
+
+// The pad and value of every hit of the event of at least `minimum`.
+std::vector<PadValue> CollectHits(TKaEvent &event, double minimum)
+{
+   std::vector<PadValue> values;
+   norrik::ForEachDetector(event, [&](TKaDetFamily &, TKaDetector &detector) {
+      detector.ResetDetHitIterator();
+      while (TKaDetHit *hit = detector.GetNextDetHit())
+         if (hit->GetPad() && hit->GetValue() >= minimum) values.push_back({hit->GetPad(), hit->GetValue()});
+   });
    return values;
 }
 
@@ -101,8 +114,9 @@ public:
       return (Color_t)(kFirst + std::max(0, std::min(kColours - 1, step)));
    }
 
-   // A bar at the right edge of the current pad with the lowest, middle and highest value.
-   void Draw(const char *title, std::vector<std::unique_ptr<TObject>> &keep) const
+   // A bar at the right edge of the current pad with the lowest, middle and highest value, and
+   // its title above it, one line per entry.
+   void Draw(const std::vector<std::string> &title, std::vector<std::unique_ptr<TObject>> &keep) const
    {
       const double x1 = 0.88, x2 = 0.91, y1 = 0.2, y2 = 0.8, step = (y2 - y1) / kColours;
       for (int i = 0; i < kColours; i++) {
@@ -118,14 +132,15 @@ public:
       const double mid = 0.5 * (fMin + fMax);
       const double labels[][2] = {{y1, fMin}, {0.5 * (y1 + y2), mid}, {y2, fMax}};
       for (const auto &label : labels) Label(0.915, label[0], Number(label[1]), 12, keep);
-      Label(0.895, y2 + 0.03, title, 21, keep);
+      for (size_t line = 0; line < title.size(); line++)
+         Label(0.98, y2 + 0.03 * (title.size() - line), title[line], 31, keep);
    }
 
 private:
    static std::string Number(double v)
    {
       char text[32];
-      std::snprintf(text, sizeof text, "%g", v);
+      std::snprintf(text, sizeof text, "%.4g", v);
       return text;
    }
    static void Label(double x, double y, const std::string &text, Short_t align,
@@ -145,7 +160,7 @@ private:
    double fMin = 1e300, fMax = -1e300;
 };
 
-// Each pad with a value: a thick outline and a full marker in the colour of its value.
+// Each pad with a value: a thick outline on a black edge and a full marker in the colour of its value.
 void DrawValues(const std::vector<PadValue> &values, const ColourScale &scale,
                 std::vector<std::unique_ptr<TObject>> &keep)
 {
@@ -157,15 +172,18 @@ void DrawValues(const std::vector<PadValue> &values, const ColourScale &scale,
                              pad->GetCornersY0()};
       const Double_t z[5] = {pad->GetCornersZ0(), pad->GetCornersZ1(), pad->GetCornersZ2(), pad->GetCornersZ3(),
                              pad->GetCornersZ0()};
-      auto *outline = new TPolyLine3D(5, x, y, z);
-      outline->SetLineColor(scale.ColourOf(v.value));
-      outline->SetLineWidth(3);
-      outline->Draw();
-      keep.emplace_back(outline);
+      // a black edge under the coloured outline keeps it apart from the plane's own colour
+      for (const auto &[colour, width] : {std::pair<Color_t, Width_t>{1, 6}, {scale.ColourOf(v.value), 3}}) {
+         auto *outline = new TPolyLine3D(5, x, y, z);
+         outline->SetLineColor(colour);
+         outline->SetLineWidth(width);
+         outline->Draw();
+         keep.emplace_back(outline);
+      }
       auto *centre = new TPolyMarker3D(1, 20);
       centre->SetPoint(0, pad->GetXcent(), pad->GetYcent(), pad->GetZcent());
       centre->SetMarkerColor(scale.ColourOf(v.value));
-      centre->SetMarkerSize(0.6f);
+      centre->SetMarkerSize(0.9f);
       centre->Draw();
       keep.emplace_back(centre);
    }
@@ -177,33 +195,135 @@ bool FileWritten(const std::string &path)
    return stat(path.c_str(), &info) == 0 && info.st_size > 0;
 }
 
+// What one record shows: the coloured pads, the caption naming the record and the scale's title.
+struct RecordPicture {
+   std::vector<PadValue> values;
+   std::string caption;
+   std::vector<std::string> scaleTitle;
+};
+
+// Where the pedestals of a record come from: a folder of pedestal files, the pedestal records
+// of the raw file itself, or nowhere (raw values are shown then).
+struct RecordChoice {
+   long long record = 1;
+   double minimum = 0;
+   std::string pedestalFolder;
+   long long pedestalRun = -1;
+   double cut = -1;
+};
+
+// Reads one record of a raw file and takes its hits, or its raw values without pedestals.
+class RecordReader {
+public:
+   RecordReader(norrik::RunInput &input, const RecordChoice &choice) : fInput(input), fChoice(choice) {}
+
+   bool Read(RecordPicture &picture, std::string &error)
+   {
+      const norrik::RawFacts &facts = fInput.Facts();
+      if (fChoice.record > facts.records) {
+         error = fInput.RawFile() + ": has " + std::to_string(facts.records) + " records, not " +
+                 std::to_string(fChoice.record);
+         return false;
+      }
+      TKaEvent &event = fInput.Event();
+      std::string pedestals;
+      if (!fChoice.pedestalFolder.empty()) {
+         long long run = -1;
+         if (!norrik::ReadPedestals(event, fChoice.pedestalFolder, fChoice.pedestalRun, run, error)) return false;
+         pedestals = "pedestals of run " + std::to_string(run) + " in " + fChoice.pedestalFolder;
+      } else if (const long long records = facts.byType[kpedestal]) {
+         if (!AddFilePedestals(error)) return false;
+         pedestals = "pedestals of the file's " + std::to_string(records) + " pedestal records";
+      }
+      const bool hits = !pedestals.empty();
+      if (hits && fChoice.cut >= 0) norrik::SetCut(event, fChoice.cut);
+
+      long long seen = 0, records = 0;
+      std::string record;
+      const bool read = fInput.ReadAll(
+         [&](TKaEvent &current) {
+            if (++seen != fChoice.record) return;
+            record = "run " + std::to_string(current.GetRun()) + " event " +
+                     std::to_string(current.GetEventNumber()) + " (record " + std::to_string(seen) + ")";
+            if (hits) {
+               current.FillData();
+               picture.values = CollectHits(current, fChoice.minimum);
+            } else
+               picture.values = CollectRawValues(current, fChoice.minimum);
+         },
+         "draw", records, error);
+      if (!read) return false;
+      const std::string count = std::to_string(picture.values.size());
+      if (hits) {
+         picture.caption = fInput.RawFile() + ", " + record + ": " + count + " hits, " + pedestals;
+         picture.scaleTitle = {"hit value", "(raw - pedestal)"};
+      } else {
+         picture.caption = fInput.RawFile() + ", " + record + ": " + count +
+                           " pads by raw value, pedestal included (no pedestals known)";
+         picture.scaleTitle = {"raw value", "(no pedestals)"};
+      }
+      return true;
+   }
+
+private:
+   // AddPed over every pedestal record of the file.
+   bool AddFilePedestals(std::string &error)
+   {
+      long long records = 0;
+      return fInput.ReadAll(
+         [](TKaEvent &event) {
+            if (event.GetDataType() == kpedestal) event.AddPed();
+         },
+         "pedestals", records, error);
+   }
+
+   norrik::RunInput &fInput;
+   const RecordChoice &fChoice;
+};
+
+void DrawCaption(const std::string &text, std::vector<std::unique_ptr<TObject>> &keep)
+{
+   auto *caption = new TText(0.02, 0.97, text.c_str());
+   caption->SetTextAlign(13);
+   caption->SetTextSize(0.022f);
+   caption->Draw();
+   keep.emplace_back(caption);
+}
+
 class DrawCommand : public norrik::Command {
 public:
    const char *Name() const override { return "draw"; }
-   const char *Summary() const override { return "picture of the set-up, or of one record on it"; }
+   const char *Summary() const override { return "picture of the set-up, or of the hits of one record on it"; }
 
    int Run(const std::vector<std::string> &args) override
    {
       std::string output, rawFile, setupFolder = norrik::SetupFolder::Default();
       bool points = false;
-      long long record = 1, size = 700;
-      double minimum = 0;
+      long long size = 700;
+      RecordChoice choice;
       ViewChoice view;
       norrik::Options options(
          Name(), "OUTPUT",
          "Draws the set-up of a geometry folder as the library draws an event: every pad's outline\n"
          "in the colour of its plane (--points: its centre) in a view of x, y from -50 to 50 and\n"
-         "z (the beam) from -10 to 10. With --raw, one record of the raw file is read and every\n"
-         "pad whose raw value is at least --min is drawn over the outlines in the colour of its\n"
-         "value; a colour scale at the right tells the values. The format follows the extension\n"
-         "of OUTPUT: .png, .svg, .pdf, .ps or .eps.");
+         "z (the beam) from -10 to 10. With --raw, one record of the raw file is read and drawn\n"
+         "over the outlines: FillData finds its hits, and the pad of every hit is drawn in the\n"
+         "colour of the hit value (raw minus pedestal). The pedestals are those of the pedestal\n"
+         "files of --pedestal-dir, else the running mean (AddPed) of the file's own pedestal\n"
+         "records; a file without pedestal records and without --pedestal-dir shows every pad by\n"
+         "its raw value, pedestal included, as the caption says. A colour scale at the right tells\n"
+         "the values. The format follows the extension of OUTPUT: .png, .svg, .pdf, .ps or .eps.");
       options.AddArgument("OUTPUT", "picture file to write", &output);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &setupFolder);
       options.AddFlag("points", "draw the pads' centres instead of their outlines", &points);
-      options.AddString("raw", "FILE", "raw event file: colour the pads by the values of one record", &rawFile);
-      options.AddInt("record", "record of the raw file to show, from 1 (default 1)", 1, 2147483647, &record);
-      options.AddDouble("min", "smallest raw value that colours a pad (default 0)", &minimum);
+      options.AddString("raw", "FILE", "raw event file: draw the hits of one record", &rawFile);
+      options.AddInt("record", "record of the raw file to show, from 1 (default 1)", 1, 2147483647,
+                     &choice.record);
+      norrik::AddPedestalOptions(options, &choice.pedestalFolder, &choice.pedestalRun);
+      norrik::AddCutOption(options, &choice.cut);
+      options.AddDouble("min", "smallest hit value (or raw value) that colours a pad (default 0)",
+                        &choice.minimum);
       options.AddChoice("view", {"default", "beam", "side", "top"},
                         "looking direction: the pad's angles, along the beam, from the side, from above",
                         &view.name);
@@ -216,8 +336,13 @@ public:
          options.Fail("--view and --theta/--phi exclude each other");
          return 2;
       }
-      if (!std::isfinite(view.theta) || !std::isfinite(view.phi) || !std::isfinite(minimum)) {
-         options.Fail("angles and --min must be finite numbers");
+      if (!std::isfinite(view.theta) || !std::isfinite(view.phi) || !std::isfinite(choice.minimum) ||
+          !std::isfinite(choice.cut)) {
+         options.Fail("angles, --min and --cut must be finite numbers");
+         return 2;
+      }
+      if (choice.pedestalFolder.empty() && options.Given("pedestal-dir")) {
+         options.Fail("--pedestal-dir needs a folder name");
          return 2;
       }
 
@@ -225,13 +350,13 @@ public:
       norrik::RunInput input;
       std::unique_ptr<TKaEvent> geometry;
       TKaEvent *event = nullptr;
-      std::vector<PadValue> values;
+      RecordPicture picture;
       if (rawFile.empty()) {
          geometry = norrik::SetupFolder(setupFolder).Build(error);
          event = geometry.get();
       } else if (input.Prepare(setupFolder, rawFile, error)) {
          event = &input.Event();
-         if (!ReadRecord(input, record, minimum, values, error)) event = nullptr;
+         if (!RecordReader(input, choice).Read(picture, error)) event = nullptr;
       }
       if (!event) {
          options.Fail(error);
@@ -247,47 +372,16 @@ public:
       view.Apply(*canvas);
       std::vector<std::unique_ptr<TObject>> overlay;
       if (!rawFile.empty()) {
-         const ColourScale scale(values);
-         DrawValues(values, scale, overlay);
-         scale.Draw("raw value", overlay);
-         Caption(rawFile, record, values.size(), overlay);
+         const ColourScale scale(picture.values);
+         DrawValues(picture.values, scale, overlay);
+         scale.Draw(picture.scaleTitle, overlay);
+         DrawCaption(picture.caption, overlay);
       }
       std::remove(output.c_str());
       canvas->SaveAs(output.c_str());
       overlay.clear();
       if (!FileWritten(output)) return 1;
       return 0;
-   }
-
-private:
-   // Reads the raw file up to the record wanted and takes the values of its pads.
-   static bool ReadRecord(norrik::RunInput &input, long long record, double minimum, std::vector<PadValue> &values,
-                          std::string &error)
-   {
-      if (record > input.Facts().records) {
-         error = input.RawFile() + ": has " + std::to_string(input.Facts().records) + " records, not " +
-                 std::to_string(record);
-         return false;
-      }
-      long long seen = 0, records = 0;
-      const bool read = input.ReadAll(
-         [&](TKaEvent &event) {
-            if (++seen == record) values = CollectValues(event, minimum);
-         },
-         "draw", records, error);
-      return read;
-   }
-
-   static void Caption(const std::string &rawFile, long long record, size_t coloured,
-                       std::vector<std::unique_ptr<TObject>> &keep)
-   {
-      const std::string text = rawFile + ", record " + std::to_string(record) + ": " + std::to_string(coloured) +
-                               " pads with a value";
-      auto *caption = new TText(0.02, 0.97, text.c_str());
-      caption->SetTextAlign(13);
-      caption->SetTextSize(0.022f);
-      caption->Draw();
-      keep.emplace_back(caption);
    }
 };
 
