@@ -7,7 +7,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 using DisplayTesting::Picture;
@@ -87,6 +89,69 @@ TEST_F(DrawCommand, FailuresAreReported)
    const Outcome noSetup = Norrik("draw --setup " + Scratch("nothing") + " " + Scratch("x.png"));
    EXPECT_EQ(noSetup.status, 1);
    EXPECT_EQ(noSetup.err.rfind("norrik draw: ", 0), 0u) << noSetup.err;
+}
+
+// A pedestal run, its pedestal files, and a signal run with three tracks per record.
+class DrawHits : public DrawCommand {
+protected:
+   void SetUp() override
+   {
+      DrawCommand::SetUp();
+      ASSERT_EQ(Norrik("simulate --type pedestal --records 20 --run 1 " + Scratch("ped.raw")).status, 0);
+      ASSERT_EQ(Norrik("pedestal --out-dir " + ScratchDir() + " " + Scratch("ped.raw")).status, 0);
+      ASSERT_EQ(Norrik("simulate --type signal --tracks 3 --records 2 --run 2 " + Scratch("sig.raw")).status, 0);
+   }
+   std::string SignalRecord(int record) { return "draw --raw " + Scratch("sig.raw") + " --record " + std::to_string(record) + " "; }
+};
+
+TEST_F(DrawHits, ColoursTheHitPadsByHitValue)
+{
+   const std::string png = Scratch("hits.png");
+   const Outcome run = Norrik(SignalRecord(1) + "--pedestal-dir " + ScratchDir() + " " + png);
+   EXPECT_EQ(run.status, 0) << run.err;
+   EXPECT_EQ(run.err, "Info in <TCanvas::Print>: png file " + png + " has been created\n");
+   EXPECT_EQ(Picture(png).Width(), 700);
+
+   const std::string svg = Scratch("hits.svg");
+   const Outcome second = Norrik(SignalRecord(2) + "--pedestal-dir " + ScratchDir() + " --pedestal-run 1 " + svg);
+   ASSERT_EQ(second.status, 0) << second.err;
+   EXPECT_NE(ReadFile(svg).find("<svg"), std::string::npos);
+   const std::string &text = second.out;
+   EXPECT_NE(text.find("; colours: hit value (raw - pedestal)\n"), std::string::npos);
+   EXPECT_NE(text.find(Scratch("sig.raw") + ", run 2 event 2 (record 2): "), std::string::npos);
+   EXPECT_NE(text.find(" hits, pedestals of run 1 in " + ScratchDir()), std::string::npos);
+   EXPECT_EQ(text.find(": 0 hits"), std::string::npos); // three tracks leave hits
+}
+
+TEST_F(DrawHits, PedestalsOfTheFileItselfOrNone)
+{
+   const std::string own = Scratch("own.svg");
+   const Outcome run = Norrik("draw --raw " + Scratch("ped.raw") + " --cut 1000 " + own);
+   ASSERT_EQ(run.status, 0) << run.err;
+   const std::string &text = run.out;
+   EXPECT_NE(text.find(": 0 hits, pedestals of the file's 20 pedestal records"), std::string::npos);
+   EXPECT_NE(text.find("(raw - pedestal)"), std::string::npos);
+
+   const std::string raw = Scratch("raw.svg");
+   const Outcome rawRun = Norrik(SignalRecord(1) + raw);
+   ASSERT_EQ(rawRun.status, 0) << rawRun.err;
+   EXPECT_NE(rawRun.out.find("pads by raw value, pedestal included (no pedestals known); colours: raw value"),
+             std::string::npos);
+}
+
+TEST_F(DrawHits, BadPedestalFolderIsOneErrorLine)
+{
+   const std::string missing = Scratch("nowhere");
+   const Outcome run = Norrik(SignalRecord(1) + "--pedestal-dir " + missing + " " + Scratch("x.png"));
+   EXPECT_EQ(run.status, 1);
+   EXPECT_EQ(run.err, "norrik draw: " + missing +
+                         ": no pedestal files Ped_Det5_Run<N>, Ped_Det7_Run<N> and Ped_Det12_Run<N> "
+                         "(written by 'norrik pedestal')\n");
+   EXPECT_FALSE(std::ifstream(Scratch("x.png")).good());
+   const Outcome wrongRun = Norrik(SignalRecord(1) + "--pedestal-dir " + ScratchDir() + " --pedestal-run 7 " + Scratch("x.png"));
+   EXPECT_EQ(wrongRun.status, 1);
+   EXPECT_EQ(wrongRun.err.rfind("norrik draw: ", 0), 0u) << wrongRun.err;
+   EXPECT_EQ(std::count(wrongRun.err.begin(), wrongRun.err.end(), '\n'), 1) << wrongRun.err;
 }
 
 #endif

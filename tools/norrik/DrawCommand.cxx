@@ -376,6 +376,9 @@ public:
          DrawValues(picture.values, scale, overlay);
          scale.Draw(picture.scaleTitle, overlay);
          DrawCaption(picture.caption, overlay);
+         // the picture's text as glyphs is not searchable in every format: say it on stdout too
+         std::printf("draw: %s; colours: %s %s\n", picture.caption.c_str(), picture.scaleTitle[0].c_str(),
+                     picture.scaleTitle[1].c_str());
       }
       std::remove(output.c_str());
       canvas->SaveAs(output.c_str());
