@@ -114,11 +114,19 @@ inline Bool_t PassesScreen(Short_t raw, Float_t ped, Float_t threshold)
    return Float_t(raw) - ped >= threshold;
 }
 
-Bool_t AnyPassesScreen(const Short_t *raw, const Float_t *ped, Float_t threshold)
+// The start of the first whole block from start on (below end, a multiple
+// of kScanBlock past start) in which a channel passes the screen; end if
+// none. Built for AVX2 too, chosen at load time where the processor has it:
+// the same float operations, eight channels at a time.
+__attribute__((target_clones("avx2", "default")))
+Int_t NextScreenedBlock(const Short_t *raw, const Float_t *ped, Float_t threshold, Int_t start, Int_t end)
 {
-   Int_t passed = 0;
-   for (Int_t i = 0; i < kScanBlock; i++) passed |= PassesScreen(raw[i], ped[i], threshold) ? -1 : 0;
-   return passed != 0;
+   for (; start < end; start += kScanBlock) {
+      Int_t passed = 0;
+      for (Int_t i = start; i < start + kScanBlock; i++) passed |= PassesScreen(raw[i], ped[i], threshold) ? -1 : 0;
+      if (passed) return start;
+   }
+   return end;
 }
 
 // The hit of channel i, whose value lies x above pedestal plus cut: made
@@ -458,9 +466,13 @@ void TKaDetector::FillData()
    const Int_t nchan = ChannelsIn(ped, ChannelsIn(raw, GetNChannels()));
    const Int_t lowid = GetHitIDMin();
    const Float_t threshold = ScreenThreshold(cut);
+   const Int_t wholeBlocksEnd = nchan - nchan % kScanBlock;
    for (Int_t start = 0; start < nchan; start += kScanBlock) {
+      if (start < wholeBlocksEnd) {
+         start = NextScreenedBlock(raw, ped, threshold, start, wholeBlocksEnd);
+         if (start >= nchan) break;
+      }
       const Int_t end = std::min(nchan - start, kScanBlock) + start;
-      if (end - start == kScanBlock && !AnyPassesScreen(raw + start, ped + start, threshold)) continue;
       for (Int_t i = start; i < end; i++) {
          if (!PassesScreen(raw[i], ped[i], threshold)) continue;
          const Double_t x = Excess(raw[i], ped[i], cut);
