@@ -3,6 +3,8 @@
 
 #include "TObject.h"
 
+#include <cstddef>
+
 class TKaPad;
 class TKaDetector;
 
@@ -22,6 +24,10 @@ public:
    TKaDetHit(const TKaDetHit &hit);
    TKaDetHit &operator=(const TKaDetHit &rhs);
    virtual ~TKaDetHit();
+
+   // Hits come and go with every event: their memory is recycled.
+   static void *operator new(size_t size);
+   static void operator delete(void *p, size_t size);
 
    virtual TKaDetector *GetDetector() { return fDetector; }
    virtual TKaPad *GetPad() { return fPad; }

@@ -10,6 +10,83 @@
 
 ClassImp(TKaDetHit)
 
+namespace {
+
+// Memory of deleted hits, kept per thread for the next hits of the same
+// size. The list is plain data, valid until the thread is gone; its blocks
+// are given back when the thread ends, after which blocks go straight back.
+// Under AddressSanitizer every hit has memory of its own, so that a hit used
+// after its deletion is still caught.
+struct FreeBlock {
+   FreeBlock *fNext;
+};
+
+struct HitMemory {
+   FreeBlock *fFree;
+   Int_t      fCount;
+   Bool_t     fClosed;
+};
+
+thread_local HitMemory gHitMemory = {nullptr, 0, kFALSE};
+
+// Blocks kept at most per thread: beyond, memory goes back at once.
+const Int_t kMaxKept = 4096;
+
+struct HitMemoryRelease {
+   ~HitMemoryRelease()
+   {
+      HitMemory &memory = gHitMemory;
+      memory.fClosed = kTRUE;
+      while (FreeBlock *block = memory.fFree) {
+         memory.fFree = block->fNext;
+         ::operator delete(block);
+      }
+      memory.fCount = 0;
+   }
+};
+
+// Makes sure the thread's blocks are given back when it ends.
+void ReleaseAtThreadEnd()
+{
+   thread_local HitMemoryRelease release;
+   (void)release;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+const Bool_t kRecycle = kFALSE;
+#else
+const Bool_t kRecycle = kTRUE;
+#endif
+
+} // namespace
+
+void *TKaDetHit::operator new(size_t size)
+{
+   HitMemory &memory = gHitMemory;
+   if (kRecycle && size == sizeof(TKaDetHit) && memory.fFree) {
+      FreeBlock *block = memory.fFree;
+      memory.fFree = block->fNext;
+      memory.fCount--;
+      return block;
+   }
+   return ::operator new(size);
+}
+
+void TKaDetHit::operator delete(void *p, size_t size)
+{
+   if (!p) return;
+   HitMemory &memory = gHitMemory;
+   if (!kRecycle || size != sizeof(TKaDetHit) || memory.fClosed || memory.fCount >= kMaxKept) {
+      ::operator delete(p);
+      return;
+   }
+   if (!memory.fFree) ReleaseAtThreadEnd();
+   FreeBlock *block = static_cast<FreeBlock *>(p);
+   block->fNext = memory.fFree;
+   memory.fFree = block;
+   memory.fCount++;
+}
+
 Int_t TKaDetHit::fNumberHits = 0;
 
 TKaDetHit::TKaDetHit() : fID(0), fValue(0), fPad(nullptr), fDetector(nullptr)
