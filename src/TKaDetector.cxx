@@ -114,6 +114,15 @@ inline Bool_t PassesScreen(Short_t raw, Float_t ped, Float_t threshold)
    return Float_t(raw) - ped >= threshold;
 }
 
+// Bit k set when channel k of the block passes the screen.
+__attribute__((target_clones("avx2", "default")))
+UInt_t ScreenMask(const Short_t *raw, const Float_t *ped, Float_t threshold)
+{
+   UInt_t mask = 0;
+   for (Int_t k = 0; k < kScanBlock; k++) mask |= UInt_t(PassesScreen(raw[k], ped[k], threshold)) << k;
+   return mask;
+}
+
 // The start of the first whole block from start on (below end, a multiple
 // of kScanBlock past start) in which a channel passes the screen; end if
 // none. Built for AVX2 too, chosen at load time where the processor has it:
@@ -466,19 +475,18 @@ void TKaDetector::FillData()
    const Int_t nchan = ChannelsIn(ped, ChannelsIn(raw, GetNChannels()));
    const Int_t lowid = GetHitIDMin();
    const Float_t threshold = ScreenThreshold(cut);
+   const auto testChannel = [&](Int_t i) {
+      const Double_t x = Excess(raw[i], ped[i], cut);
+      if (x > 0) AddHitAbove(this, i, lowid, x, cut);
+   };
+   // Whole blocks are screened in vector code; the channels past them one by one.
    const Int_t wholeBlocksEnd = nchan - nchan % kScanBlock;
-   for (Int_t start = 0; start < nchan; start += kScanBlock) {
-      if (start < wholeBlocksEnd) {
-         start = NextScreenedBlock(raw, ped, threshold, start, wholeBlocksEnd);
-         if (start >= nchan) break;
-      }
-      const Int_t end = std::min(nchan - start, kScanBlock) + start;
-      for (Int_t i = start; i < end; i++) {
-         if (!PassesScreen(raw[i], ped[i], threshold)) continue;
-         const Double_t x = Excess(raw[i], ped[i], cut);
-         if (x > 0) AddHitAbove(this, i, lowid, x, cut);
-      }
-   }
+   for (Int_t start = NextScreenedBlock(raw, ped, threshold, 0, wholeBlocksEnd); start < wholeBlocksEnd;
+        start = NextScreenedBlock(raw, ped, threshold, start + kScanBlock, wholeBlocksEnd))
+      for (UInt_t mask = ScreenMask(raw + start, ped + start, threshold); mask; mask &= mask - 1)
+         testChannel(start + __builtin_ctz(mask));
+   for (Int_t i = wholeBlocksEnd; i < nchan; i++)
+      if (PassesScreen(raw[i], ped[i], threshold)) testChannel(i);
 }
 
 // ---- drawing
