@@ -33,6 +33,36 @@ ClassImp(TKaTestData)
 const Int_t TKaTestData::kKEY;
 const Int_t TKaTestData::kHEADSIZE;
 
+namespace {
+
+// Values are converted in runs of fixed length, which the compiler turns
+// into vector code (AVX2 too, chosen at load time); the rest one by one.
+constexpr Int_t kRun = 16;
+
+__attribute__((target_clones("avx2", "default")))
+void Widen(const UChar_t *__restrict in, Short_t *__restrict out, Int_t n)
+{
+   Int_t i = 0;
+   for (; i + kRun <= n; i += kRun)
+      for (Int_t k = 0; k < kRun; ++k)
+         out[i + k] = in[i + k];
+   for (; i < n; ++i)
+      out[i] = in[i];
+}
+
+__attribute__((target_clones("avx2", "default")))
+void JoinPairs(const UChar_t *__restrict in, Short_t *__restrict out, Int_t n)
+{
+   Int_t i = 0;
+   for (; i + kRun <= n; i += kRun)
+      for (Int_t k = 0; k < kRun; ++k)
+         out[i + k] = Short_t(UShort_t(in[2 * (i + k)] << 8 | in[2 * (i + k) + 1]));
+   for (; i < n; ++i)
+      out[i] = Short_t(UShort_t(in[2 * i] << 8 | in[2 * i + 1]));
+}
+
+} // namespace
+
 // The raw file as an istream that is read one character at a time would see
 // it: a position, the eof/fail/bad states and the same results for reads,
 // seeks and position queries, but backed by one block of the file in memory.
@@ -99,7 +129,8 @@ public:
    Short_t *FetchValues(Int_t n, Int_t width)
    {
       const UChar_t *bytes = Fetch(Long64_t(n) * width);
-      fValues.resize(n);
+      // The store only grows: a smaller section leaves the rest as it is.
+      if (fValues.size() < size_t(n)) fValues.resize(n);
       if (width == 2)
          JoinPairs(bytes, fValues.data(), n);
       else
@@ -126,28 +157,6 @@ public:
 
 private:
    enum { kEof = 1, kFail = 2, kBad = 4 };
-   // Values are converted in runs of fixed length, which the compiler turns
-   // into vector code; the rest one by one.
-   static constexpr Int_t kRun = 16;
-
-   static void Widen(const UChar_t *__restrict in, Short_t *__restrict out, Int_t n)
-   {
-      Int_t i = 0;
-      for (; i + kRun <= n; i += kRun)
-         for (Int_t k = 0; k < kRun; ++k)
-            out[i + k] = in[i + k];
-      for (; i < n; ++i)
-         out[i] = in[i];
-   }
-   static void JoinPairs(const UChar_t *__restrict in, Short_t *__restrict out, Int_t n)
-   {
-      Int_t i = 0;
-      for (; i + kRun <= n; i += kRun)
-         for (Int_t k = 0; k < kRun; ++k)
-            out[i + k] = Short_t(UShort_t(in[2 * (i + k)] << 8 | in[2 * (i + k) + 1]));
-      for (; i < n; ++i)
-         out[i] = Short_t(UShort_t(in[2 * i] << 8 | in[2 * i + 1]));
-   }
 
    static constexpr Long64_t kBlockSize = 1 << 16;
 
