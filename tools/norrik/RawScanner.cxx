@@ -56,22 +56,19 @@ bool RawScanner::Fail(const std::string &what, std::string &error) const
 
 const unsigned char *RawScanner::HeaderBytes(std::string &error)
 {
-   if (fNext < fWindowStart || fNext + RawRecord::kHeaderSize > fWindowStart + fWindowSize) {
-      fWindow.resize(1 << 20);
-      fWindowStart = fNext;
-      fWindowSize = 0;
-      while (fWindowSize < RawRecord::kHeaderSize) {
-         ssize_t got = pread(fFd, fWindow.data() + fWindowSize, fWindow.size() - fWindowSize, fNext + fWindowSize);
-         if (got < 0 && errno == EINTR)
-            continue;
-         if (got <= 0) {
-            Fail(got < 0 ? std::string("cannot be read: ") + std::strerror(errno) : "cannot be read", error);
-            return nullptr;
-         }
-         fWindowSize += got;
+   // Only the header: the library's reader reads the records themselves.
+   long long got = 0;
+   while (got < RawRecord::kHeaderSize) {
+      ssize_t n = pread(fFd, fHeader + got, RawRecord::kHeaderSize - got, fNext + got);
+      if (n < 0 && errno == EINTR)
+         continue;
+      if (n <= 0) {
+         Fail(n < 0 ? std::string("cannot be read: ") + std::strerror(errno) : "cannot be read", error);
+         return nullptr;
       }
+      got += n;
    }
-   return fWindow.data() + (fNext - fWindowStart);
+   return fHeader;
 }
 
 bool RawScanner::Next(RawHeader &header, std::string &error)

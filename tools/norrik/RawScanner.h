@@ -4,7 +4,6 @@
 #include "RawFile.h"
 
 #include <string>
-#include <vector>
 
 namespace norrik {
 
@@ -42,7 +41,7 @@ public:
 
 private:
    bool Fail(const std::string &what, std::string &error) const;
-   // The header bytes at fNext, through a window of the file read ahead.
+   // The header bytes at fNext.
    const unsigned char *HeaderBytes(std::string &error);
 
    std::string fPath;
@@ -50,9 +49,7 @@ private:
    long long fSize = 0;
    long long fNext = 0;
    long long fRecords = 0;
-   std::vector<unsigned char> fWindow;
-   long long fWindowStart = 0;
-   long long fWindowSize = 0;
+   unsigned char fHeader[RawRecord::kHeaderSize] = {};
 };
 
 } // namespace norrik

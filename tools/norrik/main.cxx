@@ -16,8 +16,13 @@ void PrintUsage(FILE *out)
                 "       norrik [macro.C ...] [-]   C++ prompt, running the macros first\n"
                 "\n"
                 "Commands:\n");
-   for (const norrik::Command *command : norrik::CommandRegistry::All())
-      std::fprintf(out, "  %-10s %s\n", command->Name(), command->Summary());
+   const char *previous = "";
+   for (const norrik::Command *command : norrik::CommandRegistry::All()) {
+      // A loaded module stands behind its command under the same name.
+      if (std::strcmp(command->Name(), previous) != 0)
+         std::fprintf(out, "  %-10s %s\n", command->Name(), command->Summary());
+      previous = command->Name();
+   }
    std::fprintf(out,
                 "\n"
                 "Exit status: 0 on success, 1 when the work failed (bad or missing input),\n"
