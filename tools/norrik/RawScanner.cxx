@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ long long RawHeader::SectionBytes() const
 
 RawScanner::~RawScanner()
 {
+   if (fMap)
+      munmap(const_cast<unsigned char *>(fMap), static_cast<size_t>(fSize));
    if (fFd >= 0)
       close(fFd);
 }
@@ -45,6 +48,12 @@ bool RawScanner::Open(const std::string &path, std::string &error)
       return false;
    }
    fSize = info.st_size;
+   // Mapped, the headers are read where they lie, without copying the records between them.
+   if (S_ISREG(info.st_mode) && fSize > 0) {
+      void *map = mmap(nullptr, static_cast<size_t>(fSize), PROT_READ, MAP_PRIVATE, fFd, 0);
+      if (map != MAP_FAILED)
+         fMap = static_cast<const unsigned char *>(map);
+   }
    return true;
 }
 
@@ -56,7 +65,9 @@ bool RawScanner::Fail(const std::string &what, std::string &error) const
 
 const unsigned char *RawScanner::HeaderBytes(std::string &error)
 {
-   // Only the header: the library's reader reads the records themselves.
+   if (fMap)
+      return fMap + fNext;
+   // Without a mapping, only the header: the library's reader reads the records themselves.
    long long got = 0;
    while (got < RawRecord::kHeaderSize) {
       ssize_t n = pread(fFd, fHeader + got, RawRecord::kHeaderSize - got, fNext + got);

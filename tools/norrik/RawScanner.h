@@ -49,6 +49,7 @@ private:
    long long fSize = 0;
    long long fNext = 0;
    long long fRecords = 0;
+   const unsigned char *fMap = nullptr; // the whole file, where it can be mapped
    unsigned char fHeader[RawRecord::kHeaderSize] = {};
 };
 

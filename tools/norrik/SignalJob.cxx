@@ -9,7 +9,9 @@
 
 #include "TKaDetHit.h"
 #include "TKaPad.h"
+#include "TObjArray.h"
 
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -38,12 +40,24 @@ public:
 
    void Write(TKaEvent &event)
    {
-      std::string record = std::to_string(event.GetRun()) + "\t" + std::to_string(event.GetEventNumber()) + "\t";
+      char record[48];
+      char *end = std::to_chars(record, record + 20, event.GetRun()).ptr;
+      *end++ = '\t';
+      end = std::to_chars(end, record + 44, event.GetEventNumber()).ptr;
+      *end++ = '\t';
+      const size_t recordSize = static_cast<size_t>(end - record);
       ForEachDetector(event, [&](TKaDetFamily &family, TKaDetector &detector) {
-         detector.ResetDetHitIterator();
-         while (TKaDetHit *hit = detector.GetNextDetHit()) {
-            const PadText &pad = Pad(family, detector, hit);
-            fOut.Text(record).Text(pad.before).Fixed4(hit->GetValue()).Text(pad.after);
+         TObjArray *list = detector.GetDetHitList();
+         const int last = list ? list->GetLast() : -1;
+         if (!list || last < list->LowerBound())
+            return;
+         std::vector<PadText> &channels = Channels(detector);
+         for (int i = list->LowerBound(); i <= last; ++i) {
+            TKaDetHit *hit = static_cast<TKaDetHit *>(list->UncheckedAt(i));
+            if (!hit)
+               continue;
+            const PadText &pad = Pad(family, detector, channels, hit);
+            fOut.Bytes(record, recordSize).Text(pad.before).Fixed4(hit->GetValue()).Text(pad.after);
             ++fHits;
          }
       });
@@ -58,12 +72,17 @@ private:
       std::string after;
    };
 
-   const PadText &Pad(TKaDetFamily &family, TKaDetector &detector, TKaDetHit *hit)
+   std::vector<PadText> &Channels(TKaDetector &detector)
    {
       std::vector<PadText> &channels = fPads[&detector];
-      const int channel = hit->GetID();
       if (channels.empty())
          channels.resize(detector.GetNChannels() > 0 ? detector.GetNChannels() : 0);
+      return channels;
+   }
+
+   const PadText &Pad(TKaDetFamily &family, TKaDetector &detector, std::vector<PadText> &channels, TKaDetHit *hit)
+   {
+      const int channel = hit->GetID();
       PadText &text = channel >= 0 && channel < static_cast<int>(channels.size()) ? channels[channel] : fSpare;
       if (!text.before.empty() && &text != &fSpare)
          return text;
