@@ -31,6 +31,17 @@ public:
    // Fixed-point with four digits after the point.
    OutputBuffer &Fixed4(double value);
 
+   // Room for n bytes written in place, then Used(end) with the end of what was written.
+   char *Room(size_t n)
+   {
+      if (n > fBuffer.size()) {
+         Flush();
+         fBuffer.resize(n);
+      }
+      return Reserve(n);
+   }
+   void Used(const char *end) { fUsed = static_cast<size_t>(end - fBuffer.data()); }
+
    // Writes what is buffered; false once any write has failed.
    bool Flush();
    int Errno() const { return fErrno; }

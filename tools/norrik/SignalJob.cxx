@@ -9,7 +9,6 @@
 
 #include "TKaDetHit.h"
 #include "TKaPad.h"
-#include "TObjArray.h"
 
 #include <charconv>
 #include <cstring>
@@ -47,25 +46,32 @@ public:
       *end++ = '\t';
       const size_t recordSize = static_cast<size_t>(end - record);
       ForEachDetector(event, [&](TKaDetFamily &family, TKaDetector &detector) {
-         TObjArray *list = detector.GetDetHitList();
-         const int last = list ? list->GetLast() : -1;
-         if (!list || last < list->LowerBound())
-            return;
-         std::vector<PadText> &channels = Channels(detector);
-         for (int i = list->LowerBound(); i <= last; ++i) {
-            TKaDetHit *hit = static_cast<TKaDetHit *>(list->UncheckedAt(i));
-            if (!hit)
-               continue;
-            const PadText &pad = Pad(family, detector, channels, hit);
-            fOut.Bytes(record, recordSize).Text(pad.before).Fixed4(hit->GetValue()).Text(pad.after);
+         std::vector<PadText> *channels = nullptr;
+         ForEachIn<TKaDetHit>(detector.GetDetHitList(), [&](TKaDetHit &hit) {
+            if (!channels)
+               channels = &Channels(detector);
+            const PadText &pad = Pad(family, detector, *channels, &hit);
+            char *at = fOut.Room(recordSize + pad.before.size() + kLongestValue + pad.after.size());
+            at = Append(at, record, recordSize);
+            at = Append(at, pad.before.data(), pad.before.size());
+            at = FormatFixed4(at, hit.GetValue());
+            fOut.Used(Append(at, pad.after.data(), pad.after.size()));
             ++fHits;
-         }
+         });
       });
    }
 
    long long Hits() const { return fHits; }
 
 private:
+   static constexpr size_t kLongestValue = 64; // what FormatFixed4 may write
+
+   static char *Append(char *at, const char *text, size_t size)
+   {
+      std::memcpy(at, text, size);
+      return at + size;
+   }
+
    // "family detector channel pad " and " x y z" of one channel's line.
    struct PadText {
       std::string before;
