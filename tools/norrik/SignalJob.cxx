@@ -39,7 +39,7 @@ public:
 
    void Write(TKaEvent &event)
    {
-      char record[48];
+      char record[kChunk * 2];
       char *end = std::to_chars(record, record + 20, event.GetRun()).ptr;
       *end++ = '\t';
       end = std::to_chars(end, record + 44, event.GetEventNumber()).ptr;
@@ -51,11 +51,11 @@ public:
             if (!channels)
                channels = &Channels(detector);
             const PadText &pad = Pad(family, detector, *channels, &hit);
-            char *at = fOut.Room(recordSize + pad.before.size() + kLongestValue + pad.after.size());
-            at = Append(at, record, recordSize);
-            at = Append(at, pad.before.data(), pad.before.size());
+            char *at = fOut.Room(sizeof record + pad.text.size() + kLongestValue);
+            at = CopyChunks(at, record, recordSize);
+            at = CopyChunks(at, pad.Before(), pad.beforeSize);
             at = FormatFixed4(at, hit.GetValue());
-            fOut.Used(Append(at, pad.after.data(), pad.after.size()));
+            fOut.Used(CopyChunks(at, pad.After(), pad.afterSize));
             ++fHits;
          });
       });
@@ -66,16 +66,34 @@ public:
 private:
    static constexpr size_t kLongestValue = 64; // what FormatFixed4 may write
 
-   static char *Append(char *at, const char *text, size_t size)
+   // Texts are copied in whole chunks of fixed size, which the compiler does
+   // without a call; source and destination have room up to the next chunk.
+   static constexpr size_t kChunk = 32;
+   static size_t Chunked(size_t size) { return (size + kChunk - 1) / kChunk * kChunk; }
+   static char *CopyChunks(char *at, const char *text, size_t size)
    {
-      std::memcpy(at, text, size);
+      for (size_t done = 0; done < size; done += kChunk)
+         std::memcpy(at + done, text + done, kChunk);
       return at + size;
    }
 
-   // "family detector channel pad " and " x y z" of one channel's line.
+   // "family detector channel pad " and " x y z" of one channel's line, each
+   // padded to whole chunks.
    struct PadText {
-      std::string before;
-      std::string after;
+      std::vector<char> text;
+      size_t beforeSize = 0;
+      size_t afterSize = 0;
+
+      const char *Before() const { return text.data(); }
+      const char *After() const { return text.data() + Chunked(beforeSize); }
+      void Set(const std::string &before, const char *after, size_t size)
+      {
+         beforeSize = before.size();
+         afterSize = size;
+         text.assign(Chunked(beforeSize) + Chunked(afterSize), '\0');
+         std::memcpy(text.data(), before.data(), beforeSize);
+         std::memcpy(text.data() + Chunked(beforeSize), after, afterSize);
+      }
    };
 
    std::vector<PadText> &Channels(TKaDetector &detector)
@@ -90,11 +108,11 @@ private:
    {
       const int channel = hit->GetID();
       PadText &text = channel >= 0 && channel < static_cast<int>(channels.size()) ? channels[channel] : fSpare;
-      if (!text.before.empty() && &text != &fSpare)
+      if (text.beforeSize > 0 && &text != &fSpare)
          return text;
       TKaPad *pad = hit->GetPad();
-      text.before = std::to_string(family.GetID()) + "\t" + std::to_string(detector.GetDetID()) + "\t" +
-                    std::to_string(channel) + "\t" + std::to_string(pad ? pad->GetID() : -1) + "\t";
+      const std::string before = std::to_string(family.GetID()) + "\t" + std::to_string(detector.GetDetID()) +
+                                 "\t" + std::to_string(channel) + "\t" + std::to_string(pad ? pad->GetID() : -1) + "\t";
       char after[256];
       char *end = after;
       for (double coordinate : {pad ? pad->GetXcent() : 0, pad ? pad->GetYcent() : 0, pad ? pad->GetZcent() : 0}) {
@@ -102,7 +120,7 @@ private:
          end = FormatFixed4(end, coordinate);
       }
       *end++ = '\n';
-      text.after.assign(after, end);
+      text.Set(before, after, static_cast<size_t>(end - after));
       return text;
    }
 
