@@ -11,7 +11,6 @@
 #include <llvm/Support/raw_ostream.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <vector>
 
