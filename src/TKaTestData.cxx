@@ -37,7 +37,7 @@ namespace {
 
 // Values are converted in runs of fixed length, which the compiler turns
 // into vector code (AVX2 too, chosen at load time); the rest one by one.
-constexpr Int_t kRun = 16;
+constexpr Int_t kRun = 64;
 
 __attribute__((target_clones("avx2", "default")))
 void Widen(const UChar_t *__restrict in, Short_t *__restrict out, Int_t n)
@@ -138,6 +138,17 @@ public:
       return fValues.data();
    }
 
+   // Brings the bytes from the position up to `end` into the block at once
+   // when they fit in it, so that a record is read from the file only once.
+   void Hold(Long64_t end)
+   {
+      end = std::min(end, fSize);
+      const Bool_t held = fPos >= fBlockStart && end <= fBlockStart + fBlockLength;
+      if (held || !Good() || !fAttached || end - fPos > kBlockSize)
+         return;
+      Load();
+   }
+
    // Passes over `n` bytes as `n` single-character reads would.
    void Skip(Long64_t n)
    {
@@ -174,16 +185,22 @@ private:
       }
       if (fPos >= fBlockStart && fPos < fBlockStart + fBlockLength)
          return kTRUE;
+      if (Load())
+         return kTRUE;
+      fState |= fFile.bad() ? (kBad | kFail) : (kEof | kFail);
+      return kFALSE;
+   }
+
+   // Reads the block that starts at the position; whether it holds a byte.
+   Bool_t Load()
+   {
       fBlock.resize(kBlockSize);
       fFile.clear();
       fFile.seekg(fPos);
       fFile.read(reinterpret_cast<char *>(fBlock.data()), kBlockSize);
       fBlockStart = fPos;
       fBlockLength = fFile.gcount();
-      if (fBlockLength > 0)
-         return kTRUE;
-      fState |= fFile.bad() ? (kBad | kFail) : (kEof | kFail);
-      return kFALSE;
+      return fBlockLength > 0;
    }
 
    std::ifstream &fFile;
@@ -400,6 +417,7 @@ Bool_t TKaTestData::ReadHeader(Int_t show)
       return kTRUE;
    }
 
+   fInput->Hold(fNextEvent);
    fInput->Move(Long64_t(fNumberBytes) - 4);
    const Int_t nextKey = GetInt(4);
    fInput->Seek(position);

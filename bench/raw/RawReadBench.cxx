@@ -6,6 +6,7 @@
 //   bench_raw [RECORDS]     (default 20000 records, about 47 MB)
 //   bench_raw --read FILE   reads FILE with GetNextEvent + FillData only,
 //                           e.g. to watch the memory used on a large file
+//   bench_raw --write FILE [RECORDS]   writes the benchmark's file only
 
 #include "NaiveReader.h"
 #include "RawFile.h"
@@ -159,9 +160,15 @@ int main(int argc, char **argv)
       std::printf("%ld records read\n", Reader(argv[2], event.get(), true));
       return 0;
    }
-   const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+   const bool writeOnly = argc >= 3 && std::string(argv[1]) == "--write";
+   const char *count = writeOnly ? (argc > 3 ? argv[3] : nullptr) : (argc > 1 ? argv[1] : nullptr);
+   const int records = count ? std::max(1, std::atoi(count)) : 20000;
    std::unique_ptr<TKaEvent> event = SampleEvent();
    const long adc = Channels(event.get(), 5), va1 = Channels(event.get(), 7), rk53 = Channels(event.get(), 12);
+   if (writeOnly) {
+      WriteRun(argv[2], records, adc, va1, rk53);
+      return 0;
+   }
    const std::string path = "/tmp/norrik-bench-raw-" + std::to_string(getpid()) + ".dat";
    WriteRun(path, records, adc, va1, rk53);
    std::ifstream probe(path, std::ios::binary | std::ios::ate);

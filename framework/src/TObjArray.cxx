@@ -81,12 +81,19 @@ void TObjArray::AddFirst(TObject *obj)
 {
    if (fSize <= 0) Expand(GrowBy(fSize));
    fCont[0] = obj;
-   if (fLast < 0) fLast = 0;
+   if (fLast == -1) fLast = 0;
 }
 
 void TObjArray::AddLast(TObject *obj)
 {
-   AddAtAndExpand(obj, GetAbsLast() + 1 + fLowerBound);
+   // Room after the last object: the slot is filled directly.
+   const Int_t i = GetAbsLast() + 1;
+   if (i < fSize) {
+      fCont[i] = obj;
+      if (obj) fLast = i;
+      return;
+   }
+   AddAtAndExpand(obj, i + fLowerBound);
 }
 
 void TObjArray::AddAt(TObject *obj, Int_t idx)
@@ -183,7 +190,8 @@ void TObjArray::Compress()
 
 void TObjArray::Delete(Option_t *)
 {
-   for (Int_t i = 0; i < fSize; i++) {
+   const Int_t end = GetAbsLast() + 1;
+   for (Int_t i = 0; i < end; i++) {
       TObject *obj = fCont[i];
       fCont[i] = nullptr;
       delete obj;
@@ -227,7 +235,8 @@ TObject *TObjArray::FindObject(const TObject *obj) const
 Int_t TObjArray::GetEntries() const
 {
    Int_t cnt = 0;
-   for (Int_t i = 0; i < fSize; i++)
+   const Int_t end = GetAbsLast() + 1;
+   for (Int_t i = 0; i < end; i++)
       if (fCont[i]) cnt++;
    return cnt;
 }
@@ -384,18 +393,30 @@ TObjArrayIter &TObjArrayIter::operator=(const TObjArrayIter &rhs)
 TObject *TObjArrayIter::Next()
 {
    if (!fArray) return nullptr;
-   const Int_t size = fArray->Capacity();
-   if (fDirection == kIterForward) {
-      while (fCursor < size && fArray->fCont[fCursor] == nullptr) fCursor++;
+   TObject *const *cont = fArray->fCont;
+   // The common step: forward onto an occupied slot.
+   if (fDirection == kIterForward && fCursor >= 0 && fCursor <= fArray->fLast && cont[fCursor]) {
       fCurCursor = fCursor;
-      if (fCursor < size) return fArray->fCont[fCursor++];
-   } else {
-      if (fCursor >= size) fCursor = size - 1;
-      while (fCursor >= 0 && fArray->fCont[fCursor] == nullptr) fCursor--;
-      fCurCursor = fCursor;
-      if (fCursor >= 0) return fArray->fCont[fCursor--];
+      return cont[fCursor++];
    }
-   return nullptr;
+   const Int_t size = fArray->fSize;
+   // Every slot past the last object is empty: the walk skips them at once
+   // and ends where a slot-by-slot walk would.
+   const Int_t last = fArray->fLast != -2 ? fArray->fLast : fArray->GetAbsLast();
+   Int_t cursor = fCursor;
+   if (fDirection == kIterForward) {
+      while (cursor <= last && cont[cursor] == nullptr) cursor++;
+      if (cursor > last && cursor < size) cursor = size;
+      fCurCursor = cursor;
+      fCursor = cursor < size ? cursor + 1 : cursor;
+      return cursor < size ? cont[cursor] : nullptr;
+   }
+   if (cursor >= size) cursor = size - 1;
+   if (cursor > last) cursor = last;
+   while (cursor >= 0 && cont[cursor] == nullptr) cursor--;
+   fCurCursor = cursor;
+   fCursor = cursor >= 0 ? cursor - 1 : cursor;
+   return cursor >= 0 ? cont[cursor] : nullptr;
 }
 
 void TObjArrayIter::Reset()

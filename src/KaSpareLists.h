@@ -1,0 +1,84 @@
+#ifndef NORRIK_KaSpareLists
+#define NORRIK_KaSpareLists
+
+// Emptied hit lists, kept per thread for the next event's hits: a detector
+// drops its list at every record and makes a new one at its first hit, and
+// making and deleting the list would cost more than finding the hits.
+//
+// Only lists in the state of a new one (TObjArray of 16 slots from 0, no
+// name, no owner flag, no bits) are kept, so a list taken back cannot be
+// told from a new one. Under AddressSanitizer every list is really deleted,
+// so that a list used after its deletion is still caught.
+
+#include "TObjArray.h"
+
+namespace KaSpareLists {
+// Internal linkage: a thread-local kept by an inline function would make
+// the library impossible to unload.
+namespace {
+
+const Int_t kCapacity = 16;
+
+#if defined(__SANITIZE_ADDRESS__)
+const Bool_t kRecycle = kFALSE;
+#else
+const Bool_t kRecycle = kTRUE;
+#endif
+
+// Plain data, so that it stays valid until the thread is gone; the lists
+// are deleted when the thread ends, after which lists are deleted at once.
+struct Store {
+   static const Int_t kMaxKept = 64;
+   TObjArray *fLists[kMaxKept];
+   Int_t      fCount;
+   Bool_t     fClosed;
+};
+
+thread_local Store gStore = {{}, 0, kFALSE};
+
+struct StoreRelease {
+   ~StoreRelease()
+   {
+      gStore.fClosed = kTRUE;
+      while (gStore.fCount > 0) delete gStore.fLists[--gStore.fCount];
+   }
+};
+
+inline void ReleaseAtThreadEnd()
+{
+   thread_local StoreRelease release;
+   (void)release;
+}
+
+inline Bool_t LikeNew(const TObjArray *list)
+{
+   return list->IsA() == TObjArray::Class() && list->Capacity() == kCapacity && list->LowerBound() == 0 &&
+          list->GetAbsLast() == -1 && !list->IsOwner() && list->GetName()[0] == 0 && list->GetUniqueID() == 0 &&
+          list->TestBits(TObject::kBitMask) == 0;
+}
+
+// A new, empty list of kCapacity slots from 0.
+inline TObjArray *Take()
+{
+   Store &store = gStore;
+   if (kRecycle && store.fCount > 0) return store.fLists[--store.fCount];
+   return new TObjArray(kCapacity, 0);
+}
+
+// Deletes an emptied list, or keeps it for Take.
+inline void Give(TObjArray *list)
+{
+   if (!list) return;
+   Store &store = gStore;
+   if (!kRecycle || store.fClosed || store.fCount == Store::kMaxKept || !LikeNew(list)) {
+      delete list;
+      return;
+   }
+   if (store.fCount == 0) ReleaseAtThreadEnd();
+   store.fLists[store.fCount++] = list;
+}
+
+} // namespace
+} // namespace KaSpareLists
+
+#endif
