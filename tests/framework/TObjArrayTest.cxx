@@ -159,6 +159,37 @@ TEST(TObjArray, IteratorRunsOutAndResets)
    EXPECT_EQ(back->Next(), &b);
 }
 
+TEST(TObjArray, WalksFollowTheSlotsAsTheArrayChanges)
+{
+   TObjArray arr;
+   TNamed a("a", ""), b("b", ""), c("c", "");
+   arr.Add(&a);
+   std::unique_ptr<TIterator> done(arr.MakeIterator());
+   EXPECT_EQ(done->Next(), &a);
+   EXPECT_EQ(done->Next(), nullptr);
+   // A walk that ran out stays at the end of the slots; one still inside
+   // them finds what is added behind it.
+   std::unique_ptr<TIterator> running(arr.MakeIterator());
+   EXPECT_EQ(running->Next(), &a);
+   arr.Add(&b);
+   EXPECT_EQ(done->Next(), nullptr);
+   EXPECT_EQ(running->Next(), &b);
+
+   // Stored through a reference: the last slot is found again.
+   arr[5] = &c;
+   std::unique_ptr<TIterator> back(arr.MakeIterator(kIterBackward));
+   EXPECT_EQ(back->Next(), &c);
+   EXPECT_EQ(running->Next(), &c);
+   EXPECT_EQ(running->Next(), nullptr);
+   EXPECT_EQ(arr.GetEntries(), 3);
+
+   // Removing the last object, then adding in front, keeps the others counted.
+   arr.Remove(&c);
+   arr.AddFirst(&c);
+   EXPECT_EQ(arr.GetLast(), 1);
+   EXPECT_EQ(Walk(arr, kIterForward), (std::vector<std::string>{"c", "b"}));
+}
+
 TEST(TObjArray, DeleteDeletesTheObjectsAndKeepsTheArray)
 {
    Counted::fgAlive = 0;
