@@ -28,13 +28,15 @@ const Bool_t kRecycle = kTRUE;
 // Plain data, so that it stays valid until the thread is gone; the lists
 // are deleted when the thread ends, after which lists are deleted at once.
 struct Store {
-   static const Int_t kMaxKept = 64;
+   static const Int_t kMaxKept = 16;
    TObjArray *fLists[kMaxKept];
    Int_t      fCount;
    Bool_t     fClosed;
 };
 
-thread_local Store gStore = {{}, 0, kFALSE};
+// Initial-exec: an access is one instruction instead of a call; the store
+// is small enough for the static TLS space of a library loaded late.
+thread_local Store gStore __attribute__((tls_model("initial-exec"))) = {{}, 0, kFALSE};
 
 struct StoreRelease {
    ~StoreRelease()

@@ -27,7 +27,9 @@ struct HitMemory {
    Bool_t     fClosed;
 };
 
-thread_local HitMemory gHitMemory = {nullptr, 0, kFALSE};
+// Initial-exec: an access is one instruction instead of a call; a few bytes,
+// well within the static TLS space of a library loaded late.
+thread_local HitMemory gHitMemory __attribute__((tls_model("initial-exec"))) = {nullptr, 0, kFALSE};
 
 // Blocks kept at most per thread: beyond, memory goes back at once.
 const Int_t kMaxKept = 4096;

@@ -14,7 +14,7 @@ char *FormatFixed4(char *at, double value);
 // line, numbers formatted without the stream library.
 class OutputBuffer {
 public:
-   explicit OutputBuffer(int fd, size_t capacity = 1 << 20);
+   explicit OutputBuffer(int fd, size_t capacity = 1 << 16);
    OutputBuffer(const OutputBuffer &) = delete;
    OutputBuffer &operator=(const OutputBuffer &) = delete;
 

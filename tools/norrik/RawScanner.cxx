@@ -2,6 +2,7 @@
 
 #include "InputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,12 +29,42 @@ long long RawHeader::SectionBytes() const
           RawRecord::kChannelsPerVA1 * present(word[RawRecord::kNVA1]) + present(word[RawRecord::kBytesRK53]);
 }
 
+namespace {
+
+const long long kWindowSize = 4 << 20;
+
+} // namespace
+
 RawScanner::~RawScanner()
 {
-   if (fMap)
-      munmap(const_cast<unsigned char *>(fMap), static_cast<size_t>(fSize));
+   Unmap();
    if (fFd >= 0)
       close(fFd);
+}
+
+void RawScanner::Unmap()
+{
+   if (fMap)
+      munmap(const_cast<unsigned char *>(fMap), static_cast<size_t>(fMapSize));
+   fMap = nullptr;
+   fMapSize = 0;
+}
+
+// Maps the window holding the header at offset: from the page it starts in.
+bool RawScanner::MapWindowAt(long long offset)
+{
+   Unmap();
+   const long long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
+   const long long start = offset / page * page;
+   const long long size = std::min(kWindowSize, fSize - start);
+   void *map = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fFd, start);
+   if (map == MAP_FAILED)
+      return false;
+   madvise(map, static_cast<size_t>(size), MADV_SEQUENTIAL);
+   fMap = static_cast<const unsigned char *>(map);
+   fMapStart = start;
+   fMapSize = size;
+   return true;
 }
 
 bool RawScanner::Open(const std::string &path, std::string &error)
@@ -49,11 +80,7 @@ bool RawScanner::Open(const std::string &path, std::string &error)
    }
    fSize = info.st_size;
    // Mapped, the headers are read where they lie, without copying the records between them.
-   if (S_ISREG(info.st_mode) && fSize > 0) {
-      void *map = mmap(nullptr, static_cast<size_t>(fSize), PROT_READ, MAP_PRIVATE, fFd, 0);
-      if (map != MAP_FAILED)
-         fMap = static_cast<const unsigned char *>(map);
-   }
+   fMappable = S_ISREG(info.st_mode) && fSize > 0;
    return true;
 }
 
@@ -65,8 +92,11 @@ bool RawScanner::Fail(const std::string &what, std::string &error) const
 
 const unsigned char *RawScanner::HeaderBytes(std::string &error)
 {
-   if (fMap)
-      return fMap + fNext;
+   const long long end = fNext + RawRecord::kHeaderSize;
+   if (fMap && fNext >= fMapStart && end <= fMapStart + fMapSize)
+      return fMap + (fNext - fMapStart);
+   if (fMappable && MapWindowAt(fNext) && end <= fMapStart + fMapSize)
+      return fMap + (fNext - fMapStart);
    // Without a mapping, only the header: the library's reader reads the records themselves.
    long long got = 0;
    while (got < RawRecord::kHeaderSize) {

@@ -43,13 +43,20 @@ private:
    bool Fail(const std::string &what, std::string &error) const;
    // The header bytes at fNext.
    const unsigned char *HeaderBytes(std::string &error);
+   bool MapWindowAt(long long offset);
+   void Unmap();
 
    std::string fPath;
    int fFd = -1;
    long long fSize = 0;
    long long fNext = 0;
    long long fRecords = 0;
-   const unsigned char *fMap = nullptr; // the whole file, where it can be mapped
+   // A window of the file mapped into memory, where it can be mapped; one at
+   // a time, so that the memory used stays the same however large the file.
+   bool fMappable = false;
+   const unsigned char *fMap = nullptr;
+   long long fMapStart = 0;
+   long long fMapSize = 0;
    unsigned char fHeader[RawRecord::kHeaderSize] = {};
 };
 
