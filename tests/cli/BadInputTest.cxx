@@ -85,6 +85,25 @@ TEST_F(BadInput, RawFileEndingInsideAHeader)
    ExpectFailure(Norrik({"summary", cut}), "summary", cut + ": record 2 at byte 2374 is cut off inside its header");
 }
 
+TEST_F(BadInput, DamagedRecordFarIntoALongRunIsNamed)
+{
+   // Longer than the part of the file the header check holds in memory at once.
+   std::string run = dir.File("long.raw");
+   ASSERT_EQ(Norrik({"simulate", run, "--records", "2000", "--run", "3"}).status, 0);
+   std::string bytes = clitest::ReadFile(run);
+   ASSERT_EQ(bytes.size(), 2000u * 2374);
+   clitest::Outcome whole = Norrik({"headers", run});
+   EXPECT_EQ(whole.status, 0);
+   EXPECT_EQ(clitest::Lines(whole.out).size(), 1u + 2000);
+
+   const size_t at = 1899u * 2374;
+   bytes.replace(at + 24, 4, std::string(4, '\0'));
+   clitest::WriteFile(run, bytes);
+   ExpectFailure(Norrik({"summary", run}), "summary",
+                 run + ": record 1900 at byte " + std::to_string(at) +
+                    " has no valid header (keys 0 and 1997 instead of 1997)");
+}
+
 TEST_F(BadInput, RawFileWithoutKeys)
 {
    std::string junk = dir.File("junk.raw");
