@@ -18,6 +18,7 @@ protected:
    Bool_t BoundsOk(const char *where, Int_t at) const;
    Bool_t OutOfBoundsError(const char *where, Int_t i) const;
    void   Init(Int_t s, Int_t lowerBound);
+   Int_t  FindLast() const;
 
 public:
    TObjArray(Int_t s = TCollection::kInitCapacity, Int_t lowerBound = 0);
@@ -32,7 +33,7 @@ public:
    virtual TObject   *FindObject(const char *name) const;
    virtual TObject   *FindObject(const TObject *obj) const;
    virtual Int_t      GetEntries() const;
-   virtual Int_t      GetEntriesFast() const { return GetAbsLast() + 1; }
+   Int_t              GetEntriesFast() const { return GetAbsLast() + 1; }
    virtual Int_t      GetLast() const;
    virtual Bool_t     IsEmpty() const;
    virtual TIterator *MakeIterator(Bool_t dir = kIterForward) const;
@@ -44,14 +45,14 @@ public:
    virtual void       AddAtAndExpand(TObject *obj, Int_t idx);
    virtual Int_t      AddAtFree(TObject *obj);
    virtual TObject   *At(Int_t idx) const;
-   virtual TObject   *UncheckedAt(Int_t i) const { return fCont[i - fLowerBound]; }
+   TObject           *UncheckedAt(Int_t i) const { return fCont[i - fLowerBound]; }
    virtual TObject   *First() const;
    virtual TObject   *Last() const;
    virtual TObject  *&operator[](Int_t i);
    virtual TObject   *operator[](Int_t i) const;
-   virtual Int_t      GetAbsLast() const;
+   Int_t              GetAbsLast() const { return fLast != -2 ? fLast : FindLast(); }
    virtual Int_t      IndexOf(const TObject *obj) const;
-   virtual Int_t      LowerBound() const { return fLowerBound; }
+   Int_t              LowerBound() const { return fLowerBound; }
    virtual TObject   *Remove(TObject *obj);
    virtual TObject   *RemoveAt(Int_t idx);
    virtual void       SetLast(Int_t last);

@@ -241,17 +241,16 @@ Int_t TObjArray::GetEntries() const
    return cnt;
 }
 
-Int_t TObjArray::GetAbsLast() const
+// The last occupied slot, found again after it became unknown (fLast -2).
+Int_t TObjArray::FindLast() const
 {
-   if (fLast == -2) {
-      TObjArray *self = const_cast<TObjArray *>(this);
-      self->fLast = -1;
-      for (Int_t i = fSize - 1; i >= 0; i--)
-         if (fCont[i]) {
-            self->fLast = i;
-            break;
-         }
-   }
+   TObjArray *self = const_cast<TObjArray *>(this);
+   self->fLast = -1;
+   for (Int_t i = fSize - 1; i >= 0; i--)
+      if (fCont[i]) {
+         self->fLast = i;
+         break;
+      }
    return fLast;
 }
 
@@ -402,7 +401,7 @@ TObject *TObjArrayIter::Next()
    const Int_t size = fArray->fSize;
    // Every slot past the last object is empty: the walk skips them at once
    // and ends where a slot-by-slot walk would.
-   const Int_t last = fArray->fLast != -2 ? fArray->fLast : fArray->GetAbsLast();
+   const Int_t last = fArray->GetAbsLast();
    Int_t cursor = fCursor;
    if (fDirection == kIterForward) {
       while (cursor <= last && cont[cursor] == nullptr) cursor++;

@@ -37,6 +37,22 @@ OutputBuffer &OutputBuffer::Int(long long value)
    return *this;
 }
 
+namespace {
+
+// "00" to "99", for writing two digits at a time.
+const char kDigitPairs[] =
+   "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+   "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+   "8081828384858687888990919293949596979899";
+
+char *TwoDigits(char *at, unsigned value)
+{
+   std::memcpy(at, kDigitPairs + 2 * value, 2);
+   return at + 2;
+}
+
+} // namespace
+
 char *FormatFixed4(char *at, double value)
 {
    const double scaled = value * 1e4;
@@ -49,14 +65,20 @@ char *FormatFixed4(char *at, double value)
       *p++ = '-';
       units = -units;
    }
-   p = std::to_chars(p, at + kLongestNumber, units / 10000).ptr;
-   unsigned fraction = static_cast<unsigned>(units % 10000);
-   p[0] = '.';
-   p[1] = static_cast<char>('0' + fraction / 1000);
-   p[2] = static_cast<char>('0' + fraction / 100 % 10);
-   p[3] = static_cast<char>('0' + fraction / 10 % 10);
-   p[4] = static_cast<char>('0' + fraction % 10);
-   return p + 5;
+   const unsigned fraction = static_cast<unsigned>(units % 10000);
+   const long long whole = units / 10000;
+   if (whole < 100) {
+      // The common case, in a few instructions.
+      if (whole >= 10)
+         p = TwoDigits(p, static_cast<unsigned>(whole));
+      else
+         *p++ = static_cast<char>('0' + whole);
+   } else {
+      p = std::to_chars(p, at + kLongestNumber, whole).ptr;
+   }
+   *p++ = '.';
+   p = TwoDigits(p, fraction / 100);
+   return TwoDigits(p, fraction % 100);
 }
 
 OutputBuffer &OutputBuffer::Fixed4(double value)

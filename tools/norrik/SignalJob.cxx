@@ -11,6 +11,7 @@
 #include "TKaPad.h"
 
 #include <charconv>
+#include <deque>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -50,12 +51,12 @@ public:
          ForEachIn<TKaDetHit>(detector.GetDetHitList(), [&](TKaDetHit &hit) {
             if (!channels)
                channels = &Channels(detector);
-            const PadText &pad = Pad(family, detector, *channels, &hit);
-            char *at = fOut.Room(sizeof record + pad.text.size() + kLongestValue);
+            const Texts pad = Pad(family, detector, *channels, &hit);
+            char *at = fOut.Room(sizeof record + Chunked(pad.beforeSize) + Chunked(pad.afterSize) + kLongestValue);
             at = CopyChunks(at, record, recordSize);
-            at = CopyChunks(at, pad.Before(), pad.beforeSize);
+            at = CopyChunks(at, pad.before, pad.beforeSize);
             at = FormatFixed4(at, hit.GetValue());
-            fOut.Used(CopyChunks(at, pad.After(), pad.afterSize));
+            fOut.Used(CopyChunks(at, pad.after, pad.afterSize));
             ++fHits;
          });
       });
@@ -67,7 +68,8 @@ private:
    static constexpr size_t kLongestValue = 64; // what FormatFixed4 may write
 
    // Texts are copied in whole chunks of fixed size, which the compiler does
-   // without a call; source and destination have room up to the next chunk.
+   // without a call; sources are readable and destinations have room up to
+   // the next chunk, and what a chunk copies past a text is written over next.
    static constexpr size_t kChunk = 32;
    static size_t Chunked(size_t size) { return (size + kChunk - 1) / kChunk * kChunk; }
    static char *CopyChunks(char *at, const char *text, size_t size)
@@ -77,56 +79,102 @@ private:
       return at + size;
    }
 
-   // "family detector channel pad " and " x y z" of one channel's line, each
-   // padded to whole chunks.
-   struct PadText {
-      std::vector<char> text;
-      size_t beforeSize = 0;
-      size_t afterSize = 0;
-
-      const char *Before() const { return text.data(); }
-      const char *After() const { return text.data() + Chunked(beforeSize); }
-      void Set(const std::string &before, const char *after, size_t size)
-      {
-         beforeSize = before.size();
-         afterSize = size;
-         text.assign(Chunked(beforeSize) + Chunked(afterSize), '\0');
-         std::memcpy(text.data(), before.data(), beforeSize);
-         std::memcpy(text.data() + Chunked(beforeSize), after, afterSize);
-      }
+   struct Texts {
+      const char *before;
+      size_t beforeSize;
+      const char *after;
+      size_t afterSize;
    };
 
+   // "family detector channel pad " and " x y z" of one channel's line, side
+   // by side in one cache line, which is all a hit reads of its channel; texts
+   // too long for it are kept apart, padded to whole chunks.
+   struct alignas(64) PadText {
+      static constexpr size_t kRoom = 62;
+      static constexpr unsigned char kApart = 255;
+      char room[kRoom] = {};
+      unsigned char beforeSize = 0; // 0 until the texts are made
+      unsigned char afterSize = 0;
+   };
+   static_assert(sizeof(PadText) == 64, "one cache line per channel");
+
+   // The detectors come in the same order at every record, so the search
+   // starts after the one found last.
    std::vector<PadText> &Channels(TKaDetector &detector)
    {
-      std::vector<PadText> &channels = fPads[&detector];
-      if (channels.empty())
-         channels.resize(detector.GetNChannels() > 0 ? detector.GetNChannels() : 0);
-      return channels;
+      for (size_t k = 0; k < fPads.size(); ++k) {
+         size_t at = fLastFound + 1 + k;
+         if (at >= fPads.size())
+            at -= fPads.size();
+         if (fPads[at].first == &detector) {
+            fLastFound = at;
+            return fPads[at].second;
+         }
+      }
+      fPads.emplace_back(&detector, std::vector<PadText>(detector.GetNChannels() > 0 ? detector.GetNChannels() : 0));
+      fLastFound = fPads.size() - 1;
+      return fPads.back().second;
    }
 
-   const PadText &Pad(TKaDetFamily &family, TKaDetector &detector, std::vector<PadText> &channels, TKaDetHit *hit)
+   Texts Pad(TKaDetFamily &family, TKaDetector &detector, std::vector<PadText> &channels, TKaDetHit *hit)
    {
       const int channel = hit->GetID();
-      PadText &text = channel >= 0 && channel < static_cast<int>(channels.size()) ? channels[channel] : fSpare;
-      if (text.beforeSize > 0 && &text != &fSpare)
-         return text;
-      TKaPad *pad = hit->GetPad();
-      const std::string before = std::to_string(family.GetID()) + "\t" + std::to_string(detector.GetDetID()) +
-                                 "\t" + std::to_string(channel) + "\t" + std::to_string(pad ? pad->GetID() : -1) + "\t";
-      char after[256];
-      char *end = after;
-      for (double coordinate : {pad ? pad->GetXcent() : 0, pad ? pad->GetYcent() : 0, pad ? pad->GetZcent() : 0}) {
-         *end++ = '\t';
-         end = FormatFixed4(end, coordinate);
+      const bool listed = channel >= 0 && channel < static_cast<int>(channels.size());
+      PadText *text = listed ? &channels[channel] : nullptr;
+      if (text && text->beforeSize > 0 && text->beforeSize != PadText::kApart)
+         return {text->room, text->beforeSize, text->room + text->beforeSize, text->afterSize};
+      return MakePad(family, detector, channel, text, hit);
+   }
+
+   // The texts of a channel met for the first time, or kept apart.
+   __attribute__((noinline)) Texts MakePad(TKaDetFamily &family, TKaDetector &detector, int channel, PadText *text,
+                                           TKaDetHit *hit)
+   {
+      if (!text || text->beforeSize != PadText::kApart) {
+         TKaPad *pad = hit->GetPad();
+         std::string before = std::to_string(family.GetID()) + "\t" + std::to_string(detector.GetDetID()) + "\t" +
+                              std::to_string(channel) + "\t" + std::to_string(pad ? pad->GetID() : -1) + "\t";
+         char after[256];
+         char *end = after;
+         for (double coordinate : {pad ? pad->GetXcent() : 0, pad ? pad->GetYcent() : 0, pad ? pad->GetZcent() : 0}) {
+            *end++ = '\t';
+            end = FormatFixed4(end, coordinate);
+         }
+         *end++ = '\n';
+         const size_t afterSize = static_cast<size_t>(end - after);
+         if (text && before.size() + afterSize <= PadText::kRoom &&
+             before.size() + Chunked(afterSize) <= sizeof(PadText)) {
+            std::memcpy(text->room, before.data(), before.size());
+            std::memcpy(text->room + before.size(), after, afterSize);
+            text->beforeSize = static_cast<unsigned char>(before.size());
+            text->afterSize = static_cast<unsigned char>(afterSize);
+            return {text->room, text->beforeSize, text->room + text->beforeSize, text->afterSize};
+         }
+         Apart &apart = fApart[{&detector, channel}];
+         apart.text.assign(Chunked(before.size()) + Chunked(afterSize), '\0');
+         std::memcpy(&apart.text[0], before.data(), before.size());
+         std::memcpy(&apart.text[Chunked(before.size())], after, afterSize);
+         apart.beforeSize = before.size();
+         apart.afterSize = afterSize;
+         if (text)
+            text->beforeSize = PadText::kApart;
       }
-      *end++ = '\n';
-      text.Set(before, after, static_cast<size_t>(end - after));
-      return text;
+      const Apart &apart = fApart[{&detector, channel}];
+      return {apart.text.data(), apart.beforeSize, apart.text.data() + Chunked(apart.beforeSize), apart.afterSize};
    }
 
    OutputBuffer &fOut;
-   std::map<TKaDetector *, std::vector<PadText>> fPads; // by channel
-   PadText fSpare; // for a channel beyond the detector's count
+   // By detector, then by channel.
+   std::deque<std::pair<TKaDetector *, std::vector<PadText>>> fPads;
+   size_t fLastFound = 0;
+   // Texts too long for a channel's line, and those of channels beyond the
+   // detector's count, by detector and channel.
+   struct Apart {
+      std::string text; // each part padded to whole chunks
+      size_t beforeSize = 0;
+      size_t afterSize = 0;
+   };
+   std::map<std::pair<TKaDetector *, int>, Apart> fApart;
    long long fHits = 0;
 };
 
