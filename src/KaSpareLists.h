@@ -7,9 +7,9 @@
 //
 // Only lists in the state of a new one (TObjArray of 16 slots from 0, no
 // name, no owner flag, no bits) are kept, so a list taken back cannot be
-// told from a new one. Under AddressSanitizer every list is really deleted,
-// so that a list used after its deletion is still caught.
+// told from a new one.
 
+#include "KaRecycling.h"
 #include "TObjArray.h"
 
 namespace KaSpareLists {
@@ -19,11 +19,7 @@ namespace {
 
 const Int_t kCapacity = 16;
 
-#if defined(__SANITIZE_ADDRESS__)
-const Bool_t kRecycle = kFALSE;
-#else
-const Bool_t kRecycle = kTRUE;
-#endif
+const Bool_t kRecycle = KaRecycling::kEnabled;
 
 // Plain data, so that it stays valid until the thread is gone; the lists
 // are deleted when the thread ends, after which lists are deleted at once.

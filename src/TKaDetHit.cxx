@@ -1,5 +1,6 @@
 #include "TKaDetHit.h"
 
+#include "KaRecycling.h"
 #include "TKaDetector.h"
 #include "TKaPad.h"
 
@@ -15,8 +16,6 @@ namespace {
 // Memory of deleted hits, kept per thread for the next hits of the same
 // size. The list is plain data, valid until the thread is gone; its blocks
 // are given back when the thread ends, after which blocks go straight back.
-// Under AddressSanitizer every hit has memory of its own, so that a hit used
-// after its deletion is still caught.
 struct FreeBlock {
    FreeBlock *fNext;
 };
@@ -54,11 +53,7 @@ void ReleaseAtThreadEnd()
    (void)release;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-const Bool_t kRecycle = kFALSE;
-#else
-const Bool_t kRecycle = kTRUE;
-#endif
+const Bool_t kRecycle = KaRecycling::kEnabled;
 
 } // namespace
 
