@@ -75,13 +75,17 @@ inline Int_t Drop(TObjArray *list, TObject *obj)
    return 0;
 }
 
-// Deletes every object, the list and the iterator.
-inline void DeleteAll(TObjArray *&list, TIterator *&iter)
+// Deletes every object and the iterator; the emptied list goes to
+// dispose (deleted unless told otherwise).
+inline void DeleteAll(TObjArray *&list, TIterator *&iter, void (*dispose)(TObjArray *) = nullptr)
 {
    delete iter;
    iter = nullptr;
    if (list) list->Delete();
-   delete list;
+   if (dispose)
+      dispose(list);
+   else
+      delete list;
    list = nullptr;
 }
 

@@ -411,11 +411,7 @@ Int_t TKaDetector::DropDetHit(Int_t ID)
 
 void TKaDetector::DeleteDetHits()
 {
-   delete fDetHitIterator;
-   fDetHitIterator = nullptr;
-   if (fDetHitList) fDetHitList->Delete();
-   KaSpareLists::Give(fDetHitList);
-   fDetHitList = nullptr;
+   KaOwnedList::DeleteAll(fDetHitList, fDetHitIterator, KaSpareLists::Give);
 }
 
 void TKaDetector::DropAllHits()

@@ -93,9 +93,8 @@ bool RawScanner::Fail(const std::string &what, std::string &error) const
 const unsigned char *RawScanner::HeaderBytes(std::string &error)
 {
    const long long end = fNext + RawRecord::kHeaderSize;
-   if (fMap && fNext >= fMapStart && end <= fMapStart + fMapSize)
-      return fMap + (fNext - fMapStart);
-   if (fMappable && MapWindowAt(fNext) && end <= fMapStart + fMapSize)
+   const bool held = fMap && fNext >= fMapStart && end <= fMapStart + fMapSize;
+   if (held || (fMappable && MapWindowAt(fNext) && end <= fMapStart + fMapSize))
       return fMap + (fNext - fMapStart);
    // Without a mapping, only the header: the library's reader reads the records themselves.
    long long got = 0;

@@ -95,6 +95,8 @@ private:
       char room[kRoom] = {};
       unsigned char beforeSize = 0; // 0 until the texts are made
       unsigned char afterSize = 0;
+
+      Texts View() const { return {room, beforeSize, room + beforeSize, afterSize}; }
    };
    static_assert(sizeof(PadText) == 64, "one cache line per channel");
 
@@ -122,7 +124,7 @@ private:
       const bool listed = channel >= 0 && channel < static_cast<int>(channels.size());
       PadText *text = listed ? &channels[channel] : nullptr;
       if (text && text->beforeSize > 0 && text->beforeSize != PadText::kApart)
-         return {text->room, text->beforeSize, text->room + text->beforeSize, text->afterSize};
+         return text->View();
       return MakePad(family, detector, channel, text, hit);
    }
 
@@ -130,37 +132,40 @@ private:
    __attribute__((noinline)) Texts MakePad(TKaDetFamily &family, TKaDetector &detector, int channel, PadText *text,
                                            TKaDetHit *hit)
    {
-      if (!text || text->beforeSize != PadText::kApart) {
-         TKaPad *pad = hit->GetPad();
-         std::string before = std::to_string(family.GetID()) + "\t" + std::to_string(detector.GetDetID()) + "\t" +
-                              std::to_string(channel) + "\t" + std::to_string(pad ? pad->GetID() : -1) + "\t";
-         char after[256];
-         char *end = after;
-         for (double coordinate : {pad ? pad->GetXcent() : 0, pad ? pad->GetYcent() : 0, pad ? pad->GetZcent() : 0}) {
-            *end++ = '\t';
-            end = FormatFixed4(end, coordinate);
-         }
-         *end++ = '\n';
-         const size_t afterSize = static_cast<size_t>(end - after);
-         if (text && before.size() + afterSize <= PadText::kRoom &&
-             before.size() + Chunked(afterSize) <= sizeof(PadText)) {
-            std::memcpy(text->room, before.data(), before.size());
-            std::memcpy(text->room + before.size(), after, afterSize);
-            text->beforeSize = static_cast<unsigned char>(before.size());
-            text->afterSize = static_cast<unsigned char>(afterSize);
-            return {text->room, text->beforeSize, text->room + text->beforeSize, text->afterSize};
-         }
-         Apart &apart = fApart[{&detector, channel}];
-         apart.text.assign(Chunked(before.size()) + Chunked(afterSize), '\0');
-         std::memcpy(&apart.text[0], before.data(), before.size());
-         std::memcpy(&apart.text[Chunked(before.size())], after, afterSize);
-         apart.beforeSize = before.size();
-         apart.afterSize = afterSize;
-         if (text)
-            text->beforeSize = PadText::kApart;
+      const std::pair<TKaDetector *, int> key(&detector, channel);
+      if (!text || text->beforeSize == PadText::kApart) {
+         const auto kept = fApart.find(key);
+         if (kept != fApart.end())
+            return kept->second.View();
       }
-      const Apart &apart = fApart[{&detector, channel}];
-      return {apart.text.data(), apart.beforeSize, apart.text.data() + Chunked(apart.beforeSize), apart.afterSize};
+      TKaPad *pad = hit->GetPad();
+      std::string before = std::to_string(family.GetID()) + "\t" + std::to_string(detector.GetDetID()) + "\t" +
+                           std::to_string(channel) + "\t" + std::to_string(pad ? pad->GetID() : -1) + "\t";
+      char after[256];
+      char *end = after;
+      for (double coordinate : {pad ? pad->GetXcent() : 0, pad ? pad->GetYcent() : 0, pad ? pad->GetZcent() : 0}) {
+         *end++ = '\t';
+         end = FormatFixed4(end, coordinate);
+      }
+      *end++ = '\n';
+      const size_t afterSize = static_cast<size_t>(end - after);
+      if (text && before.size() + afterSize <= PadText::kRoom &&
+          before.size() + Chunked(afterSize) <= sizeof(PadText)) {
+         std::memcpy(text->room, before.data(), before.size());
+         std::memcpy(text->room + before.size(), after, afterSize);
+         text->beforeSize = static_cast<unsigned char>(before.size());
+         text->afterSize = static_cast<unsigned char>(afterSize);
+         return text->View();
+      }
+      Apart &apart = fApart[key];
+      apart.text.assign(Chunked(before.size()) + Chunked(afterSize), '\0');
+      std::memcpy(&apart.text[0], before.data(), before.size());
+      std::memcpy(&apart.text[Chunked(before.size())], after, afterSize);
+      apart.beforeSize = before.size();
+      apart.afterSize = afterSize;
+      if (text)
+         text->beforeSize = PadText::kApart;
+      return apart.View();
    }
 
    OutputBuffer &fOut;
@@ -173,6 +178,8 @@ private:
       std::string text; // each part padded to whole chunks
       size_t beforeSize = 0;
       size_t afterSize = 0;
+
+      Texts View() const { return {text.data(), beforeSize, text.data() + Chunked(beforeSize), afterSize}; }
    };
    std::map<std::pair<TKaDetector *, int>, Apart> fApart;
    long long fHits = 0;
