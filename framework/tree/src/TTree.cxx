@@ -193,7 +193,7 @@ Int_t TTree::GetEntry(Long64_t entry, Int_t getall)
    Int_t nbranches = fBranches->GetEntriesFast();
    for (Int_t i = 0; i < nbranches; i++) {
       TBranch *branch = (TBranch *)fBranches->UncheckedAt(i);
-      Int_t n = branch->GetReadEntry() == entry ? 0 : branch->GetEntry(entry, getall);
+      Int_t n = branch->GetEntry(entry, getall);
       if (n < 0) return -1;
       nbytes += n;
    }
