@@ -111,6 +111,11 @@ TStreamerInfo *TStreamerInfo::Build(const TClass *cl)
    return cl ? TStreamerInfoBuilder::Build(cl) : nullptr;
 }
 
+void TStreamerInfo::AddLayout(const char *className, LayoutMaker_t maker)
+{
+   TStreamerInfoBuilder::AddLayout(className, maker);
+}
+
 UInt_t TStreamerInfo::GetCheckSum(const char *className)
 {
    TStreamerInfo *info = Build(TClass::GetClass(className));
