@@ -87,6 +87,8 @@ protected:
    virtual void     UpdateBinContent(Int_t bin, Double_t content) = 0;
    // The storage of the derived class, for reading and checking.
    virtual TArray  *GetStorage() = 0;
+   // The array's own stream (the leaf class' Streamer overrides the array's too).
+   virtual void     StreamStorage(TBuffer &b) = 0;
    virtual Double_t GetBinErrorSqUnchecked(Int_t bin) const;
    // Whether bins of another histogram line up with these (Add, Divide); reports why not.
    Bool_t           CheckCompatible(const TH1 *h, const char *where) const;
@@ -248,6 +250,7 @@ protected:
    virtual Double_t RetrieveBinContent(Int_t bin) const { return (Double_t)A::fArray[bin]; }
    virtual void     UpdateBinContent(Int_t bin, Double_t content) { A::fArray[bin] = CellValue<T>(content); }
    virtual TArray  *GetStorage() { return static_cast<A *>(this); }
+   virtual void     StreamStorage(TBuffer &b) { A::Streamer(b); }
 
 public:
    using Base::Fill;
@@ -364,14 +367,14 @@ void TH1::StreamWithStorage(TBuffer &b, const TClass *cl, Version_t version, Str
          b.CheckRead(-1);
       } else {
          streamBase(b);
-         if (b.CheckRead(0)) GetStorage()->Streamer(b);
+         if (b.CheckRead(0)) StreamStorage(b);
       }
       CheckStorageRead(b);
       if (b.CheckRead(0)) b.CheckByteCount(start, count, cl);
    } else {
       UInt_t cntpos = b.WriteVersion(cl, kTRUE);
       streamBase(b);
-      GetStorage()->Streamer(b);
+      StreamStorage(b);
       b.SetByteCount(cntpos, kTRUE);
    }
 }
