@@ -58,7 +58,8 @@ const ClassLayout kFrameworkLayouts[] = {
 // Classes that readers decode with their own code: they get no StreamerInfo.
 const char *const kSelfDescribed[] = {"TObjArray", "TList", "TPolyLine3D", "TPolyMarker3D", "TStreamerInfo",
                                       "TStreamerElement", "TStreamerBase", "TStreamerBasicType",
-                                      "TStreamerString", "TStreamerObjectAny", "TStreamerObjectPointer"};
+                                      "TStreamerString", "TStreamerObjectAny", "TStreamerObjectPointer",
+                                      "TStreamerObject", "TStreamerBasicPointer"};
 
 const ClassLayout *FindLayout(const char *name)
 {
