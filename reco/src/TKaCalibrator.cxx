@@ -92,6 +92,7 @@ public:
    std::map<std::pair<Int_t, Int_t>, Int_t> chipSizes; // (family, detector or 0) -> channels per chip
    std::vector<DetPass> dets;
    TKaEvent *event = nullptr; // the event the reader fills (not owned)
+   Int_t run = 0;             // of the last record
    Long64_t records = 0;
    bool estimated = false;
    std::vector<unsigned char> valid; // scratch: raw value present
@@ -132,6 +133,7 @@ Bool_t TKaCalibrator::Begin(TKaEvent *event, TString &why)
 {
    fWork->dets.clear();
    fWork->event = event;
+   fWork->run = 0;
    fWork->records = 0;
    fWork->estimated = false;
    Int_t most = 0;
@@ -334,7 +336,9 @@ TKaDetCalib *Conclude(const DetPass &det, Long64_t records, Int_t minRecords, do
 void TKaCalibrator::AddRecord()
 {
    KaCalibWork &w = *fWork;
+   if (w.dets.empty()) return;
    ++w.records;
+   w.run = w.event->GetRun();
    if (!w.estimated) {
       for (DetPass &det : w.dets) {
          const Short_t *raw = det.plane.detector->GetRawData();
@@ -365,7 +369,7 @@ TKaCalibration *TKaCalibrator::Finish(TString &why)
       why.Form("a pedestal run of %lld records is too short to estimate the noise: %d records at least", w.records,
                fMinRecords);
    } else {
-      calib.reset(new TKaCalibration(w.event ? w.event->GetRun() : 0));
+      calib.reset(new TKaCalibration(w.run));
       calib->SetNRecords(Int_t(std::min<Long64_t>(w.records, kMaxInt)));
       for (DetPass &det : w.dets) {
          if (!w.estimated) {
