@@ -4,7 +4,7 @@
 //  2. writing and reading a drawn event through an object buffer (per object);
 //  3. building a detector's pad table with SetupAllData and AddPad (per pad).
 // Each table ends with the ratio of the largest size's cost per unit to the smallest's.
-//   bench_costs [seconds per measurement, default 0.2]
+//   bench_costs [seconds per measurement, default 0.2] [tables to run, default 123]
 
 #include "SetupEvent.h"
 
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -208,9 +209,10 @@ void PadTables()
 int main(int argc, char **argv)
 {
    if (argc > 1) gBudget = std::atof(argv[1]);
+   const std::string tables = argc > 2 ? argv[2] : "123";
    gErrorIgnoreLevel = kError; // each event draw replaces the canvases of the same names
-   RemovalFromPads();
-   Streaming();
-   PadTables();
+   if (tables.find('1') != std::string::npos) RemovalFromPads();
+   if (tables.find('2') != std::string::npos) Streaming();
+   if (tables.find('3') != std::string::npos) PadTables();
    return 0;
 }
