@@ -157,7 +157,7 @@ void TExMap::Remove(ULong64_t hash, Long64_t key)
 
 void TExMap::Delete(Option_t *)
 {
-   std::fill(fTable, fTable + fSize, Assoc_t());
+   if (fTally) std::fill(fTable, fTable + fSize, Assoc_t());
    fTally = 0;
 }
 

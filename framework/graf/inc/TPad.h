@@ -26,6 +26,7 @@ protected:
    std::vector<std::string> fPrimitiveOptions; //!draw option of each slot of fPrimitives
 
    void         AttachToCurrentPad();
+   void         RemovePrimitives();
 
 public:
    TPad();
