@@ -1,8 +1,12 @@
 #include "PedestalFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace norrik {
 
@@ -36,6 +40,29 @@ std::vector<int> CompletePedestalRuns(const std::string &dir)
       if (bits == 7)
          runs.push_back(run);
    return runs;
+}
+
+std::vector<std::string> PedestalInputs(const std::string &dir)
+{
+   std::vector<std::string> files;
+   for (int run : CompletePedestalRuns(dir))
+      for (int id : kFamilyIDs)
+         files.push_back(PedestalFile(dir, id, run));
+   return files;
+}
+
+PedestalFolderLock::PedestalFolderLock(const std::string &dir, Mode mode)
+   : fFd(open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+   if (fFd >= 0)
+      while (flock(fFd, mode == kPublish ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+      }
+}
+
+PedestalFolderLock::~PedestalFolderLock()
+{
+   if (fFd >= 0)
+      close(fFd);
 }
 
 } // namespace norrik

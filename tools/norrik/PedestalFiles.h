@@ -17,6 +17,24 @@ std::string PedestalFile(const std::string &dir, int family, int run);
 // three families.
 std::vector<int> CompletePedestalRuns(const std::string &dir);
 
+// The pedestal files of every complete run in dir, which an output must not replace.
+std::vector<std::string> PedestalInputs(const std::string &dir);
+
+// Holds a lock on a folder of pedestal files while a set is published in it
+// (exclusive) or read from it (shared), so that no run sees, or leaves, the
+// files of two runs mixed.
+class PedestalFolderLock {
+public:
+   enum Mode { kPublish, kRead };
+   PedestalFolderLock(const std::string &dir, Mode mode);
+   ~PedestalFolderLock();
+   PedestalFolderLock(const PedestalFolderLock &) = delete;
+   PedestalFolderLock &operator=(const PedestalFolderLock &) = delete;
+
+private:
+   int fFd = -1;
+};
+
 } // namespace norrik
 
 #endif
