@@ -210,7 +210,10 @@ bool ReadPedestals(TKaEvent &event, const std::string &dir, long long runOrAuto,
       std::string file = PedestalFile(dir, id, static_cast<int>(run));
       if (!CheckInputFile(file, error))
          return false;
-      if (TKaDetFamily *family = event.GetFamily(id))
+      TKaDetFamily *family = event.GetFamily(id);
+      if (family && !CheckPedestalFile(*family, file, error))
+         return false;
+      if (family)
          family->ReadPedFile(file.data());
    }
    return true;
