@@ -8,6 +8,7 @@
 ClassImp(TROOT)
 
 static TROOT *gTheROOT = nullptr;
+static VoidFuncPtr_t gMakeDefCanvas = nullptr;
 
 TROOT::TROOT() : TROOT("root", "The ROOT of EVERYTHING")
 {
@@ -39,6 +40,21 @@ TColor *TROOT::GetColor(Int_t color) const
    TColor::InitializeColors();
    if (color < 0 || color > fColors->GetAbsLast()) return nullptr;
    return static_cast<TColor *>(fColors->UncheckedAt(color));
+}
+
+void TROOT::SetMakeDefCanvas(VoidFuncPtr_t makecanvas)
+{
+   gMakeDefCanvas = makecanvas;
+}
+
+VoidFuncPtr_t TROOT::GetMakeDefCanvas() const
+{
+   return gMakeDefCanvas;
+}
+
+void TROOT::MakeDefCanvas() const
+{
+   if (gMakeDefCanvas) gMakeDefCanvas();
 }
 
 void TROOT::Streamer(TBuffer &)

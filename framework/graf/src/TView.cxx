@@ -222,3 +222,21 @@ void TView::ShowMembers(TMemberInspector &insp, char *parent)
    TObject::ShowMembers(insp, parent);
    TAttLine::ShowMembers(insp, parent);
 }
+
+static TView::PointsFinder_t gPointsFinders[8];
+static Int_t gNPointsFinders = 0;
+
+void TView::AddPointsFinder(PointsFinder_t finder)
+{
+   const Int_t capacity = sizeof(gPointsFinders) / sizeof(gPointsFinders[0]);
+   if (finder && gNPointsFinders < capacity) gPointsFinders[gNPointsFinders++] = finder;
+}
+
+Bool_t TView::FindPoints(const TObject *obj, Int_t &n, const Float_t *&p)
+{
+   if (!obj) return kFALSE;
+   for (Int_t i = 0; i < gNPointsFinders; i++) {
+      if (gPointsFinders[i](obj, n, p)) return kTRUE;
+   }
+   return kFALSE;
+}

@@ -6,8 +6,6 @@
 #include "TClass.h"
 #include "TMemberInspector.h"
 #include "TObjArray.h"
-#include "TPolyLine3D.h"
-#include "TPolyMarker3D.h"
 #include "TView.h"
 
 #include <algorithm>
@@ -163,9 +161,9 @@ static Bool_t MakeAutoView(const TObjArray *primitives, TView &view, Double_t th
       }
    };
    for (Int_t i = 0; i <= primitives->GetAbsLast(); i++) {
-      TObject *obj = primitives->UncheckedAt(i);
-      if (auto *line = dynamic_cast<TPolyLine3D *>(obj)) extend(line->Size(), line->GetP());
-      if (auto *marker = dynamic_cast<TPolyMarker3D *>(obj)) extend(marker->Size(), marker->GetP());
+      Int_t n = 0;
+      const Float_t *p = nullptr;
+      if (TView::FindPoints(primitives->UncheckedAt(i), n, p)) extend(n, p);
    }
    if (!any) return kFALSE;
    view.SetRange(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);

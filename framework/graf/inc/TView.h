@@ -59,6 +59,12 @@ public:
 
    Bool_t SetViewAngles(Double_t longitude, Double_t latitude, Double_t psi);
 
+   // Where a primitive's points in space lie, for a pad that makes a view around its
+   // primitives; each class of such primitives (module g3d) adds a finder when loaded.
+   typedef Bool_t (*PointsFinder_t)(const TObject *obj, Int_t &n, const Float_t *&p);
+   static void   AddPointsFinder(PointsFinder_t finder);
+   static Bool_t FindPoints(const TObject *obj, Int_t &n, const Float_t *&p);
+
    ClassDef(TView, 1) // 3-D View
 };
 

@@ -4,10 +4,21 @@
 #include "TBuffer.h"
 #include "TClass.h"
 #include "TMemberInspector.h"
+#include "TView.h"
 #include "TVirtualPad.h"
 
 
 ClassImp(TPolyMarker3D)
+
+static Bool_t FindPoints(const TObject *obj, Int_t &n, const Float_t *&p)
+{
+   auto *marker = dynamic_cast<const TPolyMarker3D *>(obj);
+   if (!marker) return kFALSE;
+   n = marker->Size();
+   p = marker->GetP();
+   return kTRUE;
+}
+[[maybe_unused]] static const bool gPointsFinderAdded = (TView::AddPointsFinder(&FindPoints), true);
 
 using ROOT::Internal::Points3D;
 

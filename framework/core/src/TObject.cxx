@@ -1,13 +1,13 @@
 #include "TObject.h"
 
 #include "TBuffer.h"
-#include "TCanvas.h"
 #include "TClass.h"
 #include "TDirectory.h"
 #include "TDumpMembers.h"
 #include "TError.h"
 #include "TMemberInspector.h"
 #include "TROOT.h"
+#include "TVirtualPad.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -69,7 +69,7 @@ void TObject::Delete(Option_t *)
 
 void TObject::AppendPad(Option_t *option)
 {
-   if (!gPad) TCanvas::MakeDefCanvas();
+   if (!gPad) gROOT->MakeDefCanvas();
    if (gPad) gPad->AppendPrimitive(this, option);
 }
 

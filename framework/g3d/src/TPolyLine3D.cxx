@@ -4,10 +4,21 @@
 #include "TBuffer.h"
 #include "TClass.h"
 #include "TMemberInspector.h"
+#include "TView.h"
 #include "TVirtualPad.h"
 
 
 ClassImp(TPolyLine3D)
+
+static Bool_t FindPoints(const TObject *obj, Int_t &n, const Float_t *&p)
+{
+   auto *line = dynamic_cast<const TPolyLine3D *>(obj);
+   if (!line) return kFALSE;
+   n = line->Size();
+   p = line->GetP();
+   return kTRUE;
+}
+[[maybe_unused]] static const bool gPointsFinderAdded = (TView::AddPointsFinder(&FindPoints), true);
 
 using ROOT::Internal::Points3D;
 

@@ -75,6 +75,13 @@ void TCanvas::Draw(Option_t *)
    Modified();
 }
 
+// TObject::Draw with no pad asks the core for a canvas; the core knows none but this one.
+static void MakeDefaultCanvas()
+{
+   TCanvas::MakeDefCanvas();
+}
+[[maybe_unused]] static const bool gDefCanvasMakerSet = (TROOT::SetMakeDefCanvas(&MakeDefaultCanvas), true);
+
 TCanvas *TCanvas::MakeDefCanvas()
 {
    TCanvas *canvas = new TCanvas("c1", "c1", kDefaultWidth, kDefaultHeight);

@@ -26,6 +26,11 @@ public:
    TObjArray       *GetListOfColors() const { return fColors; }
    Bool_t           IsBatch() const { return kTRUE; }
 
+   // The maker of the default canvas of TObject::Draw, set by the graphics when loaded.
+   static void   SetMakeDefCanvas(VoidFuncPtr_t makecanvas);
+   VoidFuncPtr_t GetMakeDefCanvas() const;
+   void          MakeDefCanvas() const;
+
    ClassDef(TROOT, 0) // Top level (or root) structure for all classes
 };
 
