@@ -20,6 +20,7 @@ struct PedestalJob {
    std::string setupFolder;
    std::string outputFolder = ".";
    bool weighted = false; // CalcPed instead of AddPed
+   bool keepGoing = false; // past damaged records (RunInput::KeepGoing)
    long long run = -1;    // run number in the file names; -1: the records' own
 
    long long records = 0;
@@ -39,6 +40,7 @@ struct SignalJob {
    long long pedestalRun = -1; // -1: the only complete run in pedestalFolder
    std::string hitFile;        // "-": standard output; empty: Hits_Run<run>.txt
    double cut = -1;            // below 0: the detectors' own cut
+   bool keepGoing = false;     // past damaged records (RunInput::KeepGoing)
 
    long long records = 0;
    long long signalRecords = 0;
@@ -65,6 +67,7 @@ struct SummaryJob {
    std::string pedestalFolder; // empty: pedestals from the file's pedestal records
    long long pedestalRun = -1;
    double cut = -1;
+   bool keepGoing = false; // past damaged records (RunInput::KeepGoing)
 
    RawFacts facts;
    long long signalRecordsAnalysed = 0;

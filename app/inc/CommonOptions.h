@@ -41,6 +41,14 @@ inline void AddCutOption(Options &options, double *cut)
                      cut);
 }
 
+inline void AddKeepGoingOption(Options &options, bool *keepGoing)
+{
+   options.AddFlag("keep-going",
+                   "past damaged records: stop at the last complete one before a record cut off, pass over one "
+                   "whose next record lies where its size says; each is told on standard error",
+                   keepGoing);
+}
+
 } // namespace norrik
 
 #endif

@@ -31,6 +31,8 @@ bool PedestalJob::Run(std::string &error)
    if (!CheckFolder(outputFolder, error))
       return false;
    RunInput input;
+   if (keepGoing)
+      input.KeepGoing("pedestal");
    if (!input.Prepare(setupFolder, rawFile, error))
       return false;
    if (input.Facts().byType[kpedestal] == 0) {

@@ -24,12 +24,6 @@ std::string BaseName(const std::string &path)
    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string TemporaryFolder()
-{
-   const char *dir = std::getenv("TMPDIR");
-   return dir && *dir ? dir : "/tmp";
-}
-
 bool WriteAll(int fd, const char *data, size_t size)
 {
    while (size > 0) {

@@ -29,6 +29,7 @@ public:
       options.AddString("hits", "FILE", "hit table file, - for standard output (default: Hits_Run<run>.txt)",
                         &job.hitFile);
       norrik::AddCutOption(options, &job.cut);
+      norrik::AddKeepGoingOption(options, &job.keepGoing);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);

@@ -28,6 +28,7 @@ public:
       norrik::AddSetupOption(options, &job.setupFolder);
       norrik::AddPedestalOptions(options, &job.pedestalFolder, &job.pedestalRun);
       norrik::AddCutOption(options, &job.cut);
+      norrik::AddKeepGoingOption(options, &job.keepGoing);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);
