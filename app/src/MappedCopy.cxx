@@ -1,5 +1,6 @@
 #include "MappedCopy.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
@@ -8,7 +9,8 @@ namespace norrik {
 
 namespace {
 
-thread_local sigjmp_buf *tGuard = nullptr;
+// volatile: the handler reads it, so that no store to it may be dropped around the copy.
+thread_local sigjmp_buf *volatile tGuard = nullptr;
 struct sigaction gPrevious;
 
 extern "C" void OnBusError(int sig, siginfo_t *info, void *context)
@@ -53,7 +55,9 @@ bool CopyMapped(void *to, const void *from, std::size_t n)
       return false;
    }
    tGuard = &guard;
+   std::atomic_signal_fence(std::memory_order_seq_cst);
    std::memcpy(to, from, n);
+   std::atomic_signal_fence(std::memory_order_seq_cst);
    tGuard = nullptr;
    return true;
 }

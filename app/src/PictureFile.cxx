@@ -12,7 +12,7 @@ bool SavePicture(TVirtualPad &pad, const std::string &path, const std::vector<st
                  std::string &error)
 {
    PendingFile file;
-   if (!CheckOutputIsNoInput(path, inputs, error) || !file.CreateForWriter(path, error))
+   if (!CheckOutputIsNoInput(path, inputs, error) || !file.CreateForWriter(path, PendingFile::kSeeking, error))
       return false;
    pad.SaveAs(file.TempPath().c_str());
    struct stat info;

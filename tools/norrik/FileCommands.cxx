@@ -144,7 +144,7 @@ public:
          for (const std::string &file : norrik::PedestalInputs(pedestalFolder.empty() ? "." : pedestalFolder))
             inputs.push_back(file);
       norrik::PendingFile pending;
-      if (!norrik::CheckOutputIsNoInput(output, inputs, error) || !pending.CreateForWriter(output, error)) {
+      if (!norrik::CheckOutputIsNoInput(output, inputs, error) || !pending.CreateForWriter(output, norrik::PendingFile::kSeeking, error)) {
          options.Fail(error);
          return 1;
       }
