@@ -33,6 +33,7 @@ public:
                         &job.hitFile);
       norrik::AddCutOption(options, &job.cut);
       norrik::AddCalibrationOptions(options, &job.calibrationFile, &job.snCut);
+      norrik::AddKeepGoingOption(options, &job.keepGoing);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);
