@@ -13,20 +13,60 @@ namespace norrik {
 
 namespace {
 
-// Mean and spread of one channel's values (Welford's running sums).
-struct ChannelStats {
-   long long n = 0;
-   double mean = 0;
-   double m2 = 0;
-
-   void Add(double x)
+// Spread of one channel's values. Raw values are whole numbers, so the sums of
+// the values and of their squares are kept exactly in integers, each measured
+// from an offset (the pedestal subtracted while they were taken); no division
+// is made per value. A new offset closes the values so far into a block that is
+// merged into the running mean and second moment (Chan's rule).
+class ChannelStats {
+public:
+   void Add(int raw, double offset = 0)
    {
-      ++n;
-      double delta = x - mean;
-      mean += delta / n;
-      m2 += delta * (x - mean);
+      if (offset != fOffset) {
+         CloseBlock();
+         fOffset = offset;
+      }
+      ++fCount;
+      fSum += raw;
+      fSumSquares += static_cast<long long>(raw) * raw;
    }
-   double Rms() const { return n > 1 ? std::sqrt(m2 / n) : 0; }
+   long long Entries() const { return fN + fCount; }
+   double Rms() const
+   {
+      ChannelStats all = *this;
+      all.CloseBlock();
+      return all.fN > 1 ? std::sqrt(all.fM2 / all.fN) : 0;
+   }
+
+private:
+   void CloseBlock()
+   {
+      if (fCount == 0)
+         return;
+      // Exact in 128 bits: count * sum of squares - sum^2 = count^2 * variance.
+      __int128 spread = static_cast<__int128>(fCount) * fSumSquares - static_cast<__int128>(fSum) * fSum;
+      const double count = static_cast<double>(fCount);
+      const double blockMean = static_cast<double>(fSum) / count - fOffset;
+      const double blockM2 = static_cast<double>(spread) / count;
+      const double total = static_cast<double>(fN) + count;
+      const double delta = blockMean - fMean;
+      fMean += delta * count / total;
+      fM2 += blockM2 + delta * delta * static_cast<double>(fN) * count / total;
+      fN += fCount;
+      fCount = 0;
+      fSum = 0;
+      fSumSquares = 0;
+   }
+
+   // Closed blocks.
+   long long fN = 0;
+   double fMean = 0;
+   double fM2 = 0;
+   // The open block: raw values taken with fOffset subtracted.
+   double fOffset = 0;
+   long long fCount = 0;
+   long long fSum = 0;
+   long long fSumSquares = 0;
 };
 
 // What the summary gathers for one detector.
@@ -40,7 +80,7 @@ struct DetectorStats {
       double sum = 0;
       long long used = 0;
       for (const ChannelStats &c : channels)
-         if (c.n > 1) {
+         if (c.Entries() > 1) {
             sum += c.Rms();
             ++used;
          }
@@ -87,9 +127,9 @@ public:
             return;
          const double cut = detector.GetCut();
          for (int i = 0; i < stats.row.channels; ++i) {
-            double residual = raw[i] - static_cast<double>(ped[i]);
-            if (raw[i] != -1 && residual <= cut)
-               stats.signalResiduals[i].Add(residual);
+            const double pedestal = ped[i];
+            if (raw[i] != -1 && raw[i] - pedestal <= cut)
+               stats.signalResiduals[i].Add(raw[i], pedestal);
          }
       });
    }

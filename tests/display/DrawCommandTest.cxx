@@ -43,7 +43,7 @@ TEST_F(DrawCommand, DrawsTheSampleSetUpFromEachDirection)
       const Outcome run = Norrik("draw --view " + std::string(view) + " " + png);
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(run.err, "Info in <TCanvas::Print>: png file " + png + " has been created\n");
-      EXPECT_NE(run.out.find("Drawing Family # 12\n"), std::string::npos);
+      EXPECT_EQ(run.out.find("Drawing Family"), std::string::npos) << "the library's messages are dropped";
       Picture p(png);
       EXPECT_EQ(p.Width(), 700) << view;
       EXPECT_LT(p.Count({255, 255, 255}, 10), 700L * 700 - 2000) << view; // the pads are there

@@ -25,11 +25,10 @@ std::string ModulePath()
 class PromptLoader : public norrik::Command {
 public:
    const char *Name() const override { return "prompt"; }
-   const char *Summary() const override
-   {
-      Command *prompt = Loaded();
-      return prompt ? prompt->Summary() : "C++ prompt (its module cannot be loaded)";
-   }
+   // Told without loading the module: the list of commands stays quick.
+   const char *Summary() const override { return "C++ prompt with the library loaded; runs macro files"; }
+   // Macros print on standard output as they would at the framework's prompt.
+   bool SeparatesLibraryMessages() const override { return false; }
 
    int Run(const std::vector<std::string> &args) override
    {
