@@ -21,6 +21,7 @@
 #include "TStreamerInfo.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,10 @@ bool OpenForReading(const std::string &path, std::unique_ptr<TFile> &file, const
 }
 
 class WriteCommand : public norrik::Command {
+   // zlib at level 5: every event carries the pads of the whole set-up, and
+   // they repeat from one event to the next; about 37 times the raw file.
+   static constexpr long long kDefaultCompression = 105;
+
 public:
    const char *Name() const override { return "write"; }
    const char *Summary() const override { return "the events of a raw file, and the set-up, into a framework file"; }
@@ -95,13 +100,19 @@ public:
       long long pedestalRun = -1;
       double cut = -1;
       bool outlines = false, keepGoing = false;
+      long long compression = kDefaultCompression;
       norrik::Options options(
          Name(), "RAWFILE [OUTPUT]",
          "Reads every record of RAWFILE on the geometry of the set-up and writes the event after\n"
          "each one to OUTPUT (default Events_Run<run>.root) under the key event_<record>, from 1;\n"
-         "the set-up itself, before any record, goes under the key setup. With --pedestal-dir the\n"
-         "pedestal files are applied and the signal records carry their hits (FillData). The file\n"
-         "appears under its name only once it is complete.");
+         "the set-up itself, before any record, goes under the key setup. An event is the\n"
+         "library's TKaEvent object as the reader leaves it: its families, detectors and pads\n"
+         "with their positions, the record's header, and with --pedestal-dir the pedestals and\n"
+         "the hits of signal records (FillData); the raw values themselves are not kept, the\n"
+         "raw file stays the record of them. Every event can be read back alone, by norrik read\n"
+         "or any reader of the framework's files. The objects are compressed with the\n"
+         "framework's setting (--compression). The file appears under its name only once it\n"
+         "is complete.");
       options.AddArgument("RAWFILE", "raw event file", &rawFile);
       options.AddArgument("OUTPUT", "framework file to write", &output);
       options.SetRequiredArguments(1);
@@ -110,6 +121,8 @@ public:
       norrik::AddCutOption(options, &cut);
       norrik::AddKeepGoingOption(options, &keepGoing);
       options.AddFlag("outlines", "store every pad with its outline and centre marker", &outlines);
+      options.AddInt("compression", "the framework's compression setting, 100 * algorithm + level: 0 none, 101 to 109 "
+                     "zlib at that level (default 105)", 0, 109, &compression);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
 
@@ -148,7 +161,8 @@ public:
          options.Fail(error);
          return 1;
       }
-      TFile file(pending.TempPath().c_str(), "RECREATE", ("events of " + rawFile).c_str());
+      TFile file(pending.TempPath().c_str(), "RECREATE", ("events of " + rawFile).c_str(),
+                 static_cast<Int_t>(compression));
       if (!file.IsOpen()) {
          options.Fail("cannot write " + output);
          return 1;
@@ -161,17 +175,18 @@ public:
             written = written && file.WriteTObject(&current, ("event_" + std::to_string(++index)).c_str()) > 0;
          },
          "write", records, error);
-      Long64_t size = file.GetEND();
       file.Close();
       if (!readAll || !written || file.TestBit(TFile::kWriteError)) {
          options.Fail(readAll ? "cannot write " + output : error);
          return 1;
       }
+      std::error_code sizeUnknown;
+      const unsigned long long size = std::filesystem::file_size(pending.TempPath(), sizeUnknown);
       if (!pending.Commit(error)) {
          options.Fail(error);
          return 1;
       }
-      std::printf("write: %lld events of %s in %s (%lld bytes)\n", index, rawFile.c_str(), output.c_str(), size);
+      std::printf("write: %lld events of %s in %s (%llu bytes)\n", index, rawFile.c_str(), output.c_str(), size);
       return 0;
    }
 };
