@@ -51,15 +51,7 @@ public:
    void Read(const double *charge, SimRandom &random, std::vector<T> &out, double *chipShift)
    {
       const int n = Channels();
-      double *level = fLevel.data();
-      for (int chip = 0, first = 0; chip < Chips(); ++chip, first += fChipChannels) {
-         const double shift = fChipWidth[chip] > 0 ? fChipWidth[chip] * random.Gauss() : 0;
-         chipShift[chip] = shift;
-         const int last = first + fChipChannels < n ? first + fChipChannels : n;
-         for (int i = first; i < last; ++i)
-            level[i] = fPedestal[i] + fFollows[i] * shift + charge[i];
-      }
-      random.AddGauss(level, fNoise.data(), n);
+      const double *level = Levels(charge, random, chipShift);
       const size_t base = out.size();
       out.resize(base + n);
       T *values = out.data() + base;
@@ -72,9 +64,13 @@ public:
    }
 
 private:
+   // The level of every channel in this record, unrounded.
+   const double *Levels(const double *charge, SimRandom &random, double *chipShift);
+
    std::vector<double> fPedestal, fNoise, fFollows, fChipWidth;
-   std::vector<double> fLevel; // of the record being read
    std::vector<std::uint8_t> fStatus;
+   std::vector<float> fGauss;
+   std::vector<double> fLevel;
    int fChipChannels;
    double fMaximum;
 };

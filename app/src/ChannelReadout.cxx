@@ -42,7 +42,26 @@ ChannelReadout::ChannelReadout(int family, int detector, int channels, const Res
    }
    const int chips = channels > 0 ? (channels + fChipChannels - 1) / fChipChannels : 0;
    fChipWidth.assign(chips, cm);
+   fGauss.assign(channels, 0.0f);
    fLevel.assign(channels, 0.0);
+}
+
+const double *ChannelReadout::Levels(const double *charge, SimRandom &random, double *chipShift)
+{
+   const int n = Channels();
+   for (int chip = 0; chip < Chips(); ++chip)
+      chipShift[chip] = fChipWidth[chip] > 0 ? fChipWidth[chip] * random.Gauss() : 0;
+   random.Gauss(fGauss.data(), n);
+   const double *pedestal = fPedestal.data(), *noise = fNoise.data(), *follows = fFollows.data();
+   const float *z = fGauss.data();
+   double *level = fLevel.data();
+   for (int chip = 0, first = 0; chip < Chips(); ++chip, first += fChipChannels) {
+      const double shift = chipShift[chip];
+      const int last = std::min(first + fChipChannels, n);
+      for (int i = first; i < last; ++i)
+         level[i] = pedestal[i] + follows[i] * shift + charge[i] + noise[i] * z[i];
+   }
+   return level;
 }
 
 } // namespace norrik

@@ -15,12 +15,16 @@ const int kMaxCellsPerAxis = 4096;
 const long long kMaxCells = 1 << 20;
 
 // The share of a one-dimensional cloud of width sigma at 0 between low and high.
+// The normal distribution up to x, 0 and 1 beyond nine widths (where it is
+// within 1e-19 of them).
+double Cdf(double x)
+{
+   return x < -9 ? 0 : x > 9 ? 1 : NormalCdf(x);
+}
+
 double Integral(double low, double high, double sigma)
 {
-   const double far = 9 * sigma; // the normal distribution beyond is below 1e-18
-   if (low < -far && high > far)
-      return 1;
-   return NormalCdf(high / sigma) - NormalCdf(low / sigma);
+   return Cdf(high / sigma) - Cdf(low / sigma);
 }
 
 } // namespace

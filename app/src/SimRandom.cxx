@@ -37,7 +37,7 @@ SimRandom::Table::Table()
    for (unsigned i = 0; i < kIntervals; ++i) {
       const double upper = i + 1 < kIntervals ? NormalQuantile(double(i + 1) / kIntervals) : HUGE_VAL;
       const double dLow = std::isinf(lower) ? 0 : Density(lower), dHigh = std::isinf(upper) ? 0 : Density(upper);
-      mean[i] = (dLow - dHigh) * kIntervals;
+      mean[i] = static_cast<float>((dLow - dHigh) * kIntervals);
       lower = upper;
    }
    edge = NormalQuantile(1 - 1.0 / kIntervals);
@@ -61,6 +61,30 @@ double SimRandom::Tail(bool upper)
       y = -std::log(1 - Uniform());
    } while (y + y < x * x);
    return upper ? edge + x : -edge - x;
+}
+
+void SimRandom::Gauss(float *out, int n)
+{
+   int i = 0;
+   int tails[kPerWord * 4];
+   while (i + kPerWord <= n) {
+      // In runs of a few words, the rare tails afterwards, so that the loop
+      // keeps to table look-ups.
+      int found = 0;
+      for (int w = 0; w < 4 && i + kPerWord <= n; ++w, i += kPerWord) {
+         std::uint64_t bits = Next();
+         for (int k = 0; k < kPerWord; ++k, bits >>= kBits) {
+            const unsigned index = static_cast<unsigned>(bits & (kIntervals - 1));
+            out[i + k] = kTable.mean[index];
+            if (index - 1 >= kIntervals - 2)
+               tails[found++] = (i + k) * 2 + (index != 0);
+         }
+      }
+      for (int t = 0; t < found; ++t)
+         out[tails[t] / 2] = static_cast<float>(Tail(tails[t] % 2 != 0));
+   }
+   for (; i < n; ++i)
+      out[i] = static_cast<float>(Gauss());
 }
 
 double SimRandom::Landau(double peak, double width)
