@@ -4,7 +4,6 @@
 #include "SimRandom.h"
 #include "SimSettings.h"
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -47,30 +46,16 @@ public:
 
    // The values of one record in channel order, appended to out, with the
    // charge of every channel added; the common mode of each chip in chipShift.
-   template <class T>
-   void Read(const double *charge, SimRandom &random, std::vector<T> &out, double *chipShift)
-   {
-      const int n = Channels();
-      const double *level = Levels(charge, random, chipShift);
-      const size_t base = out.size();
-      out.resize(base + n);
-      T *values = out.data() + base;
-      const double maximum = fMaximum;
-      for (int i = 0; i < n; ++i) {
-         const double low = level[i] > 0 ? level[i] : 0;
-         const double v = low < maximum ? low : maximum;
-         values[i] = static_cast<T>(static_cast<int>(v + 0.5));
-      }
-   }
+   void Read(const double *charge, SimRandom &random, std::vector<std::uint8_t> &out, double *chipShift);
+   void Read(const double *charge, SimRandom &random, std::vector<std::uint16_t> &out, double *chipShift);
 
 private:
-   // The level of every channel in this record, unrounded.
-   const double *Levels(const double *charge, SimRandom &random, double *chipShift);
+   template <class T>
+   void Digitise(const double *charge, SimRandom &random, std::vector<T> &out, double *chipShift);
 
    std::vector<double> fPedestal, fNoise, fFollows, fChipWidth;
    std::vector<std::uint8_t> fStatus;
-   std::vector<float> fGauss;
-   std::vector<double> fLevel;
+   std::vector<float> fGauss; // the noise of the record being read, in units of each channel's
    int fChipChannels;
    double fMaximum;
 };

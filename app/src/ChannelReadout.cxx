@@ -43,25 +43,43 @@ ChannelReadout::ChannelReadout(int family, int detector, int channels, const Res
    const int chips = channels > 0 ? (channels + fChipChannels - 1) / fChipChannels : 0;
    fChipWidth.assign(chips, cm);
    fGauss.assign(channels, 0.0f);
-   fLevel.assign(channels, 0.0);
 }
 
-const double *ChannelReadout::Levels(const double *charge, SimRandom &random, double *chipShift)
+template <class T>
+void ChannelReadout::Digitise(const double *charge, SimRandom &random, std::vector<T> &out, double *chipShift)
 {
    const int n = Channels();
    for (int chip = 0; chip < Chips(); ++chip)
       chipShift[chip] = fChipWidth[chip] > 0 ? fChipWidth[chip] * random.Gauss() : 0;
    random.Gauss(fGauss.data(), n);
+   const size_t base = out.size();
+   out.resize(base + n);
+   T *values = out.data() + base;
    const double *pedestal = fPedestal.data(), *noise = fNoise.data(), *follows = fFollows.data();
    const float *z = fGauss.data();
-   double *level = fLevel.data();
+   const double maximum = fMaximum;
    for (int chip = 0, first = 0; chip < Chips(); ++chip, first += fChipChannels) {
       const double shift = chipShift[chip];
       const int last = std::min(first + fChipChannels, n);
-      for (int i = first; i < last; ++i)
-         level[i] = pedestal[i] + follows[i] * shift + charge[i] + noise[i] * z[i];
+      for (int i = first; i < last; ++i) {
+         const double level = pedestal[i] + follows[i] * shift + charge[i] + noise[i] * z[i];
+         const double low = level > 0 ? level : 0;
+         const double v = low < maximum ? low : maximum;
+         values[i] = static_cast<T>(static_cast<int>(v + 0.5));
+      }
    }
-   return level;
+}
+
+void ChannelReadout::Read(const double *charge, SimRandom &random, std::vector<std::uint8_t> &out,
+                          double *chipShift)
+{
+   Digitise(charge, random, out, chipShift);
+}
+
+void ChannelReadout::Read(const double *charge, SimRandom &random, std::vector<std::uint16_t> &out,
+                          double *chipShift)
+{
+   Digitise(charge, random, out, chipShift);
 }
 
 } // namespace norrik

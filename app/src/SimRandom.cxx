@@ -65,23 +65,21 @@ double SimRandom::Tail(bool upper)
 
 void SimRandom::Gauss(float *out, int n)
 {
+   static_assert(kPerWord == 5, "five numbers a word");
+   const unsigned mask = kIntervals - 1, inner = kIntervals - 2;
    int i = 0;
-   int tails[kPerWord * 4];
-   while (i + kPerWord <= n) {
-      // In runs of a few words, the rare tails afterwards, so that the loop
-      // keeps to table look-ups.
-      int found = 0;
-      for (int w = 0; w < 4 && i + kPerWord <= n; ++w, i += kPerWord) {
-         std::uint64_t bits = Next();
-         for (int k = 0; k < kPerWord; ++k, bits >>= kBits) {
-            const unsigned index = static_cast<unsigned>(bits & (kIntervals - 1));
-            out[i + k] = kTable.mean[index];
-            if (index - 1 >= kIntervals - 2)
-               tails[found++] = (i + k) * 2 + (index != 0);
-         }
-      }
-      for (int t = 0; t < found; ++t)
-         out[tails[t] / 2] = static_cast<float>(Tail(tails[t] % 2 != 0));
+   for (; i + kPerWord <= n; i += kPerWord) {
+      const std::uint64_t bits = Next();
+      const unsigned k[5] = {unsigned(bits) & mask, unsigned(bits >> 12) & mask, unsigned(bits >> 24) & mask,
+                             unsigned(bits >> 36) & mask, unsigned(bits >> 48) & mask};
+      float *o = out + i;
+      o[0] = kTable.mean[k[0]], o[1] = kTable.mean[k[1]], o[2] = kTable.mean[k[2]];
+      o[3] = kTable.mean[k[3]], o[4] = kTable.mean[k[4]];
+      if ((k[0] - 1 >= inner) | (k[1] - 1 >= inner) | (k[2] - 1 >= inner) | (k[3] - 1 >= inner) |
+          (k[4] - 1 >= inner))
+         for (int j = 0; j < 5; ++j)
+            if (k[j] - 1 >= inner)
+               o[j] = static_cast<float>(Tail(k[j] != 0));
    }
    for (; i < n; ++i)
       out[i] = static_cast<float>(Gauss());

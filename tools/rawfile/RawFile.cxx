@@ -1,6 +1,7 @@
 #include "RawFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -27,7 +28,8 @@ void PutBody(const RawRecord &record, std::string &out)
          p += 2;
       }
    for (const std::vector<std::uint8_t> *section : {&record.va1, &record.rk53, &record.extra}) {
-      std::copy(section->begin(), section->end(), p);
+      if (!section->empty())
+         std::memcpy(p, section->data(), section->size());
       p += section->size();
    }
 }
