@@ -2,6 +2,7 @@
 
 #include "PedestalFiles.h"
 #include "PendingFile.h"
+#include "SetupFolder.h"
 
 #include "TKaDetFamily.h"
 #include "TKaEvent.h"
@@ -53,8 +54,11 @@ bool PedestalJob::Run(std::string &error)
       return false;
    const int fileRun = run >= 0 ? static_cast<int>(run) : recordsRun;
    std::array<PendingFile, 3> files;
+   std::vector<std::string> inputs = SetupFolder(setupFolder).Files();
+   inputs.push_back(rawFile);
    for (int i = 0; i < 3; ++i) {
-      if (!files[i].Create(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), error))
+      if (!CheckOutputIsNoInput(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), inputs, error) ||
+          !files[i].Create(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), error))
          return false;
       files[i].CloseFd();
       std::string temp = files[i].TempPath();
@@ -64,6 +68,8 @@ bool PedestalJob::Run(std::string &error)
          return false;
       }
    }
+   // The three files replace those of the same run together.
+   PedestalFolderLock lock(outputFolder, PedestalFolderLock::kPublish);
    for (PendingFile &file : files) {
       if (!file.Commit(error))
          return false;
