@@ -150,19 +150,24 @@ TEST_F(Simulate, OutputInAMissingFolderFailsWithoutLeavingAFile)
 
 TEST_F(Simulate, InterruptedRunLeavesNothingBehind)
 {
-   int pid = clitest::StartNorrik({"simulate", dir.File("big.raw"), "--records", "100000000"});
-   bool started = false;
-   for (int i = 0; i < 3000 && !started; ++i) {
-      for (const std::string &name : dir.Entries())
-         started = started || name.rfind(".norrik-", 0) == 0;
-      if (!started)
-         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+   for (const std::vector<std::string> &more : {std::vector<std::string>{}, {"--truth", dir.File("big.root")}}) {
+      std::vector<std::string> args{"simulate", dir.File("big.raw"), "--records", "100000000"};
+      args.insert(args.end(), more.begin(), more.end());
+      int pid = clitest::StartNorrik(args);
+      bool started = false;
+      for (int i = 0; i < 3000 && !started; ++i) {
+         for (const std::string &name : dir.Entries())
+            started = started || name.rfind(".norrik-", 0) == 0;
+         if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200)); // well into the records
+      kill(pid, SIGTERM);
+      int status = clitest::Wait(pid);
+      ASSERT_TRUE(started) << "the simulation never started writing";
+      EXPECT_EQ(status, 128 + SIGTERM);
+      EXPECT_TRUE(dir.Entries().empty()) << more.size();
    }
-   kill(pid, SIGTERM);
-   int status = clitest::Wait(pid);
-   ASSERT_TRUE(started) << "the simulation never started writing";
-   EXPECT_EQ(status, 128 + SIGTERM);
-   EXPECT_TRUE(dir.Entries().empty());
 }
 
 TEST_F(Simulate, EveryPhysicsSettingGivesTheSameFileForTheSameSeed)
@@ -199,6 +204,7 @@ TEST_F(Simulate, HelpGivesEveryPhysicsSettingWithItsUnit)
 TEST_F(Simulate, NonsensicalSettingsAreRefusedBeforeAnythingIsWritten)
 {
    const std::string missing = dir.File("none.txt"), bad = dir.File("bad.txt"), ghost = dir.File("ghost.txt");
+   const std::string geometry = clitest::SampleSetup() + "/AllGeometry.dat";
    clitest::WriteFile(bad, "tele 1 0.1\n");
    clitest::WriteFile(ghost, "tele 1 0 0 0\ntele 9 0.1 0 0\n");
    struct Case {
@@ -225,6 +231,9 @@ TEST_F(Simulate, NonsensicalSettingsAreRefusedBeforeAnythingIsWritten)
       {{"--misalignment", missing}, 1, missing + ": cannot be read"},
       {{"--misalignment", bad}, 1, bad + ":1: expected FAMILY DETECTOR SHIFT_A SHIFT_B ROTATION (mm, mm, mrad)"},
       {{"--misalignment", ghost}, 1, ghost + ":2: the set-up has no plane 7 9"},
+      {{"--truth", dir.File("no/such/truth.root")}, 1, dir.File("no/such/truth.root") + ": No such file or directory"},
+      {{"--truth", dir.File("run.raw")}, 1, dir.File("run.raw") + ": is the raw file too; choose another truth file"},
+      {{"--truth", geometry}, 1, geometry + ": is the input " + geometry + "; choose another output"},
    };
    for (const Case &c : cases) {
       std::vector<std::string> args{"simulate", dir.File("run.raw"), "--records", "2"};
