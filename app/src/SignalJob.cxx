@@ -1,5 +1,6 @@
 #include "Analysis.h"
 
+#include "CalibrationFiles.h"
 #include "EventWalk.h"
 #include "InputFile.h"
 #include "OutputBuffer.h"
@@ -8,6 +9,7 @@
 #include "SetupFolder.h"
 #include "StdoutDiversion.h"
 
+#include "TKaCalibration.h"
 #include "TKaDetHit.h"
 #include "TKaPad.h"
 
@@ -239,10 +241,18 @@ bool SignalJob::Run(std::string &error)
    RunInput input;
    if (!input.Prepare(setupFolder, rawFile, error))
       return false;
-   long long usedRun = -1;
-   if (!ReadPedestals(input.Event(), pedestalFolder, pedestalRun, usedRun, error))
-      return false;
-   pedestalRun = usedRun;
+   std::unique_ptr<TKaCalibration> calibration;
+   SNHits snHits;
+   if (!calibrationFile.empty()) {
+      calibration = LoadCalibration(calibrationFile, input.Event(), error);
+      if (!calibration || !snHits.Bind(input.Event(), *calibration, snCut, error))
+         return false;
+   } else {
+      long long usedRun = -1;
+      if (!ReadPedestals(input.Event(), pedestalFolder, pedestalRun, usedRun, error))
+         return false;
+      pedestalRun = usedRun;
+   }
    if (cut >= 0)
       SetCut(input.Event(), cut);
    if (hitFile.empty())
@@ -261,7 +271,10 @@ bool SignalJob::Run(std::string &error)
       [&](TKaEvent &event) {
          if (event.GetDataType() != kSIGNAL)
             return;
-         event.FillData();
+         if (calibration)
+            snHits.Fill();
+         else
+            event.FillData();
          ++signalRecords;
          table.Write(event);
       },
@@ -278,8 +291,12 @@ bool SignalJob::Run(std::string &error)
 
 void SignalJob::Report(FILE *out) const
 {
-   std::fprintf(out, "signal: %lld signal records of %lld in %s, pedestals of run %lld\n", signalRecords, records,
-                rawFile.c_str(), pedestalRun);
+   if (calibrationFile.empty())
+      std::fprintf(out, "signal: %lld signal records of %lld in %s, pedestals of run %lld\n", signalRecords, records,
+                   rawFile.c_str(), pedestalRun);
+   else
+      std::fprintf(out, "signal: %lld signal records of %lld in %s, calibration %s, hits above S/N %g\n",
+                   signalRecords, records, rawFile.c_str(), calibrationFile.c_str(), snCut);
    std::fprintf(out, "signal: wrote %lld hits to %s\n", hits, hitFile == "-" ? "standard output" : hitFile.c_str());
 }
 
