@@ -125,9 +125,9 @@ bool RunSimulation::Run(std::string &error)
    }
    TruthSink *const sink = truthOut ? truthOut.get() : truth;
    PendingFile file;
-   if (!CheckOutputIsNoInput(outputFile, inputs, error) || !file.Create(outputFile, error))
+   if (!CheckOutputIsNoInput(outputFile, inputs, error) ||
+       !file.CreateForWriter(outputFile, PendingFile::kInOrder, error))
       return false;
-   file.CloseFd();
    RawFileWriter writer(file.TempPath());
    RunTruth runTruth = setup->Truth();
    runTruth.run = run;

@@ -71,7 +71,7 @@ TruthFile::~TruthFile()
 
 bool TruthFile::Create(const std::string &path, std::string &error)
 {
-   if (!fPending.CreateForWriter(path, error))
+   if (!fPending.CreateForWriter(path, PendingFile::kSeeking, error))
       return false;
    fFile.reset(new TFile(fPending.TempPath().c_str(), "RECREATE", "truth of a simulated run"));
    if (!fFile->IsOpen()) {
