@@ -44,14 +44,14 @@ public:
    const std::vector<double> &ChipWidth() const { return fChipWidth; }
    bool Dead(int channel) const { return fStatus[channel] == kDeadChannel; }
 
-   // The values of one record in channel order, appended to out, with the
+   // The values of one record in channel order, written to values, with the
    // charge of every channel added; the common mode of each chip in chipShift.
-   void Read(const double *charge, SimRandom &random, std::vector<std::uint8_t> &out, double *chipShift);
-   void Read(const double *charge, SimRandom &random, std::vector<std::uint16_t> &out, double *chipShift);
+   void Read(const double *charge, SimRandom &random, std::uint8_t *values, double *chipShift);
+   void Read(const double *charge, SimRandom &random, std::uint16_t *values, double *chipShift);
 
 private:
    template <class T>
-   void Digitise(const double *charge, SimRandom &random, std::vector<T> &out, double *chipShift);
+   void Digitise(const double *charge, SimRandom &random, T *values, double *chipShift);
 
    std::vector<double> fPedestal, fNoise, fFollows, fChipWidth;
    std::vector<std::uint8_t> fStatus;

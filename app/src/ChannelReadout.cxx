@@ -46,15 +46,12 @@ ChannelReadout::ChannelReadout(int family, int detector, int channels, const Res
 }
 
 template <class T>
-void ChannelReadout::Digitise(const double *charge, SimRandom &random, std::vector<T> &out, double *chipShift)
+void ChannelReadout::Digitise(const double *charge, SimRandom &random, T *values, double *chipShift)
 {
    const int n = Channels();
    for (int chip = 0; chip < Chips(); ++chip)
       chipShift[chip] = fChipWidth[chip] > 0 ? fChipWidth[chip] * random.Gauss() : 0;
    random.Gauss(fGauss.data(), n);
-   const size_t base = out.size();
-   out.resize(base + n);
-   T *values = out.data() + base;
    const double *pedestal = fPedestal.data(), *noise = fNoise.data(), *follows = fFollows.data();
    const float *z = fGauss.data();
    const double maximum = fMaximum;
@@ -70,16 +67,14 @@ void ChannelReadout::Digitise(const double *charge, SimRandom &random, std::vect
    }
 }
 
-void ChannelReadout::Read(const double *charge, SimRandom &random, std::vector<std::uint8_t> &out,
-                          double *chipShift)
+void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint8_t *values, double *chipShift)
 {
-   Digitise(charge, random, out, chipShift);
+   Digitise(charge, random, values, chipShift);
 }
 
-void ChannelReadout::Read(const double *charge, SimRandom &random, std::vector<std::uint16_t> &out,
-                          double *chipShift)
+void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint16_t *values, double *chipShift)
 {
-   Digitise(charge, random, out, chipShift);
+   Digitise(charge, random, values, chipShift);
 }
 
 } // namespace norrik

@@ -142,14 +142,13 @@ bool RunSimulation::Run(std::string &error)
    RecordTruth recordTruth;
    for (long long i = 0; i < total; ++i) {
       record.words = RawRecord().words;
-      record.adc.clear();
-      record.tdc.clear();
-      record.va1.clear();
-      record.rk53.clear();
-      record.extra.clear();
       recordTruth.Clear();
       const bool isError = i == nextError;
       if (isError) {
+         record.adc.clear();
+         record.tdc.clear();
+         record.va1.clear();
+         record.rk53.clear();
          ++errorsDone;
          nextError = errorsDone < errorRecords ? (errorsDone + 1) * total / (errorRecords + 1) : -1;
          record[RawRecord::kDataType] = RawRecord::kError;
@@ -157,6 +156,7 @@ bool RunSimulation::Run(std::string &error)
       } else {
          const bool signal = kind == kSignalRun;
          record[RawRecord::kDataType] = signal ? RawRecord::kSignal : RawRecord::kPedestal;
+         record.extra.clear();
          setup->Simulate(signal, tracks, random, record, recordTruth);
          record[RawRecord::kVA1Gain] = 1;
          record[RawRecord::kRK53MAR] = static_cast<int>(record.rk53.size());

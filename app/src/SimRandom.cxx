@@ -63,23 +63,37 @@ double SimRandom::Tail(bool upper)
    return upper ? edge + x : -edge - x;
 }
 
+namespace {
+
+// True when one of the five 12-bit fields of the low 60 bits is 0 (the
+// classic test for a zero field: no false negatives, and a hit only with a
+// zero field present).
+bool HasZeroField(std::uint64_t bits)
+{
+   const std::uint64_t ones = 0x001001001001001ULL, highs = 0x800800800800800ULL;
+   const std::uint64_t v = bits & 0x0FFFFFFFFFFFFFFFULL;
+   return ((v - ones) & ~v & highs) != 0;
+}
+
+} // namespace
+
 void SimRandom::Gauss(float *out, int n)
 {
-   static_assert(kPerWord == 5, "five numbers a word");
-   const unsigned mask = kIntervals - 1, inner = kIntervals - 2;
+   static_assert(kPerWord == 5 && kBits == 12, "five 12-bit numbers a word");
+   const unsigned mask = kIntervals - 1;
    int i = 0;
    for (; i + kPerWord <= n; i += kPerWord) {
       const std::uint64_t bits = Next();
-      const unsigned k[5] = {unsigned(bits) & mask, unsigned(bits >> 12) & mask, unsigned(bits >> 24) & mask,
-                             unsigned(bits >> 36) & mask, unsigned(bits >> 48) & mask};
       float *o = out + i;
-      o[0] = kTable.mean[k[0]], o[1] = kTable.mean[k[1]], o[2] = kTable.mean[k[2]];
-      o[3] = kTable.mean[k[3]], o[4] = kTable.mean[k[4]];
-      if ((k[0] - 1 >= inner) | (k[1] - 1 >= inner) | (k[2] - 1 >= inner) | (k[3] - 1 >= inner) |
-          (k[4] - 1 >= inner))
-         for (int j = 0; j < 5; ++j)
-            if (k[j] - 1 >= inner)
-               o[j] = static_cast<float>(Tail(k[j] != 0));
+      for (int j = 0; j < kPerWord; ++j)
+         o[j] = kTable.mean[unsigned(bits >> (kBits * j)) & mask];
+      // The outermost intervals, 0 and 4095, are the tails.
+      if (HasZeroField(bits) || HasZeroField(~bits))
+         for (int j = 0; j < kPerWord; ++j) {
+            const unsigned k = unsigned(bits >> (kBits * j)) & mask;
+            if (k == 0 || k == mask)
+               o[j] = static_cast<float>(Tail(k != 0));
+         }
    }
    for (; i < n; ++i)
       out[i] = static_cast<float>(Gauss());
