@@ -83,11 +83,43 @@ public:
    ClassDef(TStreamerObjectAny, 2) // Streamer element of type object other than TObject
 };
 
-// A pointer to an object, written as an object reference.
+// An embedded object of a TObject class, streamed by its own streamer without class tag.
+class TStreamerObject : public TStreamerElement {
+public:
+   TStreamerObject() {}
+   TStreamerObject(const char *name, const char *title, const char *typeName, Int_t size);
+   virtual ~TStreamerObject() {}
+
+   ClassDef(TStreamerObject, 2) // Streamer element of type object
+};
+
+// A pointer to an array of numbers whose length is another member (the counter).
+class TStreamerBasicPointer : public TStreamerElement {
+protected:
+   Int_t   fCountVersion; // version of the class holding the counter
+   TString fCountName;    // name of the counter member
+   TString fCountClass;   // class holding the counter
+
+public:
+   TStreamerBasicPointer() : fCountVersion(0) {}
+   TStreamerBasicPointer(const char *name, const char *title, Int_t dtype, const char *typeName,
+                         const char *countName, const char *countClass, Int_t countVersion);
+   virtual ~TStreamerBasicPointer() {}
+
+   const char *GetCountName() const { return fCountName.Data(); }
+   const char *GetCountClass() const { return fCountClass.Data(); }
+   Int_t       GetCountVersion() const { return fCountVersion; }
+
+   ClassDef(TStreamerBasicPointer, 2) // Streamer element for a pointer to a basic type array
+};
+
+// A pointer to an object, written as an object reference (kObjectP), or for a `//->` member
+// as the object's own stream (kObjectp).
 class TStreamerObjectPointer : public TStreamerElement {
 public:
    TStreamerObjectPointer() {}
    TStreamerObjectPointer(const char *name, const char *title, const char *typeName);
+   TStreamerObjectPointer(const char *name, const char *title, const char *typeName, Int_t dtype);
    virtual ~TStreamerObjectPointer() {}
 
    ClassDef(TStreamerObjectPointer, 2) // Streamer element of type pointer to a TObject

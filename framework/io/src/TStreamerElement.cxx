@@ -149,6 +149,62 @@ TStreamerObjectPointer::TStreamerObjectPointer(const char *name, const char *tit
 {
 }
 
+TStreamerObjectPointer::TStreamerObjectPointer(const char *name, const char *title, const char *typeName,
+                                               Int_t dtype)
+   : TStreamerElement(name, title, dtype, typeName, (Int_t)sizeof(void *))
+{
+}
+
+TStreamerObject::TStreamerObject(const char *name, const char *title, const char *typeName, Int_t size)
+   : TStreamerElement(name, title, TStreamerInfo::kObject, typeName, size)
+{
+}
+
+void TStreamerObject::Streamer(TBuffer &b)
+{
+   StreamDerived(b, TStreamerObject::Class(), nullptr);
+}
+
+void TStreamerObject::ShowMembers(TMemberInspector &insp, char *parent)
+{
+   TStreamerElement::ShowMembers(insp, parent);
+}
+
+TStreamerBasicPointer::TStreamerBasicPointer(const char *name, const char *title, Int_t dtype, const char *typeName,
+                                             const char *countName, const char *countClass, Int_t countVersion)
+   : TStreamerElement(name, title, dtype, typeName, (Int_t)sizeof(void *)), fCountVersion(countVersion),
+     fCountName(countName), fCountClass(countClass)
+{
+}
+
+void TStreamerBasicPointer::Streamer(TBuffer &b)
+{
+   if (b.IsReading()) {
+      UInt_t start = 0, count = 0;
+      b.ReadVersion(&start, &count, TStreamerBasicPointer::Class());
+      TStreamerElement::Streamer(b);
+      b >> fCountVersion;
+      fCountName.Streamer(b);
+      fCountClass.Streamer(b);
+      b.CheckByteCount(start, count, TStreamerBasicPointer::Class());
+   } else {
+      UInt_t cntpos = b.WriteVersion(TStreamerBasicPointer::Class(), kTRUE);
+      TStreamerElement::Streamer(b);
+      b << fCountVersion;
+      fCountName.Streamer(b);
+      fCountClass.Streamer(b);
+      b.SetByteCount(cntpos, kTRUE);
+   }
+}
+
+void TStreamerBasicPointer::ShowMembers(TMemberInspector &insp, char *parent)
+{
+   insp.Inspect(TStreamerBasicPointer::Class(), parent, "fCountVersion", &fCountVersion);
+   insp.Inspect(TStreamerBasicPointer::Class(), parent, "fCountName", &fCountName);
+   insp.Inspect(TStreamerBasicPointer::Class(), parent, "fCountClass", &fCountClass);
+   TStreamerElement::ShowMembers(insp, parent);
+}
+
 void TStreamerObjectPointer::Streamer(TBuffer &b)
 {
    StreamDerived(b, TStreamerObjectPointer::Class(), nullptr);
