@@ -3,6 +3,7 @@
 #include "CalibrationFiles.h"
 #include "PedestalFiles.h"
 #include "PendingFile.h"
+#include "SetupFolder.h"
 
 #include "TKaCalibration.h"
 #include "TKaCalibrator.h"
@@ -64,8 +65,11 @@ bool PedestalJob::Run(std::string &error)
       return false;
    const int fileRun = run >= 0 ? static_cast<int>(run) : recordsRun;
    std::array<PendingFile, 3> files;
+   std::vector<std::string> inputs = SetupFolder(setupFolder).Files();
+   inputs.push_back(rawFile);
    for (int i = 0; i < 3; ++i) {
-      if (!files[i].Create(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), error))
+      if (!CheckOutputIsNoInput(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), inputs, error) ||
+          !files[i].Create(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), error))
          return false;
       files[i].CloseFd();
       std::string temp = files[i].TempPath();
@@ -78,6 +82,10 @@ bool PedestalJob::Run(std::string &error)
    calibration.reset(calibrator.Finish(why));
    if (!calibration)
       noCalibration = why.Data();
+   else if (!CheckOutputIsNoInput(CalibrationFile(outputFolder, fileRun), inputs, error))
+      return false;
+   // The three files (and the calibration) replace those of the same run together.
+   PedestalFolderLock lock(outputFolder, PedestalFolderLock::kPublish);
    for (PendingFile &file : files) {
       if (!file.Commit(error))
          return false;

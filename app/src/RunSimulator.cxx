@@ -106,7 +106,7 @@ bool RunSimulation::Run(std::string &error)
    const Clock clock(date, time, rate);
 
    PendingFile file;
-   if (!file.Create(outputFile, error))
+   if (!CheckOutputIsNoInput(outputFile, SetupFolder(setupFolder).Files(), error) || !file.Create(outputFile, error))
       return false;
    file.CloseFd();
    RawFileWriter writer(file.TempPath());

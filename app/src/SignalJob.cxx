@@ -6,6 +6,7 @@
 #include "OutputBuffer.h"
 #include "PedestalFiles.h"
 #include "PendingFile.h"
+#include "SetupFolder.h"
 #include "StdoutDiversion.h"
 
 #include "TKaCalibration.h"
@@ -206,11 +207,15 @@ bool ReadPedestals(TKaEvent &event, const std::string &dir, long long runOrAuto,
       }
       run = runs.front();
    }
+   PedestalFolderLock lock(dir, PedestalFolderLock::kRead);
    for (int id : kFamilyIDs) {
       std::string file = PedestalFile(dir, id, static_cast<int>(run));
       if (!CheckInputFile(file, error))
          return false;
-      if (TKaDetFamily *family = event.GetFamily(id))
+      TKaDetFamily *family = event.GetFamily(id);
+      if (family && !CheckPedestalFile(*family, file, error))
+         return false;
+      if (family)
          family->ReadPedFile(file.data());
    }
    return true;
@@ -253,8 +258,12 @@ bool SignalJob::Run(std::string &error)
    if (hitFile.empty())
       hitFile = "Hits_Run" + std::to_string(input.Facts().firstRun) + ".txt";
 
+   std::vector<std::string> inputs = SetupFolder(setupFolder).Files();
+   inputs.push_back(rawFile);
+   for (int id : kFamilyIDs)
+      inputs.push_back(PedestalFile(pedestalFolder, id, static_cast<int>(pedestalRun)));
    PendingFile file;
-   if (!toStdout && !file.Create(hitFile, error))
+   if (!toStdout && (!CheckOutputIsNoInput(hitFile, inputs, error) || !file.Create(hitFile, error)))
       return false;
    OutputBuffer out(toStdout ? diversion->OriginalFd() : file.Fd());
    HitTable table(out);

@@ -6,6 +6,8 @@
 #include "CommonOptions.h"
 #include "EventWalk.h"
 #include "Options.h"
+#include "PedestalFiles.h"
+#include "PictureFile.h"
 #include "RunInput.h"
 #include "SetupFolder.h"
 
@@ -21,8 +23,6 @@
 #include "TPolyMarker3D.h"
 #include "TText.h"
 #include "TView.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -187,12 +187,6 @@ void DrawValues(const std::vector<PadValue> &values, const ColourScale &scale,
       centre->Draw();
       keep.emplace_back(centre);
    }
-}
-
-bool FileWritten(const std::string &path)
-{
-   struct stat info;
-   return stat(path.c_str(), &info) == 0 && info.st_size > 0;
 }
 
 // What one record shows: the coloured pads, the caption naming the record and the scale's title.
@@ -380,10 +374,16 @@ public:
          std::printf("draw: %s; colours: %s %s\n", picture.caption.c_str(), picture.scaleTitle[0].c_str(),
                      picture.scaleTitle[1].c_str());
       }
-      std::remove(output.c_str());
-      canvas->SaveAs(output.c_str());
+      std::vector<std::string> inputs = norrik::SetupFolder(setupFolder).Files();
+      inputs.push_back(rawFile);
+      if (!choice.pedestalFolder.empty())
+         for (const std::string &file : norrik::PedestalInputs(choice.pedestalFolder)) inputs.push_back(file);
+      const bool saved = norrik::SavePicture(*canvas, output, inputs, error);
       overlay.clear();
-      if (!FileWritten(output)) return 1;
+      if (!saved) {
+         if (!error.empty()) options.Fail(error);
+         return 1;
+      }
       return 0;
    }
 };

@@ -27,7 +27,12 @@ void PrintUsage(FILE *out)
                 "\n"
                 "Exit status: 0 on success, 1 when the work failed (bad or missing input),\n"
                 "2 for a command line that cannot be understood. The library's reader ends\n"
-                "the program with status 255 on a raw file it finds inconsistent.\n");
+                "the program with status 255 on a raw file it finds inconsistent.\n"
+                "\n"
+                "Output files appear under their names only when complete. Until then each is\n"
+                "written in a hidden folder .norrik-<pid>-XXXXXX beside it (for a device or pipe,\n"
+                "in $TMPDIR or /tmp), removed at exit and on every signal that can be caught; a\n"
+                "later run writing in the same folder removes those of killed runs.\n");
 }
 
 // A macro file ("chain.C", "chain.C(\"data\")") or "-" for a macro on standard input.

@@ -125,34 +125,5 @@ public:
    ClassDef(TStreamerObjectPointer, 2) // Streamer element of type pointer to a TObject
 };
 
-// An embedded TObject-derived member, streamed by its own streamer (e.g. a TObjArray).
-class TStreamerObject : public TStreamerElement {
-public:
-   TStreamerObject() {}
-   TStreamerObject(const char *name, const char *title, const char *typeName, Int_t size);
-   virtual ~TStreamerObject() {}
-
-   ClassDef(TStreamerObject, 2) // Streamer element of type embedded TObject
-};
-
-// A pointer to an array of numbers whose length is another member (`T *f; //[fN]`).
-class TStreamerBasicPointer : public TStreamerElement {
-protected:
-   Int_t   fCountVersion; // version of the class holding the counter
-   TString fCountName;    // name of the counter member
-   TString fCountClass;   // class holding the counter
-
-public:
-   TStreamerBasicPointer() : fCountVersion(0) {}
-   TStreamerBasicPointer(const char *name, const char *title, Int_t dtype, const char *typeName,
-                         const char *countName, const char *countClass, Int_t countVersion);
-   virtual ~TStreamerBasicPointer() {}
-
-   const char *GetCountName() const { return fCountName.Data(); }
-   const char *GetCountClass() const { return fCountClass.Data(); }
-   Int_t       GetCountVersion() const { return fCountVersion; }
-
-   ClassDef(TStreamerBasicPointer, 2) // Streamer element for a pointer to a basic type array
-};
 
 #endif
