@@ -38,6 +38,19 @@ Int_t MarkOutside(const Short_t *__restrict raw, const Float_t *__restrict lo, c
 }
 
 NORRIK_KERNEL
+Int_t MarkAbove(const Short_t *__restrict raw, const Float_t *__restrict limit, Float_t shift,
+                UChar_t *__restrict out, Int_t n)
+{
+   Int_t marked = 0;
+   for (Int_t i = 0; i < n; ++i) {
+      const UChar_t o = (Float_t(raw[i]) - shift > limit[i]) & (raw[i] != -1);
+      out[i] = o;
+      marked += o;
+   }
+   return marked;
+}
+
+NORRIK_KERNEL
 void Accumulate(const Short_t *__restrict raw, const Float_t *__restrict ped, const Float_t *__restrict window,
                 Float_t cm, Float_t *__restrict sumD, Float_t *__restrict sumD2, Float_t *__restrict sumE,
                 Float_t *__restrict sumE2, Float_t *__restrict used, Int_t n)

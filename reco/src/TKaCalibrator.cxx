@@ -11,7 +11,6 @@
 #include "TMemberInspector.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -263,16 +262,12 @@ bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, do
          break;
       double kept = sum;
       Int_t keptN = Int_t(count);
-      for (Int_t i = 0; i < len; i += 8) {
-         std::uint64_t word;
-         std::memcpy(&word, out + i, 8); // the array has room beyond its end
-         if (!word) continue;
-         for (Int_t j = i; j < std::min(i + 8, len); ++j)
-            if (out[j] && det.use[begin + j] > 0 && raw[begin + j] != -1) {
-               kept -= Float_t(raw[begin + j]) - det.ped0[begin + j];
-               --keptN;
-            }
-      }
+      KaRecoKernels::ForEachMarked(out, len, [&](Int_t j) {
+         if (det.use[begin + j] > 0 && raw[begin + j] != -1) {
+            kept -= Float_t(raw[begin + j]) - det.ped0[begin + j];
+            --keptN;
+         }
+      });
       if (keptN < 2) return false;
       const double next = kept / keptN;
       m = keptN;
