@@ -51,6 +51,7 @@ struct DetPass {
    // Per chip: the common mode and the size of the set it came from.
    std::vector<double> sumCM, sumCM2, sumInvM, sumInvM2;
    std::vector<Long64_t> nCM;
+   std::vector<float> cmRange, cmCounts; // the distribution of the common mode per chip
 
    // What the kernels take: the common-mode set as weights, its window as
    // bounds of the raw values, the accepted deviation (infinite outside the
@@ -191,6 +192,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    };
    selectByNoise(false);
    std::vector<float> corrected(size_t(n) * size_t(records));
+   std::vector<double> cmSum2(det.nChips, 0);
    for (int round = 0; round < 2; ++round) {
       for (Int_t i = 0; i < n; ++i) det.window[i] = float(cut * std::max<double>(spread[i], kSpreadFloor));
       PrepareSet(det);
@@ -201,6 +203,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
             double cm = 0;
             Int_t m = 0;
             if (!ChipCommonMode(det, raw, c * det.chipSize, det.ChipEnd(c), cm, m)) cm = 0;
+            if (round == 1) cmSum2[c] += cm * cm;
             for (Int_t i = c * det.chipSize; i < det.ChipEnd(c); ++i)
                if (raw[i] != -1) corrected[size_t(i) * records + count[i]++] = float(raw[i] - det.ped0[i] - cm);
          }
@@ -226,6 +229,10 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.sumInvM.assign(nChips, 0);
    det.sumInvM2.assign(nChips, 0);
    det.nCM.assign(nChips, 0);
+   // The distributions reach five spreads of the first records' common mode.
+   det.cmRange.resize(nChips);
+   for (size_t c = 0; c < nChips; ++c) det.cmRange[c] = float(std::max(5 * std::sqrt(cmSum2[c] / records), 1.0));
+   det.cmCounts.assign(nChips * TKaDetCalib::kCMBins, 0);
    for (auto *part : {&det.partD, &det.partD2, &det.partE, &det.partE2, &det.partUsed}) part->assign(n, 0);
    det.partRecords = 0;
 }
@@ -291,6 +298,9 @@ void Accumulate(DetPass &det, const Short_t *raw)
          det.sumInvM[c] += 1.0 / m;
          det.sumInvM2[c] += 1.0 / (double(m) * m);
          ++det.nCM[c];
+         const Int_t bins = TKaDetCalib::kCMBins;
+         const Int_t bin = Int_t(std::floor((cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins));
+         ++det.cmCounts[size_t(c) * bins + std::min(std::max(bin, 0), bins - 1)];
       } else {
          cm = 0;
       }
@@ -343,6 +353,7 @@ TKaDetCalib *Conclude(const DetPass &det, Long64_t records, Int_t minRecords, do
       }
       const double cmVar = Variance(det.sumCM[c], det.sumCM2[c], nCM) - t * b;
       calib->SetCMSpread(c, float(std::sqrt(std::max(cmVar, 0.0))));
+      calib->SetCMDistribution(c, det.cmRange[c], &det.cmCounts[size_t(c) * TKaDetCalib::kCMBins]);
    }
    // Bad channels against the medians of their chip.
    for (Int_t c = 0; c < det.nChips; ++c) {
