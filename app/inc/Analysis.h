@@ -30,6 +30,9 @@ struct PedestalJob {
    long long records = 0;
    long long pedestalRecords = 0;
    std::vector<std::string> written;
+   std::string plotsFolder; // pictures of the calibration there; empty: none
+   bool pdf = false;        // the pictures also as PDF
+   std::vector<std::string> pictures;
    std::shared_ptr<TKaCalibration> calibration; // null when the run is too short
    std::string calibrationFile;                 // written
    std::string noCalibration;                   // why there is none

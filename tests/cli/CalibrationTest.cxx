@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using clitest::Norrik;
 
 namespace {
@@ -122,4 +124,24 @@ TEST_F(Calibration, CalibrationOfAnotherSetupIsRefused)
    clitest::Outcome notCalib = Norrik({"signal", Sig(), "--calibration", Ped(), "--hits", here.File("h.txt")});
    EXPECT_EQ(notCalib.status, 1);
    EXPECT_NE(notCalib.err.find(Ped() + ": not a calibration file"), std::string::npos) << notCalib.err;
+}
+
+TEST_F(Calibration, PicturesOfEveryDetector)
+{
+   clitest::TempFolder here;
+   const std::string plots = here.File("plots");
+   std::filesystem::create_directory(plots);
+   clitest::Outcome run = Norrik({"pedestal", Ped(), "--out-dir", here.Path(), "--plots", plots, "--pdf"});
+   ASSERT_EQ(run.status, 0) << run.err;
+   EXPECT_NE(run.out.find("pedestal: wrote 36 pictures of the calibration to " + plots + "\n"), std::string::npos)
+      << run.out;
+   for (const char *det : {"Fam5Det1", "Fam7Det1", "Fam7Det4", "Fam12Det1"})
+      for (const char *what : {"_channels", "_noise", "_commonmode"}) {
+         const std::string png = clitest::ReadFile(plots + "/" + det + what + ".png");
+         EXPECT_EQ(png.substr(0, 4), "\x89PNG") << det << what;
+         EXPECT_EQ(clitest::ReadFile(plots + "/" + det + what + ".pdf").substr(0, 5), "%PDF-") << det << what;
+      }
+   clitest::Outcome missing = Norrik({"pedestal", Ped(), "--out-dir", here.Path(), "--plots", here.File("none")});
+   EXPECT_EQ(missing.status, 1);
+   EXPECT_EQ(missing.err, "norrik pedestal: " + here.File("none") + ": not a folder\n");
 }
