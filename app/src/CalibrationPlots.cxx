@@ -1,6 +1,9 @@
 #include "CalibrationPlots.h"
 
+#include "PictureFile.h"
+
 #include "TCanvas.h"
+#include "TError.h"
 #include "TH1F.h"
 #include "TKaCalibration.h"
 #include "TKaDetCalib.h"
@@ -69,10 +72,8 @@ bool Save(TCanvas &canvas, const std::string &base, bool pdf, std::vector<std::s
    for (const char *ext : {".png", ".pdf"}) {
       if (std::string(ext) == ".pdf" && !pdf) continue;
       const std::string file = base + ext;
-      canvas.SaveAs(file.c_str());
-      struct stat info;
-      if (stat(file.c_str(), &info) != 0 || info.st_size == 0) {
-         error = file + ": could not be written";
+      if (!SavePicture(canvas, file, {}, error)) {
+         if (error.empty()) error = file + ": could not be written";
          return false;
       }
       written.push_back(file);
@@ -176,6 +177,12 @@ bool WriteCalibrationPlots(const TKaCalibration &calibration, const std::string 
       error = dir + ": not a folder";
       return false;
    }
+   // The pictures are listed once at the end, not announced one by one.
+   struct QuietInfo {
+      Int_t level = gErrorIgnoreLevel;
+      QuietInfo() { gErrorIgnoreLevel = std::max(level, kWarning); }
+      ~QuietInfo() { gErrorIgnoreLevel = level; }
+   } quiet;
    for (int d = 0; d < calibration.GetNDetCalibs(); ++d) {
       const TKaDetCalib *c = calibration.GetDetCalib(d);
       if (!c) continue;
