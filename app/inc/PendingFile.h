@@ -15,9 +15,10 @@ namespace norrik {
 // followed to the file it names. Until Commit nothing carries the final name.
 //
 // Create gives a descriptor to write to (into a device directly).
-// CreateForWriter is for a writer that makes the file by name itself (a
-// framework file, a picture): it writes TempPath(), which for a device lies in
-// $TMPDIR and is copied into the device by Commit.
+// CreateForWriter is for a writer that opens the file by name itself, once:
+// it writes TempPath(). A writer that writes in order (kInOrder) is given a
+// device itself; for one that seeks (kSeeking: a framework file, a picture)
+// TempPath() lies in $TMPDIR, and Commit copies the file into the device.
 class PendingFile {
 public:
    PendingFile() = default;
@@ -26,7 +27,8 @@ public:
    ~PendingFile();
 
    bool Create(const std::string &path, std::string &error);
-   bool CreateForWriter(const std::string &path, std::string &error);
+   enum Writer { kInOrder, kSeeking };
+   bool CreateForWriter(const std::string &path, Writer writer, std::string &error);
    const std::string &TempPath() const { return fTemp; }
    const std::string &FinalPath() const { return fFinal; }
    // The open descriptor of the file being written; -1 after CloseFd.
@@ -38,7 +40,8 @@ public:
    void Discard();
 
 private:
-   bool Open(const std::string &path, bool forWriter, std::string &error);
+   enum Mode { kDescriptor, kNamedInOrder, kNamedSeeking };
+   bool Open(const std::string &path, Mode mode, std::string &error);
    bool CopyIntoTarget(std::string &error);
 
    std::string fFinal;

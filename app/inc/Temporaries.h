@@ -35,6 +35,9 @@ private:
 // Removes from dir the staging folders that no running process holds.
 void RemoveStaleStaging(const std::string &dir);
 
+// $TMPDIR, else /tmp.
+std::string TemporaryFolder();
+
 // Runs the removal of staging folders on every catchable signal that ends a
 // process, each signal then taking its previous course. Done once; Create
 // calls it.

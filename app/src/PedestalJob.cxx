@@ -36,6 +36,8 @@ bool PedestalJob::Run(std::string &error)
    if (!CheckFolder(outputFolder, error) || (!plotsFolder.empty() && !CheckFolder(plotsFolder, error)))
       return false;
    RunInput input;
+   if (keepGoing)
+      input.KeepGoing("pedestal");
    if (!input.Prepare(setupFolder, rawFile, error))
       return false;
    if (input.Facts().byType[kpedestal] == 0) {
@@ -70,9 +72,8 @@ bool PedestalJob::Run(std::string &error)
    inputs.push_back(rawFile);
    for (int i = 0; i < 3; ++i) {
       if (!CheckOutputIsNoInput(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), inputs, error) ||
-          !files[i].Create(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), error))
+          !files[i].CreateForWriter(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), PendingFile::kInOrder, error))
          return false;
-      files[i].CloseFd();
       std::string temp = files[i].TempPath();
       TKaDetFamily *family = input.Event().GetFamily(kFamilyIDs[i]);
       if (!family || !family->WritePedFile(temp.data())) {

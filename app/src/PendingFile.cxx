@@ -24,12 +24,6 @@ std::string BaseName(const std::string &path)
    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string TemporaryFolder()
-{
-   const char *dir = std::getenv("TMPDIR");
-   return dir && *dir ? dir : "/tmp";
-}
-
 bool WriteAll(int fd, const char *data, size_t size)
 {
    while (size > 0) {
@@ -53,15 +47,15 @@ PendingFile::~PendingFile()
 
 bool PendingFile::Create(const std::string &path, std::string &error)
 {
-   return Open(path, false, error);
+   return Open(path, kDescriptor, error);
 }
 
-bool PendingFile::CreateForWriter(const std::string &path, std::string &error)
+bool PendingFile::CreateForWriter(const std::string &path, Writer writer, std::string &error)
 {
-   return Open(path, true, error);
+   return Open(path, writer == kInOrder ? kNamedInOrder : kNamedSeeking, error);
 }
 
-bool PendingFile::Open(const std::string &path, bool forWriter, std::string &error)
+bool PendingFile::Open(const std::string &path, Mode mode, std::string &error)
 {
    Discard();
    if (BaseName(path).empty()) {
@@ -80,9 +74,10 @@ bool PendingFile::Open(const std::string &path, bool forWriter, std::string &err
       error = path + ": neither a regular file nor a character device or pipe to write into";
       return false;
    }
-   if (device && !forWriter) {
-      fFd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fFd < 0) {
+   if (device && mode != kNamedSeeking) {
+      // A pipe's reader sees its end when the last writer closes it: opened once only.
+      fFd = mode == kDescriptor ? open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+      if (mode == kDescriptor && fFd < 0) {
          error = path + ": " + std::strerror(errno);
          return false;
       }
@@ -106,7 +101,7 @@ bool PendingFile::Open(const std::string &path, bool forWriter, std::string &err
    if (!device)
       fFinal = target;
    fTemp = fStaging.Path() + "/" + BaseName(target);
-   if (forWriter)
+   if (mode != kDescriptor)
       return true;
    fFd = open(fTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
    if (fFd < 0) {

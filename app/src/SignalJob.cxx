@@ -239,7 +239,9 @@ bool SignalJob::Run(std::string &error)
       }
    }
    RunInput input;
-   if (!input.Prepare(setupFolder, rawFile, error))
+   if (keepGoing)
+      input.KeepGoing("signal");
+   if (!input.Open(setupFolder, rawFile, error))
       return false;
    std::unique_ptr<TKaCalibration> calibration;
    SNHits snHits;
@@ -258,8 +260,7 @@ bool SignalJob::Run(std::string &error)
    if (hitFile.empty())
       hitFile = "Hits_Run" + std::to_string(input.Facts().firstRun) + ".txt";
 
-   std::vector<std::string> inputs = SetupFolder(setupFolder).Files();
-   inputs.push_back(rawFile);
+   std::vector<std::string> inputs = input.Inputs();
    for (int id : kFamilyIDs)
       inputs.push_back(PedestalFile(pedestalFolder, id, static_cast<int>(pedestalRun)));
    PendingFile file;
@@ -280,8 +281,12 @@ bool SignalJob::Run(std::string &error)
       },
       "signal", records, error);
    hits = table.Hits();
-   if (!readAll)
+   if (!readAll) {
+      if (toStdout && out.Flush() && signalRecords > 0)
+         error += "; the hits of the " + std::to_string(signalRecords) +
+                  " signal records before it are on standard output already";
       return false;
+   }
    if (!out.Flush()) {
       error = (toStdout ? std::string("standard output") : hitFile) + ": " + std::strerror(out.Errno());
       return false;

@@ -227,11 +227,17 @@ TEST_F(OutputRules, EveryEndingSignalRemovesTheTemporaries)
       EXPECT_EQ(status, 128 + sig) << strsignal(sig);
       EXPECT_TRUE(clitest::Entries(out).empty()) << strsignal(sig);
    }
-   std::string raw = dir.File("long.raw");
-   ASSERT_EQ(Norrik({"simulate", raw, "--records", "3000"}).status, 0);
+   // Long enough for the signal to come while they write: 20 copies of 1,000 records.
+   std::string raw = dir.File("long.raw"), longer = dir.File("longer.raw");
+   ASSERT_EQ(Norrik({"simulate", raw, "--records", "1000"}).status, 0);
+   const std::string records = clitest::ReadFile(raw);
+   std::string copies;
+   for (int i = 0; i < 20; ++i)
+      copies += records;
+   clitest::WriteFile(longer, copies);
    for (const std::vector<std::string> &args :
         {std::vector<std::string>{"write", raw, out + "/events.root"},
-         std::vector<std::string>{"signal", raw, "--pedestal-dir", dir.Path(), "--hits", out + "/hits.txt"}}) {
+         std::vector<std::string>{"signal", longer, "--pedestal-dir", dir.Path(), "--hits", out + "/hits.txt"}}) {
       EXPECT_EQ(InterruptWhileWriting(args, out, SIGUSR1), 128 + SIGUSR1) << args[0];
       EXPECT_TRUE(clitest::Entries(out).empty()) << args[0];
    }

@@ -292,7 +292,7 @@ public:
    int Run(const std::vector<std::string> &args) override
    {
       std::string output, rawFile, setupFolder = norrik::SetupFolder::Default();
-      bool points = false;
+      bool points = false, keepGoing = false;
       long long size = 700;
       RecordChoice choice;
       ViewChoice view;
@@ -316,6 +316,7 @@ public:
                      &choice.record);
       norrik::AddPedestalOptions(options, &choice.pedestalFolder, &choice.pedestalRun);
       norrik::AddCutOption(options, &choice.cut);
+      norrik::AddKeepGoingOption(options, &keepGoing);
       options.AddDouble("min", "smallest hit value (or raw value) that colours a pad (default 0)",
                         &choice.minimum);
       options.AddChoice("view", {"default", "beam", "side", "top"},
@@ -345,6 +346,7 @@ public:
       std::unique_ptr<TKaEvent> geometry;
       TKaEvent *event = nullptr;
       RecordPicture picture;
+      if (keepGoing) input.KeepGoing("draw");
       if (rawFile.empty()) {
          geometry = norrik::SetupFolder(setupFolder).Build(error);
          event = geometry.get();

@@ -94,7 +94,7 @@ public:
       std::string rawFile, output, setupFolder = norrik::SetupFolder::Default(), pedestalFolder;
       long long pedestalRun = -1;
       double cut = -1;
-      bool outlines = false;
+      bool outlines = false, keepGoing = false;
       norrik::Options options(
          Name(), "RAWFILE [OUTPUT]",
          "Reads every record of RAWFILE on the geometry of the set-up and writes the event after\n"
@@ -108,12 +108,14 @@ public:
       norrik::AddSetupOption(options, &setupFolder);
       norrik::AddPedestalOptions(options, &pedestalFolder, &pedestalRun);
       norrik::AddCutOption(options, &cut);
+      norrik::AddKeepGoingOption(options, &keepGoing);
       options.AddFlag("outlines", "store every pad with its outline and centre marker", &outlines);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
 
       std::string error;
       norrik::RunInput input;
+      if (keepGoing) input.KeepGoing("write");
       if (!input.Prepare(setupFolder, rawFile, error)) {
          options.Fail(error);
          return 1;
@@ -137,13 +139,12 @@ public:
          event.DrawPoint();
       }
 
-      std::vector<std::string> inputs = norrik::SetupFolder(setupFolder).Files();
-      inputs.push_back(rawFile);
+      std::vector<std::string> inputs = input.Inputs();
       if (hits)
          for (const std::string &file : norrik::PedestalInputs(pedestalFolder.empty() ? "." : pedestalFolder))
             inputs.push_back(file);
       norrik::PendingFile pending;
-      if (!norrik::CheckOutputIsNoInput(output, inputs, error) || !pending.CreateForWriter(output, error)) {
+      if (!norrik::CheckOutputIsNoInput(output, inputs, error) || !pending.CreateForWriter(output, norrik::PendingFile::kSeeking, error)) {
          options.Fail(error);
          return 1;
       }

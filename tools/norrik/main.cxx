@@ -1,7 +1,11 @@
 // norrik: the analysis chain of the Norrik library from the shell.
 #include "Command.h"
+#include "StandardOutput.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,10 +51,33 @@ bool IsMacroArgument(const std::string &arg)
    return false;
 }
 
+// Standard streams closed by whoever started the program are opened on
+// /dev/null for reading only: no file opened later takes their numbers, and
+// every write to them fails, as a write to a closed stream would.
+void HoldClosedStandardStreams()
+{
+   for (int fd = 0; fd <= 2; ++fd)
+      if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) != fd)
+         return;
+}
+
+// The exit status once standard output has taken everything written to it: a
+// write that failed (a full disk, a closed stream) fails the command.
+int FinishStandardOutput(const std::string &command, int status)
+{
+   const std::string fault = norrik::StandardOutputFault();
+   if (fault.empty())
+      return status;
+   std::fprintf(stderr, "%s: standard output: %s\n", command.empty() ? "norrik" : ("norrik " + command).c_str(),
+                fault.c_str());
+   return status == 0 ? 1 : status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+   HoldClosedStandardStreams();
    std::vector<std::string> args(argv + 1, argv + argc);
    // As the framework's own program: no arguments, or macros, open the prompt.
    std::string name = "prompt";
@@ -60,14 +87,12 @@ int main(int argc, char **argv)
    }
    if (name == "--help" || name == "-h" || name == "help") {
       PrintUsage(stdout);
-      return 0;
+      return FinishStandardOutput("", 0);
    }
    norrik::Command *command = norrik::CommandRegistry::Find(name);
    if (!command) {
       std::fprintf(stderr, "norrik: unknown command '%s' (see 'norrik --help')\n", name.c_str());
       return 2;
    }
-   int status = command->Run(args);
-   std::fflush(stdout);
-   return status;
+   return FinishStandardOutput(name, command->Run(args));
 }
