@@ -4,6 +4,7 @@
 // Opening and reading the text description files of the geometry readers,
 // with the limits that keep a bad file from driving allocations.
 
+#include "KaLimits.h"
 #include "KaPadPlacement.h"
 #include "TKaDetFamily.h"
 
@@ -13,11 +14,10 @@
 
 namespace KaDescriptionFile {
 
-// Detectors one family may hold, and channels one reading may create in a
-// family: far above any test-beam set-up, low enough to keep a bad file's
-// pads in memory and quick to build.
+// Detectors one family may hold: far above any test-beam set-up, low enough to
+// keep a bad file's pads in memory and quick to build.
 const Int_t kMaxDetectors = 256;
-const Int_t kMaxChannels = 1 << 14;
+using KaLimits::kMaxChannels;
 
 // The given name, or the default one announced on standard output.
 inline const char *NameOrDefault(const char *given, const char *tryingLine, const char *fallback)

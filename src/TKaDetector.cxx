@@ -1,6 +1,7 @@
 #include "TKaDetector.h"
 
 #include "KaFastPaths.h"
+#include "KaLimits.h"
 #include "KaOwnedList.h"
 #include "KaSizedArray.h"
 #include "KaSpareLists.h"
@@ -84,6 +85,14 @@ Bool_t InTable(TObjArray *pads, TKaPad *pad)
    return FindSlot(pads, pad, slot);
 }
 
+// Whether a detector may have size channels; if not, says so for method.
+Bool_t WithinChannelLimit(const TKaDetector *det, const char *method, Int_t size)
+{
+   if (size <= KaLimits::kMaxChannels) return kTRUE;
+   det->Error(method, "%d channels requested, a detector has at most %d", size, KaLimits::kMaxChannels);
+   return kFALSE;
+}
+
 // Counts do not wrap around.
 void Raise(Int_t &count)
 {
@@ -162,14 +171,17 @@ TKaDetector::~TKaDetector()
 
 // ---- set-up of the containers
 
+// A size beyond the channel limit is refused, and the detector left as it was.
 void TKaDetector::SetupPadList(Int_t size, Int_t lowid)
 {
+   if (!WithinChannelLimit(this, "SetupPadList", size)) return;
    if (fPadList) DeletePads();
    fPadList = new TObjArray(size, lowid);
 }
 
 void TKaDetector::SetupRawData(Int_t size)
 {
+   if (!WithinChannelLimit(this, "SetupRawData", size)) return;
    if (fRaw) {
       KaSizedArray::Delete(fRaw);
       std::cerr << "Raw Data Already setup" << std::endl;
@@ -180,6 +192,7 @@ void TKaDetector::SetupRawData(Int_t size)
 
 void TKaDetector::SetupPedData(Int_t size)
 {
+   if (!WithinChannelLimit(this, "SetupPedData", size)) return;
    if (fPed) {
       std::cerr << "pedestal Data Already setup" << std::endl;
       KaSizedArray::Delete(fPed);
@@ -190,6 +203,7 @@ void TKaDetector::SetupPedData(Int_t size)
 
 void TKaDetector::SetupAllData(Int_t size, Int_t lowid)
 {
+   if (!WithinChannelLimit(this, "SetupAllData", size)) return;
    SetupPadList(size, lowid);
    SetupRawData(size);
    SetupPedData(size);
@@ -206,6 +220,12 @@ void TKaDetector::AddPad(TKaPad *pad, Int_t id)
    const Int_t lowid = fPadList->LowerBound();
    if (id < lowid) {
       fPadList->AddAtAndExpand(pad, id); // refused, with the table's own message
+      if (pad) pad->SetID(BelowTable(lowid));
+      return;
+   }
+   if ((Long64_t)id - lowid >= KaLimits::kMaxChannels) {
+      Error("AddPad", "pad id %d lies beyond the %d channels of a detector from id %d", id, KaLimits::kMaxChannels,
+            lowid);
       if (pad) pad->SetID(BelowTable(lowid));
       return;
    }
