@@ -93,6 +93,28 @@ Bool_t WithinChannelLimit(const TKaDetector *det, const char *method, Int_t size
    return kFALSE;
 }
 
+// A hit read belongs to the detector whose list holds it and points at one of that
+// detector's pads (or at none). A stream that says otherwise is corrupted: the hit is
+// made to say so too (its detector, no pad) and the buffer reports the fault.
+void CheckHitsRead(TKaDetector *det, TBuffer &b)
+{
+   TObjArray *hits = det->GetDetHitList();
+   if (!hits) return;
+   for (Int_t i = hits->LowerBound(); i <= hits->GetLast(); i++) {
+      auto *hit = static_cast<TKaDetHit *>(hits->At(i));
+      if (!hit) continue;
+      const Bool_t ownDetector = !hit->GetDetector() || hit->GetDetector() == det;
+      const Bool_t ownPad = !hit->GetPad() || (det->GetPadList() && InTable(det->GetPadList(), hit->GetPad()));
+      if (ownDetector && ownPad) continue;
+      if (b.CheckRead(0))
+         det->Error("Streamer", "hit %d points to a %s of another detector, I/O buffer corrupted", hit->GetID(),
+                    ownPad ? "detector" : "pad");
+      b.CheckRead(-1);
+      hit->SetDetector(det);
+      if (!ownPad) hit->SetPad(nullptr);
+   }
+}
+
 // Counts do not wrap around.
 void Raise(Int_t &count)
 {
@@ -525,6 +547,7 @@ void TKaDetector::Streamer(TBuffer &b)
       b >> fPadList;
       b.ClaimList(fDetHitList, TKaDetHit::Class());
       b.ClaimList(fPadList, TKaPad::Class());
+      CheckHitsRead(this, b);
       b >> fEventPointer;
       b >> fNPedEvent;
    } else {
