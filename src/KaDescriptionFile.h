@@ -27,12 +27,13 @@ inline const char *NameOrDefault(const char *given, const char *tryingLine, cons
    return fallback;
 }
 
-// Opens name for reading only, so that a missing file is never created. A
-// folder opens as a stream without records: it is refused like a missing file.
+// Opens name for reading only, so that a missing file is never created. Anything
+// but a regular file is refused like a missing one: a folder opens as a stream
+// without records, a pipe blocks, a device never ends.
 inline Bool_t Open(std::ifstream &in, const char *name)
 {
    std::error_code notChecked;
-   if (!std::filesystem::is_directory(name, notChecked)) in.open(name, std::ios::in);
+   if (std::filesystem::is_regular_file(name, notChecked)) in.open(name, std::ios::in);
    if (in.is_open()) return kTRUE;
    std::cerr << "Can not open '" << name << "' for input." << std::endl;
    return kFALSE;
