@@ -100,8 +100,8 @@ void CheckHitsRead(TKaDetector *det, TBuffer &b)
 {
    TObjArray *hits = det->GetDetHitList();
    if (!hits) return;
-   for (Int_t i = hits->LowerBound(); i <= hits->GetLast(); i++) {
-      auto *hit = static_cast<TKaDetHit *>(hits->At(i));
+   for (Int_t slot = 0; slot <= hits->GetAbsLast(); slot++) {
+      auto *hit = static_cast<TKaDetHit *>(hits->UncheckedAt(hits->LowerBound() + slot));
       if (!hit) continue;
       const Bool_t ownDetector = !hit->GetDetector() || hit->GetDetector() == det;
       const Bool_t ownPad = !hit->GetPad() || (det->GetPadList() && InTable(det->GetPadList(), hit->GetPad()));

@@ -234,3 +234,19 @@ TEST(Ownership, HitPointingIntoAnotherDetectorIsReported)
       in.fBuf.DeleteObjectsRead();
    }
 }
+
+// The check of the hits read walks a hit list of any lower bound without overflow.
+TEST(Ownership, HitListFromTheSmallestIdIsChecked)
+{
+   TBufferFile out(TBuffer::kWrite);
+   TObjArray hits(1, kMinInt);
+   WriteDetectorHead(out);
+   out.WriteObject(&hits);
+   out.WriteObject(nullptr);
+   out.WriteObject(nullptr);
+   out << (Int_t)0;
+   TKaDetector det;
+   EXPECT_EQ(ReadKeyed(out, det), "");
+   ASSERT_NE(det.GetDetHitList(), nullptr);
+   EXPECT_EQ(det.GetDetHitList()->LowerBound(), kMinInt);
+}
