@@ -6,6 +6,7 @@
 #include "OutputBuffer.h"
 #include "PedestalFiles.h"
 #include "PendingFile.h"
+#include "SetupFolder.h"
 #include "StdoutDiversion.h"
 
 #include "TKaCalibration.h"
@@ -206,11 +207,15 @@ bool ReadPedestals(TKaEvent &event, const std::string &dir, long long runOrAuto,
       }
       run = runs.front();
    }
+   PedestalFolderLock lock(dir, PedestalFolderLock::kRead);
    for (int id : kFamilyIDs) {
       std::string file = PedestalFile(dir, id, static_cast<int>(run));
       if (!CheckInputFile(file, error))
          return false;
-      if (TKaDetFamily *family = event.GetFamily(id))
+      TKaDetFamily *family = event.GetFamily(id);
+      if (family && !CheckPedestalFile(*family, file, error))
+         return false;
+      if (family)
          family->ReadPedFile(file.data());
    }
    return true;
@@ -234,7 +239,9 @@ bool SignalJob::Run(std::string &error)
       }
    }
    RunInput input;
-   if (!input.Prepare(setupFolder, rawFile, error))
+   if (keepGoing)
+      input.KeepGoing("signal");
+   if (!input.Open(setupFolder, rawFile, error))
       return false;
    std::unique_ptr<TKaCalibration> calibration;
    SNHits snHits;
@@ -253,8 +260,11 @@ bool SignalJob::Run(std::string &error)
    if (hitFile.empty())
       hitFile = "Hits_Run" + std::to_string(input.Facts().firstRun) + ".txt";
 
+   std::vector<std::string> inputs = input.Inputs();
+   for (int id : kFamilyIDs)
+      inputs.push_back(PedestalFile(pedestalFolder, id, static_cast<int>(pedestalRun)));
    PendingFile file;
-   if (!toStdout && !file.Create(hitFile, error))
+   if (!toStdout && (!CheckOutputIsNoInput(hitFile, inputs, error) || !file.Create(hitFile, error)))
       return false;
    OutputBuffer out(toStdout ? diversion->OriginalFd() : file.Fd());
    HitTable table(out);
@@ -271,8 +281,12 @@ bool SignalJob::Run(std::string &error)
       },
       "signal", records, error);
    hits = table.Hits();
-   if (!readAll)
+   if (!readAll) {
+      if (toStdout && out.Flush() && signalRecords > 0)
+         error += "; the hits of the " + std::to_string(signalRecords) +
+                  " signal records before it are on standard output already";
       return false;
+   }
    if (!out.Flush()) {
       error = (toStdout ? std::string("standard output") : hitFile) + ": " + std::strerror(out.Errno());
       return false;
