@@ -1,6 +1,8 @@
 // Opens arbitrary bytes as a framework file, lists it, reads every key and its StreamerInfo
-// record, then updates it. Objects that come along through back pointers are not owned by
-// the object read: run with -detect_leaks=0.
+// record, then updates it. Everything read is deleted, also what came along through back
+// pointers, so that the target runs with leak detection.
+#include "TBufferFile.h"
+#include "TClass.h"
 #include "TError.h"
 #include "TFile.h"
 #include "TKey.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -26,10 +29,32 @@ bool Save(const uint8_t *data, size_t size)
    return std::fclose(out) == 0 && ok;
 }
 
+// Reads the key's object as TKey::ReadObj does, into a buffer of its own, and deletes all
+// that was read. An object that came alone (nothing reached only through back pointers,
+// which TKey::ReadObj leaves to the caller) is then read again with TKey::ReadObj.
+void ReadKey(TFile &file, TKey *key)
+{
+   std::vector<char> record;
+   TClass *cl = TClass::GetClass(key->GetClassName());
+   if (!key->ReadRecord(record) || !cl) return;
+   TObject *obj = cl->New();
+   if (!obj) return;
+   TBufferFile b(TBuffer::kRead, (Int_t)record.size(), record.data(), kFALSE);
+   b.SetBufferOffset(key->GetKeylen());
+   b.MapObject(obj);
+   TDirectory *previous = gDirectory;
+   gDirectory = &file;
+   obj->Streamer(b);
+   gDirectory = previous;
+   const bool alone = !b.IsBad() && b.GetUnclaimedObjects().size() == 1;
+   b.DeleteObjectsRead();
+   if (alone) delete key->ReadObj();
+}
+
 void ReadAll(TFile &file)
 {
    TList *keys = file.GetListOfKeys();
-   for (Int_t i = 0; i < keys->GetSize(); i++) delete ((TKey *)keys->At(i))->ReadObj();
+   for (Int_t i = 0; i < keys->GetSize(); i++) ReadKey(file, (TKey *)keys->At(i));
    delete file.GetStreamerInfoList();
 }
 

@@ -217,7 +217,10 @@ public:
       norrik::Options options(Name(), "FILE [KEY]",
                               "Reads every object of FILE (or the one under KEY, \"name\" or \"name;cycle\") back\n"
                               "and tells what it holds, one line each. With --draw the object read, an event,\n"
-                              "family, detector or pad, is drawn into a picture file.");
+                              "family, detector or pad, is drawn into a picture file.\n"
+                              "\n"
+                              "The framework's format has no checksum: a damaged record that still reads as a\n"
+                              "consistent object (a flipped bit in a number, say) is read without complaint.");
       options.AddArgument("FILE", "framework file", &path);
       options.AddArgument("KEY", "key of the object to read", &key);
       options.SetRequiredArguments(1);
