@@ -194,7 +194,7 @@ TEST_F(PromptSession, MetaCommandErrorsAreReported)
       Session::EStatus status;
       const char      *err;
    } cases[] = {
-      {".class TNoSuchClass", Session::kError, "Error in <.class>: class TNoSuchClass is not known to the dictionary\n"},
+      {".class TNoSuchClass", Session::kError, "Error in <.class>: no class TNoSuchClass is declared\n"},
       {".class", Session::kError, "Error in <.class>: which class? (.class <name>)\n"},
       {".x", Session::kError, "Error in <.x>: which file? (.x <file>)\n"},
       {".L nosuchmacro.C", Session::kError, "Error in <norrik>: macro nosuchmacro.C not found\n"},
@@ -221,10 +221,10 @@ TEST_F(PromptSession, NamedMacroIsExecutedWithArgumentsAndCanBeRunAgain)
                                                   "   return a + b;\n}\n");
    Output o = Run(".x " + path + "(2, 3)");
    EXPECT_EQ(o.status, Session::kOk) << o.err;
-   EXPECT_EQ(o.out, "sum 5\n");
+   EXPECT_EQ(o.out, "sum 5\n(int) 5\n");
    o = Run(".x " + path + "(4)");
    EXPECT_EQ(o.status, Session::kOk) << o.err;
-   EXPECT_EQ(o.out, "sum 14\n");
+   EXPECT_EQ(o.out, "sum 14\n(int) 14\n");
    o = Run(".L " + path);
    EXPECT_EQ(o.status, Session::kOk) << o.err;
    EXPECT_EQ(Run("adder(1, 1);").out, "sum 2\n");

@@ -14,7 +14,7 @@ namespace norrik {
 
 namespace {
 
-const int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+const int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT};
 
 sigjmp_buf gRecoveryPoint;
 volatile sig_atomic_t gCaughtSignal = 0;
@@ -34,14 +34,16 @@ const char *SignalName(int sig)
    case SIGFPE: return "floating point exception";
    case SIGILL: return "illegal instruction";
    case SIGABRT: return "abort";
+   case SIGINT: return "keyboard interrupt";
    default: return "signal";
    }
 }
 
-// An own stack for the handler, so that a stack overflow is caught too.
+// An own stack for the handler, so that a stack overflow is caught too (one per
+// thread that runs code, kept to the end of the process).
 void EnsureAlternateStack()
 {
-   static std::vector<char> *stack = nullptr;
+   static thread_local std::vector<char> *stack = nullptr;
    if (stack) return;
    stack = new std::vector<char>(1 << 16);
    stack_t ss{};

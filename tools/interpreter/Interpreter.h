@@ -1,12 +1,14 @@
 #ifndef NORRIK_INTERPRETER_H
 #define NORRIK_INTERPRETER_H
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace clang {
 class Interpreter;
+class NamespaceDecl;
 }
 
 namespace norrik {
@@ -26,15 +28,29 @@ public:
    // False if clang could not be set up; the reason went to standard error.
    bool IsValid() const { return fClang != nullptr; }
 
-   // Parses and runs code; errors are reported on standard error.
-   EResult Process(const std::string &code);
+   // Parses and runs code; errors are reported on standard error. Every complete
+   // statement runs, with or without its final ';'. An input that ends in an
+   // expression without ';' prints its value ("(int) 3") when showValue is set.
+   EResult Process(const std::string &code, bool showValue = true);
 
-   // Whether the precompiled header was taken.
+   // The namespace of that name declared at the top level by the latest input, or null.
+   clang::NamespaceDecl *LatestNamespace(const std::string &name) const;
+   // Takes what the namespace declares out of name lookup: code compiled before
+   // keeps calling it, new input no longer sees it.
+   void Forget(clang::NamespaceDecl *space);
+
+   // Names the interpreter knows that complete the text before the cursor:
+   // declarations of the top level, or members after "object.", "pointer->", "Class::".
+   std::vector<std::string> Completions(const std::string &line) const;
+
+   // A class the interpreter has declared: bases, data members, member functions.
+   // False if there is no such class.
+   bool PrintClass(const std::string &name, FILE *out) const;
 
 private:
-   void DiscardFailedInput();
-   void PrintLastValue();
    bool Create(const std::vector<std::string> &includeDirs);
+   bool ParseAndRun(const std::string &code, EResult &result);
+   void DiscardFailedInput();
 
    clang::Interpreter *fClang; // kept alive to the end of the process: code it ran may still be called
 };
