@@ -94,7 +94,8 @@ void RemoveFromLookup(clang::NamedDecl *decl)
             if (entry->second.isNull()) map->erase(entry);
          }
       }
-      if (!dc->isTransparentContext()) break;
+      // An inline namespace makes its names visible in the enclosing one too.
+      if (!dc->isTransparentContext() && !dc->isInlineNamespace()) break;
    }
 }
 
