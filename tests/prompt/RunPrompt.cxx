@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <array>
 #include <cstdio>
@@ -19,14 +23,15 @@ struct ProgramRun {
    std::string out;
 };
 
-// Runs the norrik program with input on its standard input; stderr joins stdout.
-ProgramRun RunNorrik(const std::string &args, const std::string &input)
+// Runs the norrik program with input on its standard input; stderr joins stdout
+// unless the arguments redirect it.
+ProgramRun RunProgram(const std::string &args, const std::string &input, const char *errors = "2>&1")
 {
    // One input file per test: ctest runs the tests side by side.
    const std::string inputFile = std::string(NORRIK_BINARY_DIR) + "/tests/prompt/input_" +
                                  testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
    std::ofstream(inputFile) << input;
-   const std::string command = std::string(NORRIK_PROGRAM) + " prompt " + args + " < " + inputFile + " 2>&1";
+   const std::string command = std::string(NORRIK_PROGRAM) + " " + args + " < " + inputFile + " " + errors;
    FILE *pipe = popen(command.c_str(), "r");
    EXPECT_NE(pipe, nullptr);
    ProgramRun run{-1, ""};
@@ -37,6 +42,11 @@ ProgramRun RunNorrik(const std::string &args, const std::string &input)
    const int status = pclose(pipe);
    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
    return run;
+}
+
+ProgramRun RunNorrik(const std::string &args, const std::string &input)
+{
+   return RunProgram("prompt " + args, input);
 }
 
 std::string WriteMacro(const std::string &name, const std::string &text)
@@ -117,4 +127,101 @@ TEST(RunPrompt, InputStreamOfTheOptionsIsReadInProcess)
    std::fflush(stdout);
    EXPECT_EQ(testing::internal::GetCapturedStdout(), "in process\n");
    EXPECT_EQ(status, 0);
+}
+
+TEST(RunPrompt, CommandLineHabitsOfTheFrameworksProgram)
+{
+   const std::string macro = WriteMacro("habits.C", "int habits(int n, const char *s)\n"
+                                                   "{ printf(\"%d %s\\n\", n, s); return n * 2; }\n");
+   ProgramRun run = RunProgram("-l -b -q '" + macro + "(3,\"x\")'", "", "2>/dev/null");
+   EXPECT_EQ(run.status, 0);
+   EXPECT_EQ(run.out, "\nProcessing " + macro + "(3,\"x\")...\n3 x\n(int) 6\n");
+
+   const std::string misnamed = WriteMacro("notcalled.C", "void somethingElse() { }\n");
+   run = RunProgram("-l -b -q " + misnamed, "", "2>&1 >/dev/null");
+   EXPECT_EQ(run.status, 1);
+   EXPECT_EQ(run.out, "Error in <.x>: " + misnamed +
+                         " declares no function notcalled() to call (.L loads a file without calling)\n");
+}
+
+TEST(RunPrompt, StandardInputIsReadAsTypedLinesWithMetaCommands)
+{
+   const std::string macro = WriteMacro("fromstdin.C", "void fromstdin() { printf(\"macro ran\\n\"); }\n");
+   const std::string input = ".x " + macro + "\nint typed = 4\ntyped * 2\n.q\nprintf(\"not reached\\n\");\n";
+   ProgramRun run = RunProgram("-", input, "2>/dev/null");
+   EXPECT_EQ(run.status, 0);
+   EXPECT_EQ(run.out, "macro ran\n(int) 8\n");
+   run = RunProgram("-l", ".x nosuchfile.C\nprintf(\"goes on\\n\");\n", "2>/dev/null");
+   EXPECT_EQ(run.status, 1);
+   EXPECT_EQ(run.out, "goes on\n");
+}
+
+TEST(RunPrompt, UnbalancedInputIsAnErrorAtTheEnd)
+{
+   const ProgramRun run = RunNorrik("-l", "printf(\"before\\n\");\nvoid unclosed() {\n  printf(\"x\");\n");
+   EXPECT_EQ(run.status, 1);
+   EXPECT_EQ(run.out, "before\nError in <norrik>: input: the input ends with 1 bracket still open\n");
+}
+
+TEST(RunPrompt, DeepExpressionCompilesOnTheSessionsStack)
+{
+   std::string sum = "1";
+   for (int i = 1; i < 100000; i++) sum += "+1";
+   const ProgramRun run = RunNorrik("-l", "int deep = " + sum + ";\ndeep\n");
+   EXPECT_EQ(run.status, 0) << run.out.substr(0, 500);
+   EXPECT_EQ(run.out, "(int) 100000\n");
+}
+
+TEST(RunPrompt, ListingTheCommandsLoadsNoPartOfTheInterpreter)
+{
+   // The dynamic loader names every library it opens.
+   FILE *pipe = popen(("LD_DEBUG=libs " + std::string(NORRIK_PROGRAM) + " --help 2>&1 >/dev/null").c_str(), "r");
+   ASSERT_NE(pipe, nullptr);
+   std::string traced;
+   char buffer[4096];
+   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) traced.append(buffer, n);
+   EXPECT_EQ(pclose(pipe), 0);
+   EXPECT_TRUE(Contains(traced, "libNorrik")) << traced.substr(0, 2000);
+   EXPECT_FALSE(Contains(traced, "clang")) << traced.substr(0, 2000);
+   EXPECT_FALSE(Contains(traced, "norrik-prompt")) << traced.substr(0, 2000);
+}
+
+TEST(RunPrompt, InterruptStopsTheRunningLineAndTheSessionGoesOn)
+{
+   int toChild[2], fromChild[2];
+   ASSERT_EQ(pipe(toChild), 0);
+   ASSERT_EQ(pipe(fromChild), 0);
+   const pid_t child = fork();
+   ASSERT_GE(child, 0);
+   if (child == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      dup2(fromChild[1], 2);
+      close(toChild[1]);
+      close(fromChild[0]);
+      execl(NORRIK_PROGRAM, NORRIK_PROGRAM, "-l", (char *)nullptr);
+      _exit(127);
+   }
+   close(toChild[0]);
+   close(fromChild[1]);
+   const std::string lines = "printf(\"looping\\n\"); fflush(stdout); while (true) {}\n";
+   ASSERT_EQ(write(toChild[1], lines.data(), lines.size()), (ssize_t)lines.size());
+   std::string out;
+   char buffer[256];
+   while (!Contains(out, "looping\n")) {
+      const ssize_t n = read(fromChild[0], buffer, sizeof buffer);
+      ASSERT_GT(n, 0) << out;
+      out.append(buffer, n);
+   }
+   kill(child, SIGINT);
+   const std::string after = "printf(\"after\\n\");\n.q\n";
+   ASSERT_EQ(write(toChild[1], after.data(), after.size()), (ssize_t)after.size());
+   close(toChild[1]);
+   for (ssize_t n; (n = read(fromChild[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+   close(fromChild[0]);
+   int status = 0;
+   waitpid(child, &status, 0);
+   EXPECT_TRUE(WIFEXITED(status)) << out;
+   EXPECT_EQ(WEXITSTATUS(status), 1);
+   EXPECT_EQ(out, "looping\n *** Break *** keyboard interrupt\nafter\n");
 }
