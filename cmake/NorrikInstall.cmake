@@ -1,13 +1,15 @@
 include(CMakePackageConfigHelpers)
 
-install(TARGETS Norrik NorrikFramework EXPORT NorrikTargets
+install(TARGETS Norrik NorrikReco NorrikFramework EXPORT NorrikTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/norrik)
-install(FILES ${NORRIK_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/norrik)
-install(DIRECTORY framework/inc/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/norrik
-  FILES_MATCHING PATTERN "*.h")
+install(FILES ${NORRIK_HEADERS} ${NORRIK_RECO_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/norrik)
+get_property(framework_include_dirs GLOBAL PROPERTY NORRIK_FRAMEWORK_INCLUDE_DIRS)
+foreach(dir IN LISTS framework_include_dirs)
+  install(DIRECTORY ${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/norrik FILES_MATCHING PATTERN "*.h")
+endforeach()
 install(EXPORT NorrikTargets NAMESPACE Norrik:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Norrik)
 
 configure_package_config_file(cmake/NorrikConfig.cmake.in

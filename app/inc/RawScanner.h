@@ -1,0 +1,61 @@
+#ifndef NORRIK_RAWSCANNER_H
+#define NORRIK_RAWSCANNER_H
+
+#include "KaRawRecord.h"
+
+#include <string>
+
+namespace norrik {
+
+// The 20 words of one 80-byte record header of a raw event file, indexed by
+// KaRawRecord::Word, and where the record starts.
+struct RawHeader {
+   long long offset = 0;
+   std::int32_t word[KaRawRecord::kHeaderWords] = {};
+
+   std::int32_t operator[](KaRawRecord::Word w) const { return word[w]; }
+};
+
+// Walks the record headers of a raw event file without decoding the records,
+// with the structure checks that make the library's reader end the program
+// (wrong keys, a size that does not match the sections, a record or header cut
+// off by the end of the file), so that a command can refuse such a file first.
+class RawScanner {
+public:
+   RawScanner() = default;
+   RawScanner(const RawScanner &) = delete;
+   RawScanner &operator=(const RawScanner &) = delete;
+   ~RawScanner();
+
+   bool Open(const std::string &path, std::string &error);
+   // The next header. False at the end of the data with error empty, or at an
+   // inconsistent record with error set to one line naming file and record.
+   bool Next(RawHeader &header, std::string &error);
+
+   long long FileSize() const { return fSize; }
+   long long Records() const { return fRecords; }
+
+private:
+   bool Fail(const std::string &what, std::string &error) const;
+   // The header bytes at fNext.
+   const unsigned char *HeaderBytes(std::string &error);
+   bool MapWindowAt(long long offset);
+   void Unmap();
+
+   std::string fPath;
+   int fFd = -1;
+   long long fSize = 0;
+   long long fNext = 0;
+   long long fRecords = 0;
+   // A window of the file mapped into memory, where it can be mapped; one at
+   // a time, so that the memory used stays the same however large the file.
+   bool fMappable = false;
+   const unsigned char *fMap = nullptr;
+   long long fMapStart = 0;
+   long long fMapSize = 0;
+   unsigned char fHeader[KaRawRecord::kHeaderSize] = {};
+};
+
+} // namespace norrik
+
+#endif
