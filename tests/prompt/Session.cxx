@@ -404,3 +404,25 @@ TEST_F(PromptSession, ShellCommandAndCurrentDirectory)
    EXPECT_EQ(ls.status, Session::kOk);
    EXPECT_EQ(ls.out, "No current directory: open a file first (TFile::Open).\n");
 }
+
+TEST_F(PromptSession, FrameworkTopObjectAndOpenFiles)
+{
+   const std::string path = std::string(NORRIK_BINARY_DIR) + "/tests/prompt/listed.root";
+   const struct {
+      std::string line, out;
+   } cases[] = {
+      {"gROOT->GetVersion()", "(const char *) \"6.32/06\"\n"},
+      {"gROOT->GetClass(\"TKaEvent\")->GetName()", "(const char *) \"TKaEvent\"\n"},
+      {"gROOT->GetListOfFiles()->GetEntries()", "(Int_t) 0\n"},
+      {"TFile *listed = TFile::Open(\"" + path + "\", \"RECREATE\"); TNamed named(\"n\", \"t\"); named.Write();", ""},
+      {"gROOT->GetListOfFiles()->GetEntries()", "(Int_t) 1\n"},
+      {"gROOT->GetListOfFiles()->At(0) == listed", "(bool) true\n"},
+      {"listed->GetListOfKeys()->GetEntries()", "(Int_t) 1\n"},
+      {"listed->Close(); gROOT->GetListOfFiles()->GetEntries()", "(Int_t) 0\n"},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
+      EXPECT_EQ(o.out, c.out) << c.line;
+   }
+}
