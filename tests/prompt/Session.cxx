@@ -52,11 +52,26 @@ Session *PromptSession::fgSession = nullptr;
 
 } // namespace
 
-TEST_F(PromptSession, InlineFunctionsOfTheStandardLibraryAreEmitted)
+// Inline functions outside classes, and instantiations the headers made, come
+// from the precompiled header: each must still be emitted when first called.
+TEST_F(PromptSession, InlineFunctionsOfThePrecompiledHeadersAreEmitted)
 {
-   const Output o = Run("printf(\"%s\\n\", (std::to_string(7) + std::string(\"x\")).c_str());");
-   EXPECT_EQ(o.status, Session::kOk) << o.err;
-   EXPECT_EQ(o.out, "7x\n");
+   EXPECT_TRUE(fgSession->IsPrecompiled());
+   const struct {
+      const char *line, *out;
+   } cases[] = {
+      {"printf(\"%s\\n\", (std::to_string(7) + std::string(\"x\")).c_str());", "7x\n"},
+      {"std::to_string(-12)", "(std::string) \"-12\"\n"},
+      {"std::stoi(\"41\") + 1", "(int) 42\n"},
+      {"std::abs(-3)", "(int) 3\n"},
+      {"norrik_prompt::QuotedText(\"q\")", "(std::string) \"\\\"q\\\"\"\n"},
+      {"std::string(\"a\") + std::to_string(2u)", "(std::string) \"a2\"\n"},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
+      EXPECT_EQ(o.out, c.out) << c.line;
+   }
 }
 
 TEST_F(PromptSession, StartsWithTheLibraryDeclared)

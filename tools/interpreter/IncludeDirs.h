@@ -12,6 +12,10 @@ namespace norrik {
 // in the build tree it takes the source tree's folders.
 std::vector<std::string> IncludeDirs();
 
+// The prompt's declarations precompiled beside the headers of IncludeDirs(), or
+// "" if there are none or NORRIK_PROMPT_PCH is 0 (they are parsed at start-up then).
+std::string PrecompiledHeader();
+
 } // namespace norrik
 
 #endif

@@ -3,9 +3,11 @@
 #include "CrashGuard.h"
 #include "MacroText.h"
 
+#include <clang/AST/ASTConsumer.h>
 #include <clang/AST/ASTContext.h>
 #include <clang/AST/Decl.h>
 #include <clang/AST/DeclCXX.h>
+#include <clang/AST/DeclTemplate.h>
 #include <clang/AST/DeclContextInternals.h>
 #include <clang/AST/DeclLookups.h>
 #include <clang/AST/Expr.h>
@@ -50,6 +52,16 @@ const clang::Decl *LastDecl(const clang::PartialTranslationUnit &unit)
    return last;
 }
 
+// std::basic_string<char>, shown by its usual name however the type was reached.
+bool IsStandardString(clang::QualType type)
+{
+   const auto *string = llvm::dyn_cast_or_null<clang::ClassTemplateSpecializationDecl>(type->getAsCXXRecordDecl());
+   if (!string || string->getName() != "basic_string" || !string->isInStdNamespace()) return false;
+   const clang::TemplateArgumentList &args = string->getTemplateArgs();
+   return args.size() > 0 && args[0].getKind() == clang::TemplateArgument::Type &&
+          args[0].getAsType()->isSpecificBuiltinType(clang::BuiltinType::Char_S);
+}
+
 // The input rewritten so that its final expression hands its value to the
 // printer of NorrikValuePrinter.h; empty if it does not end in an expression with a value.
 std::string ValueShowingInput(clang::CompilerInstance &ci, const clang::PartialTranslationUnit &unit,
@@ -71,8 +83,10 @@ std::string ValueShowingInput(clang::CompilerInstance &ci, const clang::PartialT
 
    clang::PrintingPolicy policy = ci.getASTContext().getPrintingPolicy();
    policy.SuppressTagKeyword = true;
-   std::string type = expr->getType().getAsString(policy);
+   policy.FullyQualifiedName = true;
    const clang::QualType canonical = expr->getType().getCanonicalType();
+   std::string type = expr->getType().getAsString(policy);
+   if (IsStandardString(canonical)) type = std::string(canonical.isConstQualified() ? "const " : "") + "std::string";
    if (expr->isLValue() && (canonical->isRecordType() || canonical->isArrayType())) type += " &";
    std::string literal;
    for (char c : type) {
@@ -201,20 +215,23 @@ std::string Prototype(const clang::CompilerInstance &ci, const clang::CXXMethodD
 
 } // namespace
 
-Interpreter::Interpreter(const std::vector<std::string> &includeDirs) : fClang(nullptr)
+Interpreter::Interpreter(const std::vector<std::string> &includeDirs, const std::string &precompiledHeader)
+   : fClang(nullptr), fPrecompiled(false)
 {
    llvm::InitializeNativeTarget();
    llvm::InitializeNativeTargetAsmPrinter();
-   Create(includeDirs);
+   // A precompiled header that cannot be used (built from other headers) leaves the parsing to the start.
+   if (precompiledHeader.empty() || !Create(includeDirs, precompiledHeader)) Create(includeDirs, "");
 }
 
-bool Interpreter::Create(const std::vector<std::string> &includeDirs)
+bool Interpreter::Create(const std::vector<std::string> &includeDirs, const std::string &precompiledHeader)
 {
    std::vector<std::string> options;
    std::istringstream shared(NORRIK_CLANG_OPTIONS);
    for (std::string option; shared >> option;) options.push_back(option);
    options.insert(options.end(), {"-resource-dir", NORRIK_CLANG_RESOURCE_DIR, "-Wno-unused-value"});
    for (const std::string &dir : includeDirs) options.push_back("-I" + dir);
+   if (!precompiledHeader.empty()) options.insert(options.end(), {"-include-pch", precompiledHeader});
    std::vector<const char *> argv;
    for (const std::string &o : options) argv.push_back(o.c_str());
 
@@ -232,7 +249,43 @@ bool Interpreter::Create(const std::vector<std::string> &includeDirs)
    }
    fClang = interpreter->release();
    KeptInterpreters().push_back(fClang);
+   fPrecompiled = !precompiledHeader.empty();
+   if (fPrecompiled) DeclareInlineFunctions();
    return true;
+}
+
+// clang 19's incremental parser never hands the declarations of a precompiled
+// header to code generation, as a whole compilation does when it starts: inline
+// functions outside classes (std::to_string) would stay unemitted ("Symbols not
+// found"). Handed over here, each is emitted when code first calls it.
+void Interpreter::DeclareInlineFunctions()
+{
+   clang::CompilerInstance &ci = *fClang->getCompilerInstance();
+   clang::ASTConsumer &consumer = ci.getASTConsumer();
+   std::vector<clang::DeclContext *> scopes;
+   for (clang::TranslationUnitDecl *unit : ci.getASTContext().getTranslationUnitDecl()->redecls()) scopes.push_back(unit);
+   auto handOver = [&](clang::FunctionDecl *function) {
+      if (function->isInlined() && function->doesThisDeclarationHaveABody() && !function->isDependentContext() &&
+          !function->isConsteval())
+         consumer.HandleTopLevelDecl(clang::DeclGroupRef(function));
+   };
+   while (!scopes.empty()) {
+      clang::DeclContext *scope = scopes.back();
+      scopes.pop_back();
+      for (clang::Decl *d : scope->decls()) {
+         if (llvm::isa<clang::NamespaceDecl>(d) || llvm::isa<clang::LinkageSpecDecl>(d)) {
+            scopes.push_back(llvm::cast<clang::DeclContext>(d));
+         } else if (auto *function = llvm::dyn_cast<clang::FunctionDecl>(d)) {
+            if (!function->isTemplated()) handOver(function);
+         } else if (auto *functionTemplate = llvm::dyn_cast<clang::FunctionTemplateDecl>(d)) {
+            // Instantiations the header itself made.
+            for (clang::FunctionDecl *instance : functionTemplate->specializations()) handOver(instance);
+         } else if (auto *var = llvm::dyn_cast<clang::VarDecl>(d)) {
+            if (var->isInline() && var->isThisDeclarationADefinition() && !var->isTemplated())
+               consumer.HandleTopLevelDecl(clang::DeclGroupRef(var));
+         }
+      }
+   }
 }
 
 Interpreter::~Interpreter()

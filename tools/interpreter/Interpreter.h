@@ -19,14 +19,17 @@ class Interpreter {
 public:
    enum EResult { kSuccess, kFailure, kCrashed };
 
-   // Include folders searched by the interpreter, the library's first.
-   explicit Interpreter(const std::vector<std::string> &includeDirs);
+   // Include folders searched by the interpreter, the library's first, and the
+   // declarations to start with precompiled ("" for none).
+   Interpreter(const std::vector<std::string> &includeDirs, const std::string &precompiledHeader);
    ~Interpreter();
    Interpreter(const Interpreter &) = delete;
    Interpreter &operator=(const Interpreter &) = delete;
 
    // False if clang could not be set up; the reason went to standard error.
    bool IsValid() const { return fClang != nullptr; }
+   // Whether the declarations came precompiled (the fast start).
+   bool IsPrecompiled() const { return fPrecompiled; }
 
    // Parses and runs code; errors are reported on standard error. Every complete
    // statement runs, with or without its final ';'. An input that ends in an
@@ -48,11 +51,13 @@ public:
    bool PrintClass(const std::string &name, FILE *out) const;
 
 private:
-   bool Create(const std::vector<std::string> &includeDirs);
+   bool Create(const std::vector<std::string> &includeDirs, const std::string &precompiledHeader);
+   void DeclareInlineFunctions();
    bool ParseAndRun(const std::string &code, EResult &result);
    void DiscardFailedInput();
 
    clang::Interpreter *fClang; // kept alive to the end of the process: code it ran may still be called
+   bool                fPrecompiled;
 };
 
 } // namespace norrik

@@ -77,7 +77,7 @@ std::string CanonicalPath(const std::string &path)
 
 } // namespace
 
-Session::Session() : fInterpreter(IncludeDirs()), fValid(false), fUnnamedMacros(0), fFileUnits(0)
+Session::Session() : fInterpreter(IncludeDirs(), PrecompiledHeader()), fValid(false), fUnnamedMacros(0), fFileUnits(0)
 {
    if (!fInterpreter.IsValid()) return;
    // The interpreter runs the setup functions of the dictionaries linked in.

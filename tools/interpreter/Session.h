@@ -18,6 +18,8 @@ public:
    Session();
 
    bool IsValid() const { return fValid; }
+   // Whether the declarations came precompiled (the fast start).
+   bool IsPrecompiled() const { return fInterpreter.IsPrecompiled(); }
 
    // One complete input from the prompt: a meta-command or C++ code.
    EStatus ProcessLine(const std::string &line);
