@@ -225,3 +225,30 @@ TEST(RunPrompt, InterruptStopsTheRunningLineAndTheSessionGoesOn)
    EXPECT_EQ(WEXITSTATUS(status), 1);
    EXPECT_EQ(out, "looping\n *** Break *** keyboard interrupt\nafter\n");
 }
+
+// The installed prompt takes its headers, precompiled, from its own place, and
+// still finds them (parsed at start-up) once the installed tree has moved.
+TEST(RunPrompt, InstalledPromptFindsTheInstalledHeaders)
+{
+   const std::string prefix = std::string(NORRIK_BINARY_DIR) + "/tests/prompt/installed";
+   const std::string moved = prefix + "-moved";
+   ASSERT_EQ(std::system(("rm -rf '" + prefix + "' '" + moved + "' && '" + NORRIK_CMAKE_COMMAND + "' --install '" +
+                          NORRIK_BINARY_DIR + "' --prefix '" + prefix + "' > /dev/null")
+                            .c_str()),
+             0);
+   const std::string input = ".class TList\nstd::to_string(5)\n";
+   for (const std::string &place : {prefix, moved}) {
+      if (place == moved) ASSERT_EQ(std::rename(prefix.c_str(), moved.c_str()), 0);
+      std::ofstream(place + "/input.txt") << input;
+      FILE *pipe = popen(("'" + place + "/bin/norrik' -l < '" + place + "/input.txt' 2>&1").c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      std::string out;
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+      EXPECT_EQ(pclose(pipe), 0) << out;
+      EXPECT_TRUE(Contains(out, "declared in " + place + "/include/norrik/TList.h:")) << out;
+      EXPECT_TRUE(Contains(out, "(std::string) \"5\"\n")) << out;
+      for (const char *tree : {"/framework/", "/inc/T"}) EXPECT_FALSE(Contains(out, NORRIK_SOURCE_DIR + std::string(tree))) << out;
+   }
+   std::system(("rm -rf '" + moved + "'").c_str());
+}

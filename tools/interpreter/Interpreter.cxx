@@ -14,12 +14,18 @@
 #include <clang/Frontend/CompilerInstance.h>
 #include <clang/Interpreter/Interpreter.h>
 #include <clang/Lex/Lexer.h>
+#include <clang/Serialization/ASTReader.h>
+#include <clang/Serialization/InMemoryModuleCache.h>
+#include <clang/Serialization/PCHContainerOperations.h>
 #include <clang/Sema/Sema.h>
 #include <llvm/Support/Error.h>
 #include <llvm/Support/TargetSelect.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -213,6 +219,40 @@ std::string Prototype(const clang::CompilerInstance &ci, const clang::CXXMethodD
    return text;
 }
 
+// Whether every header a precompiled header was made from is still where it was
+// and no newer than it: clang 19's interpreter crashes on one that is not (an
+// installed tree moved elsewhere, headers edited after the build).
+class InputFilesCheck : public clang::ASTReaderListener {
+public:
+   explicit InputFilesCheck(std::time_t built) : fBuilt(built), fUsable(true) {}
+   bool needsInputFileVisitation() override { return true; }
+   bool needsSystemInputFileVisitation() override { return true; }
+   bool visitInputFile(llvm::StringRef name, bool, bool, bool) override
+   {
+      struct stat status;
+      fUsable = ::stat(name.str().c_str(), &status) == 0 && status.st_mtime <= fBuilt;
+      return fUsable;
+   }
+   bool Usable() const { return fUsable; }
+
+private:
+   std::time_t fBuilt;
+   bool        fUsable;
+};
+
+bool IsUsable(const std::string &precompiledHeader)
+{
+   struct stat status;
+   if (::stat(precompiledHeader.c_str(), &status) != 0) return false;
+   clang::FileManager files{clang::FileSystemOptions()};
+   clang::InMemoryModuleCache cache;
+   clang::RawPCHContainerReader reader;
+   InputFilesCheck check(status.st_mtime);
+   const bool failed = clang::ASTReader::readASTFileControlBlock(precompiledHeader, files, cache, reader, false, check,
+                                                                 false);
+   return !failed && check.Usable();
+}
+
 } // namespace
 
 Interpreter::Interpreter(const std::vector<std::string> &includeDirs, const std::string &precompiledHeader)
@@ -221,7 +261,8 @@ Interpreter::Interpreter(const std::vector<std::string> &includeDirs, const std:
    llvm::InitializeNativeTarget();
    llvm::InitializeNativeTargetAsmPrinter();
    // A precompiled header that cannot be used (built from other headers) leaves the parsing to the start.
-   if (precompiledHeader.empty() || !Create(includeDirs, precompiledHeader)) Create(includeDirs, "");
+   if (precompiledHeader.empty() || !IsUsable(precompiledHeader) || !Create(includeDirs, precompiledHeader))
+      Create(includeDirs, "");
 }
 
 bool Interpreter::Create(const std::vector<std::string> &includeDirs, const std::string &precompiledHeader)
