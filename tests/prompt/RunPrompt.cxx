@@ -99,16 +99,6 @@ TEST(RunPrompt, FailingMacroGivesStatus1AndTheOthersStillRun)
    EXPECT_TRUE(Contains(run.out, "good ran\n")) << run.out;
 }
 
-TEST(RunPrompt, MacroOnStandardInputIsRun)
-{
-   ProgramRun run = RunNorrik("-", "{\n  TKaEvent event;\n  event.SetRun(12);\n  printf(\"run %d\\n\", event.GetRun());\n}\n");
-   EXPECT_EQ(run.status, 0) << run.out;
-   EXPECT_EQ(run.out, "run 12\n");
-   run = RunNorrik("-", "#include <cstdio>\nint twice(int a) { return 2 * a; }\nprintf(\"%d\\n\", twice(21));\n");
-   EXPECT_EQ(run.status, 0) << run.out;
-   EXPECT_EQ(run.out, "42\n");
-}
-
 TEST(RunPrompt, CommandLineThatIsNotAMacroIsRefused)
 {
    const ProgramRun run = RunNorrik("notamacro.txt", "");
@@ -147,13 +137,21 @@ TEST(RunPrompt, CommandLineHabitsOfTheFrameworksProgram)
 TEST(RunPrompt, StandardInputIsReadAsTypedLinesWithMetaCommands)
 {
    const std::string macro = WriteMacro("fromstdin.C", "void fromstdin() { printf(\"macro ran\\n\"); }\n");
-   const std::string input = ".x " + macro + "\nint typed = 4\ntyped * 2\n.q\nprintf(\"not reached\\n\");\n";
-   ProgramRun run = RunProgram("-", input, "2>/dev/null");
-   EXPECT_EQ(run.status, 0);
-   EXPECT_EQ(run.out, "macro ran\n(int) 8\n");
-   run = RunProgram("-l", ".x nosuchfile.C\nprintf(\"goes on\\n\");\n", "2>/dev/null");
-   EXPECT_EQ(run.status, 1);
-   EXPECT_EQ(run.out, "goes on\n");
+   const struct {
+      std::string args, input;
+      int         status;
+      std::string out;
+   } cases[] = {
+      {"-", "{\n  TKaEvent event;\n  event.SetRun(12);\n  printf(\"run %d\\n\", event.GetRun());\n}\n", 0, "run 12\n"},
+      {"-", "#include <cstdio>\nint twice(int a) { return 2 * a; }\nprintf(\"%d\\n\", twice(21));\n", 0, "42\n"},
+      {"-", ".x " + macro + "\nint typed = 4\ntyped * 2\n.q\nprintf(\"not reached\\n\");\n", 0, "macro ran\n(int) 8\n"},
+      {"-l", ".x nosuchfile.C\nprintf(\"goes on\\n\");\n", 1, "goes on\n"},
+   };
+   for (const auto &c : cases) {
+      const ProgramRun run = RunProgram(c.args, c.input, "2>/dev/null");
+      EXPECT_EQ(run.status, c.status) << c.input;
+      EXPECT_EQ(run.out, c.out) << c.input;
+   }
 }
 
 TEST(RunPrompt, UnbalancedInputIsAnErrorAtTheEnd)
