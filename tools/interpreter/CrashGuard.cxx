@@ -54,7 +54,7 @@ void EnsureAlternateStack()
 
 } // namespace
 
-bool CrashGuard::Run(const std::function<void()> &work)
+bool CrashGuard::Run(const std::function<void()> &work, bool interruptible)
 {
    fSignal.clear();
    // Nested runs (a macro calling back into the prompt) share the outer recovery point.
@@ -68,7 +68,7 @@ bool CrashGuard::Run(const std::function<void()> &work)
    action.sa_flags = SA_ONSTACK | SA_NODEFER;
    sigemptyset(&action.sa_mask);
    for (size_t i = 0; i < sizeof kGuardedSignals / sizeof kGuardedSignals[0]; i++)
-      sigaction(kGuardedSignals[i], &action, &previous[i]);
+      if (interruptible || kGuardedSignals[i] != SIGINT) sigaction(kGuardedSignals[i], &action, &previous[i]);
 
    bool finished = false;
    gCaughtSignal = 0;
@@ -89,7 +89,7 @@ bool CrashGuard::Run(const std::function<void()> &work)
 #endif
    gGuardDepth = 0;
    for (size_t i = 0; i < sizeof kGuardedSignals / sizeof kGuardedSignals[0]; i++)
-      sigaction(kGuardedSignals[i], &previous[i], nullptr);
+      if (interruptible || kGuardedSignals[i] != SIGINT) sigaction(kGuardedSignals[i], &previous[i], nullptr);
    return finished;
 }
 

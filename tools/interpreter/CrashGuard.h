@@ -12,7 +12,8 @@ namespace norrik {
 class CrashGuard {
 public:
    // True if work ran to its end; otherwise Signal() names what stopped it.
-   bool Run(const std::function<void()> &work);
+   // Ctrl-C stops only interruptible work (code of the session, not the compiler's).
+   bool Run(const std::function<void()> &work, bool interruptible = true);
    const std::string &Signal() const { return fSignal; }
 
 private:

@@ -333,19 +333,47 @@ Interpreter::~Interpreter()
 {
 }
 
+// Parses under the crash guard, so that a fault inside the compiler returns to
+// the prompt; null when the code did not compile (errors reported unless quiet)
+// or the compiler crashed (crashed set).
+clang::PartialTranslationUnit *Interpreter::Parse(const std::string &code, bool quiet, bool &crashed)
+{
+   clang::PartialTranslationUnit *unit = nullptr;
+   llvm::Error error = llvm::Error::success();
+   CrashGuard guard;
+   crashed = !guard.Run(
+      [&] {
+         auto parsed = fClang->Parse(code);
+         if (parsed)
+            unit = &*parsed;
+         else
+            error = parsed.takeError();
+      },
+      false);
+   if (crashed) {
+      llvm::consumeError(std::move(error));
+      std::fprintf(stderr, " *** Break *** %s in the compiler: later inputs may fail\n", guard.Signal().c_str());
+      return nullptr;
+   }
+   if (!unit) {
+      if (quiet)
+         llvm::consumeError(std::move(error));
+      else
+         ReportError(std::move(error));
+      DiscardFailedInput();
+   }
+   return unit;
+}
+
 Interpreter::EResult Interpreter::Process(const std::string &code, bool showValue)
 {
    if (!fClang) return kFailure;
    const char last = LastCodeChar(code);
    // A final statement without its ';' is completed, so that it runs as with one.
    const std::string complete = last == '\0' || last == ';' ? code : code + "\n;";
-   auto unit = fClang->Parse(complete);
-   if (!unit) {
-      ReportError(unit.takeError());
-      DiscardFailedInput();
-      return kFailure;
-   }
-   clang::PartialTranslationUnit *run = &*unit;
+   bool crashed = false;
+   clang::PartialTranslationUnit *run = Parse(complete, false, crashed);
+   if (!run) return crashed ? kCrashed : kFailure;
    clang::CompilerInstance &ci = *fClang->getCompilerInstance();
    const std::string shown = showValue && last != ';' && last != '}' && last != '\0'
                                 ? ValueShowingInput(ci, *run, complete)
@@ -355,21 +383,10 @@ Interpreter::EResult Interpreter::Process(const std::string &code, bool showValu
       if (llvm::Error error = fClang->Undo(1)) ReportError(std::move(error));
       clang::DiagnosticsEngine &diagnostics = ci.getDiagnostics();
       diagnostics.setSuppressAllDiagnostics(true);
-      auto showing = fClang->Parse(shown);
+      run = Parse(shown, true, crashed);
       diagnostics.setSuppressAllDiagnostics(false);
-      if (showing) {
-         run = &*showing;
-      } else {
-         llvm::consumeError(showing.takeError());
-         DiscardFailedInput();
-         auto plain = fClang->Parse(complete);
-         if (!plain) {
-            ReportError(plain.takeError());
-            DiscardFailedInput();
-            return kFailure;
-         }
-         run = &*plain;
-      }
+      if (!run && !crashed) run = Parse(complete, false, crashed);
+      if (!run) return crashed ? kCrashed : kFailure;
    }
    if (!run->TheModule) return kSuccess;
    CrashGuard guard;

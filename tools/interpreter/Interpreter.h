@@ -9,6 +9,7 @@
 namespace clang {
 class Interpreter;
 class NamespaceDecl;
+struct PartialTranslationUnit;
 }
 
 namespace norrik {
@@ -53,7 +54,7 @@ public:
 private:
    bool Create(const std::vector<std::string> &includeDirs, const std::string &precompiledHeader);
    void DeclareInlineFunctions();
-   bool ParseAndRun(const std::string &code, EResult &result);
+   clang::PartialTranslationUnit *Parse(const std::string &code, bool quiet, bool &crashed);
    void DiscardFailedInput();
 
    clang::Interpreter *fClang; // kept alive to the end of the process: code it ran may still be called
