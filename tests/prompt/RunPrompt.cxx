@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -249,4 +252,55 @@ TEST(RunPrompt, InstalledPromptFindsTheInstalledHeaders)
       for (const char *tree : {"/framework/", "/inc/T"}) EXPECT_FALSE(Contains(out, NORRIK_SOURCE_DIR + std::string(tree))) << out;
    }
    std::system(("rm -rf '" + moved + "'").c_str());
+}
+
+// On a terminal: the history is on disk as soon as a line is entered, and Ctrl-C
+// at the prompt drops the line being typed without ending the session.
+TEST(RunPrompt, TerminalKeepsHistoryAndCtrlCClearsTheLine)
+{
+   const std::string home = std::string(NORRIK_BINARY_DIR) + "/tests/prompt/home";
+   std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str());
+   int terminal = -1;
+   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+   ASSERT_GE(child, 0);
+   if (child == 0) {
+      setenv("HOME", home.c_str(), 1);
+      setenv("TERM", "dumb", 1);
+      execl(NORRIK_PROGRAM, NORRIK_PROGRAM, "-l", (char *)nullptr);
+      _exit(127);
+   }
+   std::string screen;
+   auto waitFor = [&](const std::string &text) {
+      while (screen.find(text) == std::string::npos) {
+         pollfd ready{terminal, POLLIN, 0};
+         if (poll(&ready, 1, 30000) <= 0) return false;
+         char buffer[512];
+         const ssize_t n = read(terminal, buffer, sizeof buffer);
+         if (n <= 0) return false;
+         screen.append(buffer, n);
+      }
+      return true;
+   };
+   auto type = [&](const std::string &keys) { return write(terminal, keys.data(), keys.size()) == (ssize_t)keys.size(); };
+   ASSERT_TRUE(waitFor("norrik [0] ")) << screen;
+   ASSERT_TRUE(type("printf(\"%d\\n\", 6 * 7);\r"));
+   ASSERT_TRUE(waitFor("42")) << screen;
+   ASSERT_TRUE(waitFor("norrik [1] ")) << screen;
+   std::ifstream history(home + "/.norrik_history");
+   const std::string saved((std::istreambuf_iterator<char>(history)), std::istreambuf_iterator<char>());
+   EXPECT_TRUE(Contains(saved, "printf(\"%d\\n\", 6 * 7);")) << saved;
+
+   ASSERT_TRUE(type("this would not compile"));
+   ASSERT_TRUE(waitFor("compile")) << screen;
+   ASSERT_TRUE(type("\x03"));
+   ASSERT_TRUE(waitFor("norrik [2] ")) << screen;
+   ASSERT_TRUE(type("printf(\"%d\\n\", 7 * 8);\r"));
+   ASSERT_TRUE(waitFor("56")) << screen;
+   ASSERT_TRUE(type(".q\r"));
+   int status = 0;
+   waitpid(child, &status, 0);
+   close(terminal);
+   EXPECT_TRUE(WIFEXITED(status)) << screen;
+   EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
+   EXPECT_FALSE(Contains(screen, "error")) << screen;
 }
