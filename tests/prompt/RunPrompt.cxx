@@ -164,13 +164,29 @@ TEST(RunPrompt, UnbalancedInputIsAnErrorAtTheEnd)
    EXPECT_EQ(run.out, "before\nError in <norrik>: input: the input ends with 1 bracket still open\n");
 }
 
-TEST(RunPrompt, DeepExpressionCompilesOnTheSessionsStack)
+// 100,000 terms compile on the session's stack; beyond it, the compiler's crash
+// comes back to the prompt.
+TEST(RunPrompt, DeepExpressionCompilesOrComesBackToThePrompt)
 {
-   std::string sum = "1";
-   for (int i = 1; i < 100000; i++) sum += "+1";
-   const ProgramRun run = RunNorrik("-l", "int deep = " + sum + ";\ndeep\n");
+   auto sum = [](int terms) {
+      std::string text = "1";
+      for (int i = 1; i < terms; i++) text += "+1";
+      return text;
+   };
+   ProgramRun run = RunNorrik("-l", "int deep = " + sum(100000) + ";\ndeep\n");
    EXPECT_EQ(run.status, 0) << run.out.substr(0, 500);
    EXPECT_EQ(run.out, "(int) 100000\n");
+   // What the compiler held when it crashed is abandoned: a leak checker would report it.
+   const char *sanitizer = std::getenv("ASAN_OPTIONS");
+   const std::string options = sanitizer ? sanitizer : "";
+   setenv("ASAN_OPTIONS", (options + (options.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+   run = RunNorrik("-l", "int deeper = " + sum(600000) + ";\nprintf(\"alive\\n\");\n");
+   if (sanitizer)
+      setenv("ASAN_OPTIONS", sanitizer, 1);
+   else
+      unsetenv("ASAN_OPTIONS");
+   EXPECT_EQ(run.status, 1);
+   EXPECT_EQ(run.out, " *** Break *** segmentation violation in the compiler: later inputs may fail\nalive\n");
 }
 
 TEST(RunPrompt, ListingTheCommandsLoadsNoPartOfTheInterpreter)

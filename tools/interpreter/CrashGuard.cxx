@@ -40,12 +40,16 @@ const char *SignalName(int sig)
 }
 
 // An own stack for the handler, so that a stack overflow is caught too (one per
-// thread that runs code, kept to the end of the process).
+// thread that runs code, kept to the end of the process). A thread that has one
+// already (the address sanitizer gives each thread its own) keeps it.
 void EnsureAlternateStack()
 {
-   static thread_local std::vector<char> *stack = nullptr;
-   if (stack) return;
-   stack = new std::vector<char>(1 << 16);
+   static thread_local bool ensured = false;
+   if (ensured) return;
+   ensured = true;
+   stack_t current{};
+   if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+   auto *stack = new std::vector<char>(1 << 16);
    stack_t ss{};
    ss.ss_sp = stack->data();
    ss.ss_size = stack->size();

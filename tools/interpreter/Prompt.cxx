@@ -15,8 +15,10 @@ namespace norrik {
 namespace {
 
 // clang parses and compiles deep expressions by recursion: the session runs on a
-// stack large enough for any input within the prompt's limits (reserved, not used).
-const size_t kSessionStackBytes = size_t(1) << 30;
+// stack of its own (reserved, used as needed) that holds an expression of 100,000
+// terms; deeper ones overflow into the crash guard. Below 64 MiB, so that the
+// address sanitizer follows a jump out of a signal handler.
+const size_t kSessionStackBytes = size_t(60) << 20;
 
 int RunSession(const PromptOptions &options)
 {
