@@ -55,7 +55,7 @@ int Wait(int pid)
 
 Outcome Norrik(const std::vector<std::string> &args, const std::string &cwd)
 {
-   TempFolder capture;
+   TempFolder capture("cli");
    Outcome outcome;
    outcome.status = Wait(Spawn(args, cwd, capture.File("out"), capture.File("err")));
    outcome.out = ReadFile(capture.File("out"));
@@ -63,23 +63,31 @@ Outcome Norrik(const std::vector<std::string> &args, const std::string &cwd)
    return outcome;
 }
 
+Outcome NorrikWithStdout(const std::vector<std::string> &args, const std::string &path)
+{
+   TempFolder capture;
+   const std::string err = capture.File("err");
+   std::vector<char *> argv = Argv(args);
+   pid_t pid = fork();
+   if (pid == 0) {
+      dup2(open("/dev/null", O_RDONLY), 0);
+      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      if (path.empty())
+         close(1);
+      else
+         dup2(open(path.c_str(), O_WRONLY), 1);
+      execv(argv[0], argv.data());
+      _exit(127);
+   }
+   Outcome outcome;
+   outcome.status = Wait(pid);
+   outcome.err = ReadFile(err);
+   return outcome;
+}
+
 int StartNorrik(const std::vector<std::string> &args)
 {
    return Spawn(args, "", "/dev/null", "/dev/null");
-}
-
-TempFolder::TempFolder()
-{
-   std::string pattern = (std::filesystem::temp_directory_path() / "norrik-cli-XXXXXX").string();
-   if (!mkdtemp(pattern.data()))
-      ADD_FAILURE() << "cannot make a temporary folder";
-   fPath = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-   std::error_code ignored;
-   std::filesystem::remove_all(fPath, ignored);
 }
 
 std::vector<std::string> Entries(const std::string &folder)

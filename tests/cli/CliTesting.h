@@ -3,6 +3,8 @@
 
 // Runs the norrik program in a child process and keeps what it wrote.
 
+#include "ScratchFolder.h"
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ struct Outcome {
 // norrik with args, in folder cwd (empty: the test's own).
 Outcome Norrik(const std::vector<std::string> &args, const std::string &cwd = "");
 
+// norrik with its standard output on the file or device at path, or closed
+// when path is empty; what it wrote on standard error is kept.
+Outcome NorrikWithStdout(const std::vector<std::string> &args, const std::string &path);
+
 // Starts norrik without waiting; returns the child's pid.
 int StartNorrik(const std::vector<std::string> &args);
 // Waits for a child started with StartNorrik; its exit status or 128 + signal.
@@ -26,19 +32,7 @@ int Wait(int pid);
 std::vector<std::string> Entries(const std::string &folder);
 
 // A fresh empty folder, removed with everything in it when the object goes.
-class TempFolder {
-public:
-   TempFolder();
-   ~TempFolder();
-   TempFolder(const TempFolder &) = delete;
-   TempFolder &operator=(const TempFolder &) = delete;
-   const std::string &Path() const { return fPath; }
-   std::string File(const std::string &name) const { return fPath + "/" + name; }
-   std::vector<std::string> Entries() const { return clitest::Entries(fPath); }
-
-private:
-   std::string fPath;
-};
+using TempFolder = KaTesting::ScratchFolder;
 
 std::string SampleSetup();
 std::string ReadFile(const std::string &path);

@@ -6,6 +6,7 @@
 
 #include "G__ci.h"
 #include "TDirectory.h"
+#include "TKaCalibration.h"
 #include "TKaEvent.h"
 
 #include <sys/stat.h>
@@ -27,8 +28,9 @@ namespace {
 // the framework's, the value printer and the standard streams (NorrikPromptHeaders.h, made by the build).
 const char *const kStartupCode = "#include \"NorrikPromptHeaders.h\"\nusing namespace std;\n";
 
-// Keeps libNorrik in every program that runs the prompt: the interpreter calls into it.
+// Keeps libNorrik and libNorrikReco in every program that runs the prompt: the interpreter calls into them.
 TClass *(*const volatile gLibraryAnchor)() = &TKaEvent::Class;
+TClass *(*const volatile gRecoLibraryAnchor)() = &TKaCalibration::Class;
 
 std::string Trim(const std::string &s)
 {
