@@ -379,7 +379,7 @@ TEST_F(PromptSession, WhatIsNoMacroIsRefusedWithAMessage)
 
 TEST_F(PromptSession, ClassShowsTheFrameworksClassesFromTheirDeclarations)
 {
-   for (const char *name : {"TFile", "TCanvas", "TList"}) {
+   for (const char *name : {"TFile", "TCanvas", "TList", "TH1F", "TH1D", "TH2F", "TProfile", "TAxis"}) {
       const Output o = Run(std::string(".class ") + name);
       EXPECT_EQ(o.status, Session::kOk) << name << o.err;
       EXPECT_EQ(o.out.find(std::string("class ") + name + "\n"), o.out.find("class ")) << o.out;
@@ -387,6 +387,10 @@ TEST_F(PromptSession, ClassShowsTheFrameworksClassesFromTheirDeclarations)
       EXPECT_NE(o.out.find(std::string(" ") + name + "::"), std::string::npos) << o.out;
    }
    EXPECT_NE(Run(".class TFile").out.find("static TFile * TFile::Open("), std::string::npos);
+   EXPECT_NE(Run(".class TH1F").out.find("virtual Int_t TH1F::Fill(Double_t x, Double_t w)"), std::string::npos);
+   ASSERT_EQ(Run("TH1F classHist(\"classHist\", \"t\", 10, 0, 10); classHist.Fill(3); classHist.Fill(4, 2);").status,
+             Session::kOk);
+   EXPECT_EQ(Run("classHist.GetEntries()").out, "(Double_t) 2\n");
 }
 
 TEST_F(PromptSession, CompletionOffersTheNamesTheInterpreterKnows)
