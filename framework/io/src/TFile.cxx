@@ -6,6 +6,7 @@
 #include "TKey.h"
 #include "TList.h"
 #include "TMemberInspector.h"
+#include "TROOT.h"
 #include "TStreamerInfo.h"
 #include "Bytes.h"
 #include "RZip.h"
@@ -140,6 +141,7 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
       return;
    }
    gFile = this;
+   gROOT->GetListOfFiles()->Add(this);
    cd();
 }
 
@@ -630,6 +632,7 @@ Bool_t TFile::Publish()
 void TFile::Close(Option_t *)
 {
    if (fD < 0) return;
+   gROOT->GetListOfFiles()->Remove(this);
    if (fWritable) Finish();
    ::close(fD);
    fD = -1;
