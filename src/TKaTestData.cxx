@@ -10,6 +10,7 @@
 
 #include "TBuffer.h"
 #include "TClass.h"
+#include "KaFastPaths.h"
 #include "KaRawRecord.h"
 #include "KaStreamArray.h"
 #include "TKaDetFamily.h"
@@ -33,36 +34,6 @@ ClassImp(TKaTestData)
 
 const Int_t TKaTestData::kKEY;
 const Int_t TKaTestData::kHEADSIZE;
-
-namespace {
-
-// Values are converted in runs of fixed length, which the compiler turns
-// into vector code (AVX2 too, chosen at load time); the rest one by one.
-constexpr Int_t kRun = 64;
-
-__attribute__((target_clones("avx2", "default")))
-void Widen(const UChar_t *__restrict in, Short_t *__restrict out, Int_t n)
-{
-   Int_t i = 0;
-   for (; i + kRun <= n; i += kRun)
-      for (Int_t k = 0; k < kRun; ++k)
-         out[i + k] = in[i + k];
-   for (; i < n; ++i)
-      out[i] = in[i];
-}
-
-__attribute__((target_clones("avx2", "default")))
-void JoinPairs(const UChar_t *__restrict in, Short_t *__restrict out, Int_t n)
-{
-   Int_t i = 0;
-   for (; i + kRun <= n; i += kRun)
-      for (Int_t k = 0; k < kRun; ++k)
-         out[i + k] = Short_t(UShort_t(in[2 * (i + k)] << 8 | in[2 * (i + k) + 1]));
-   for (; i < n; ++i)
-      out[i] = Short_t(UShort_t(in[2 * i] << 8 | in[2 * i + 1]));
-}
-
-} // namespace
 
 // The raw file as an istream that is read one character at a time would see
 // it: a position, the eof/fail/bad states and the same results for reads,
@@ -132,10 +103,11 @@ public:
       const UChar_t *bytes = Fetch(Long64_t(n) * width);
       // The store only grows: a smaller section leaves the rest as it is.
       if (fValues.size() < size_t(n)) fValues.resize(n);
+      const KaFastPaths::Kernels &kernels = KaFastPaths::Current();
       if (width == 2)
-         JoinPairs(bytes, fValues.data(), n);
+         kernels.fJoinPairs(bytes, fValues.data(), n);
       else
-         Widen(bytes, fValues.data(), n);
+         kernels.fWiden(bytes, fValues.data(), n);
       return fValues.data();
    }
 

@@ -110,10 +110,11 @@ TEST_F(FileDamage, DamagedRecordsGiveNoObject)
           for (size_t at : {size_t(208 + 27), size_t(1128 + 44 + 27)}) b[at] = 'X';
        },
        "Error in <TKey::ReadObj>: Unknown class XNamed\n"},
-      {"compressed", [](std::vector<unsigned char> &b) {
+      {"uncompressed data said to be compressed", [](std::vector<unsigned char> &b) {
           for (size_t at : {size_t(208 + 6), size_t(1128 + 44 + 6)}) PutU32(b, at, 40);
        },
-       "Error in <TKey::ReadObj>: key n;1 holds compressed data, which cannot be read\n"},
+       "Error in <TKey::ReadObj>: the compressed data of key n;1 cannot be read: a block is not in the zlib "
+       "format (the only compression this framework reads)\n"},
    };
    for (const Case &c : cases) {
       std::vector<unsigned char> bytes = fGood;

@@ -80,6 +80,7 @@ private:
    std::ofstream fOut;
    std::int64_t  fLength = 0;
    bool          fFailed = false;
+   std::string   fBuffer; // the bytes of the record being written
 };
 
 // Writes the records to a new file; false when it cannot be written.

@@ -10,8 +10,9 @@
 class TBufferFile;
 class TClass;
 
-// A file of the framework's format, uncompressed: header, top directory, one record per key,
-// and on Close the StreamerInfo, keys list and free segments records.
+// A file of the framework's format: header, top directory, one record per key, and on Close
+// the StreamerInfo, keys list and free segments records. Objects are written uncompressed
+// unless the file is given a compression setting (SetCompressionSettings); both are read.
 // A new file is written under a temporary name and appears under its own name on Close;
 // in UPDATE mode new records are appended and the header is rewritten last, so an interrupted
 // write leaves the file as it was at its last Close.
@@ -22,6 +23,7 @@ public:
    typedef std::function<void(TBuffer &)> RecordFiller_t;
 
    static const Int_t kFileVersion = 63206; // format version written in the header
+   enum { kMinZipBytes = 256 };               // objects this long or shorter stay uncompressed
 
 protected:
    Int_t    fD;           // file descriptor, -1 when closed
@@ -41,6 +43,7 @@ protected:
    std::vector<char>           fDirNamePart;    //!key and name of the directory record read from the file
    TList       *fInfoCache;   //!StreamerInfo records found in the file when opened for update
    TBufferFile *fWriteBuffer; //!buffer reused for every record written
+   std::vector<char> fZipBuffer; //!compressed data of the record being written
 
    Bool_t   Init(Bool_t create);
    Bool_t   ReadHeader(Long64_t fileSize);
@@ -48,7 +51,9 @@ protected:
    TKey    *ReadRecordKey(Long64_t seek, Int_t nbytes);
    void     ReadFreeSegments();
    Bool_t   OpenForWriting(const char *fname);
-   TKey    *WriteRecord(TKey *key, const RecordFiller_t &fill);
+   // Streams a record at the key's position (the end of the file); its data are compressed
+   // with the file's setting when compress is set and they are longer than kMinZipBytes.
+   TKey    *WriteRecord(TKey *key, const RecordFiller_t &fill, Bool_t compress = kFALSE);
    TKey    *MakeKey(const char *name, const char *title, const char *classname, Short_t cycle,
                     Long64_t seekPdir, TDirectory *dir);
    void     FillHeader(TBuffer &b) const;
@@ -82,6 +87,11 @@ public:
    virtual Long64_t  GetSize() const;
    Int_t             GetVersion() const { return fVersion; }
    Int_t             GetCompressionSettings() const { return fCompress; }
+   Int_t             GetCompressionAlgorithm() const;
+   Int_t             GetCompressionLevel() const;
+   // 100 * algorithm + level, as 101 for zlib level 1; 0 writes uncompressed records. zlib is the
+   // only algorithm: another one is replaced by zlib at the same level (with a warning).
+   virtual void      SetCompressionSettings(Int_t settings = 101);
    Long64_t          GetSeekFree() const { return fSeekFree; }
    Int_t             GetNbytesFree() const { return fNbytesFree; }
    Int_t             GetNfree() const { return fNfree; }
@@ -98,6 +108,13 @@ public:
    // Streams obj into a new record at the end of the file; the record's key, or null on failure.
    TKey             *WriteObjectRecord(const TObject *obj, const char *name, const char *title, Short_t cycle,
                                        Long64_t seekPdir, TDirectory *dir);
+   // Writes at the end of the file a record whose keylen header bytes (the Nbytes word first)
+   // and objlen data bytes are at record; the data are compressed with setting when that makes
+   // them smaller, and the Nbytes word is set accordingly. The record's Nbytes, or 0 on failure.
+   Int_t             AppendRecord(char *record, Int_t keylen, Int_t objlen, Int_t setting);
+   // Notes a class streamed into a record outside the file's own object writing, so that its
+   // StreamerInfo is written on Close.
+   void              AddClassWritten(const TClass *cl);
    // Classes whose objects were streamed into this file since it was opened.
    const std::vector<const TClass *> &GetClassesWritten() const { return fClassesWritten; }
 

@@ -4,6 +4,8 @@
 #include "TDatime.h"
 #include "TNamed.h"
 
+#include <vector>
+
 class TDirectory;
 class TFile;
 
@@ -44,6 +46,12 @@ public:
    void                SetMotherDir(TDirectory *dir) { fMotherDir = dir; }
    // Records the data length once the data is written.
    void                SetObjlen(Int_t objlen);
+   // Records the data length and the record's size on file, smaller when the data are compressed.
+   void                SetObjlen(Int_t objlen, Int_t nbytes);
+   Bool_t              IsCompressed() const { return fObjlen > fNbytes - fKeylen; }
+   // The record as its reader sees it, into buf: the header, then the data expanded to fObjlen
+   // bytes. kFALSE (reported) when the record cannot be read or does not match the key.
+   Bool_t              ReadRecord(std::vector<char> &buf);
 
    virtual void        FillBuffer(TBuffer &b) const;
    // Reads a header; kFALSE (and the key left unusable) when the bytes cannot be a header.

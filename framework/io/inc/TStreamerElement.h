@@ -125,4 +125,5 @@ public:
    ClassDef(TStreamerObjectPointer, 2) // Streamer element of type pointer to a TObject
 };
 
+
 #endif

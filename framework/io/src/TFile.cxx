@@ -7,6 +7,8 @@
 #include "TList.h"
 #include "TMemberInspector.h"
 #include "TStreamerInfo.h"
+#include "Bytes.h"
+#include "RZip.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -93,7 +95,7 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
      fCompress(0), fInfoCache(nullptr), fWriteBuffer(nullptr)
 {
    fFile = this;
-   if (compress != 0) Warning("TFile", "compression is not supported: file %s is written uncompressed", GetName());
+   if (compress != 0) SetCompressionSettings(compress);
    fOption = option ? option : "";
    fOption.ToUpper();
    if (fOption == "NEW") fOption = "CREATE";
@@ -397,7 +399,7 @@ Bool_t TFile::WriteAt(const char *buf, Long64_t len, Long64_t pos)
    return kTRUE;
 }
 
-TKey *TFile::WriteRecord(TKey *key, const RecordFiller_t &fill)
+TKey *TFile::WriteRecord(TKey *key, const RecordFiller_t &fill, Bool_t compress)
 {
    if (!fWriteBuffer) fWriteBuffer = new RecordBuffer(fClassesWritten);
    TBufferFile &b = *fWriteBuffer;
@@ -415,16 +417,61 @@ TKey *TFile::WriteRecord(TKey *key, const RecordFiller_t &fill)
       fWriteBuffer = nullptr;
       return nullptr;
    }
-   key->SetObjlen((Int_t)(total - keylen));
+   Int_t objlen = (Int_t)(total - keylen);
+   key->SetObjlen(objlen);
    b.SetBufferOffset(0);
    key->FillBuffer(b);
    b.SetBufferOffset((Int_t)total);
-   if (!WriteAt(b.Buffer(), total, key->GetSeekKey())) {
+   Int_t setting = compress && objlen > kMinZipBytes ? fCompress : 0;
+   Int_t nbytes = AppendRecord(b.Buffer(), keylen, objlen, setting);
+   if (!nbytes) {
       delete key;
       return nullptr;
    }
-   fEND = std::max(fEND, key->GetSeekKey() + total);
+   key->SetObjlen(objlen, nbytes);
    return key;
+}
+
+Int_t TFile::AppendRecord(char *record, Int_t keylen, Int_t objlen, Int_t setting)
+{
+   Int_t zipped = ROOT::Internal::ZipRecord(setting, record + keylen, objlen, fZipBuffer);
+   Int_t nbytes = keylen + (zipped > 0 ? zipped : objlen);
+   char *at = record;
+   tobuf(at, (UInt_t)nbytes);
+   Bool_t written = zipped > 0 ? WriteAt(record, keylen, fEND) && WriteAt(fZipBuffer.data(), zipped, fEND + keylen)
+                               : WriteAt(record, nbytes, fEND);
+   if (fZipBuffer.capacity() > (size_t)4 * ROOT::Internal::kMAXZIPBUF) std::vector<char>().swap(fZipBuffer);
+   if (!written) return 0;
+   fEND += nbytes;
+   return nbytes;
+}
+
+void TFile::AddClassWritten(const TClass *cl)
+{
+   if (cl && std::find(fClassesWritten.begin(), fClassesWritten.end(), cl) == fClassesWritten.end())
+      fClassesWritten.push_back(cl);
+}
+
+Int_t TFile::GetCompressionAlgorithm() const
+{
+   return ROOT::Internal::CompressionAlgorithm(fCompress);
+}
+
+Int_t TFile::GetCompressionLevel() const
+{
+   return ROOT::Internal::CompressionLevel(fCompress);
+}
+
+void TFile::SetCompressionSettings(Int_t settings)
+{
+   Int_t algorithm = ROOT::Internal::CompressionAlgorithm(settings);
+   Int_t level = std::min(ROOT::Internal::CompressionLevel(settings), 9);
+   if (algorithm > 1 && level > 0) {
+      Warning("SetCompressionSettings", "compression algorithm %d is not available: file %s uses zlib level %d",
+              algorithm, GetName(), level);
+      algorithm = 1;
+   }
+   fCompress = level > 0 ? 100 * algorithm + level : 0;
 }
 
 TKey *TFile::WriteObjectRecord(const TObject *obj, const char *name, const char *title, Short_t cycle,
@@ -435,10 +482,13 @@ TKey *TFile::WriteObjectRecord(const TObject *obj, const char *name, const char 
       return nullptr;
    }
    TKey *key = MakeKey(name, title, obj->ClassName(), cycle, seekPdir, dir);
-   return WriteRecord(key, [obj](TBuffer &b) {
-      b.MapObject(obj);
-      const_cast<TObject *>(obj)->Streamer(b);
-   });
+   return WriteRecord(
+      key,
+      [obj](TBuffer &b) {
+         b.MapObject(obj);
+         const_cast<TObject *>(obj)->Streamer(b);
+      },
+      kTRUE);
 }
 
 void TFile::WriteStreamerInfo()
@@ -453,10 +503,13 @@ void TFile::WriteStreamerInfo()
    }
    TKey *key = MakeKey("StreamerInfo", kInfoTitle, "TList", 1, fBEGIN, this);
    std::vector<const TClass *> classes = fClassesWritten;
-   key = WriteRecord(key, [&infos](TBuffer &b) {
-      b.MapObject(&infos);
-      infos.Streamer(b);
-   });
+   key = WriteRecord(
+      key,
+      [&infos](TBuffer &b) {
+         b.MapObject(&infos);
+         infos.Streamer(b);
+      },
+      kTRUE);
    // The bookkeeping records are not objects of the file: keep the list of their classes out.
    fClassesWritten = classes;
    if (!key) return;

@@ -6,6 +6,9 @@
 #include "TFile.h"
 #include "TFree.h"
 #include "TMemberInspector.h"
+#include "RZip.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <vector>
@@ -104,25 +107,55 @@ Bool_t TKey::SameRecord(const TKey &other) const
           fName == other.fName;
 }
 
-TObject *TKey::ReadObj()
+void TKey::SetObjlen(Int_t objlen, Int_t nbytes)
+{
+   fObjlen = objlen;
+   fNbytes = nbytes;
+}
+
+Bool_t TKey::ReadRecord(std::vector<char> &buf)
 {
    TFile *file = GetFile();
    if (!file) {
       Error("ReadObj", "key %s;%d is not attached to a file", GetName(), fCycle);
-      return nullptr;
+      return kFALSE;
    }
-   if (fObjlen != fNbytes - fKeylen) {
-      Error("ReadObj", "key %s;%d holds compressed data, which cannot be read", GetName(), fCycle);
-      return nullptr;
+   Long64_t stored = (Long64_t)fNbytes - fKeylen;
+   if (IsCompressed() && ((Long64_t)fObjlen > stored * ROOT::Internal::kMaxZipRatio ||
+                          (Long64_t)fKeylen + fObjlen > kMaxInt)) {
+      Error("ReadObj", "key %s;%d gives %d bytes of data for %lld compressed bytes: the key is damaged", GetName(),
+            fCycle, fObjlen, stored);
+      return kFALSE;
    }
    std::vector<char> record(fNbytes);
-   if (file->ReadBuffer(record.data(), fSeekKey, fNbytes)) return nullptr;
+   if (file->ReadBuffer(record.data(), fSeekKey, fNbytes)) return kFALSE;
    TBufferFile b(TBuffer::kRead, fNbytes, record.data(), kFALSE);
    TKey header;
    if (!header.ReadKeyBuffer(b, fNbytes) || !header.SameRecord(*this)) {
       Error("ReadObj", "the record at %lld does not match key %s;%d", fSeekKey, GetName(), fCycle);
-      return nullptr;
+      return kFALSE;
    }
+   if (!IsCompressed()) {
+      buf.swap(record);
+      return kTRUE;
+   }
+   buf.resize((size_t)fKeylen + fObjlen);
+   std::copy(record.begin(), record.begin() + fKeylen, buf.begin());
+   if (const char *why = ROOT::Internal::UnzipRecord(record.data() + fKeylen, (Int_t)stored, buf.data() + fKeylen,
+                                                     fObjlen)) {
+      Error("ReadObj", "the compressed data of key %s;%d cannot be read: %s", GetName(), fCycle, why);
+      return kFALSE;
+   }
+   return kTRUE;
+}
+
+TObject *TKey::ReadObj()
+{
+   std::vector<char> record;
+   if (!ReadRecord(record)) return nullptr;
+   Int_t length = (Int_t)record.size();
+   TBufferFile b(TBuffer::kRead, length, record.data(), kFALSE);
+   b.SetBufferOffset(fKeylen);
    TClass *cl = TClass::GetClass(fClassName.Data());
    if (!cl) {
       Error("ReadObj", "Unknown class %s", fClassName.Data());
@@ -134,11 +167,15 @@ TObject *TKey::ReadObj()
       return nullptr;
    }
    b.MapObject(obj);
+   // Objects read may need to know where they came from (a tree reads its baskets later).
+   TDirectory *previous = gDirectory;
+   gDirectory = fMotherDir;
    obj->Streamer(b);
+   gDirectory = previous;
    // A damaged stream (the buffer reports it) or one that its streamer does not read to the end:
    // the object is dropped with what it owns, as a caller would drop it.
    Bool_t bad = b.IsBad();
-   if (!bad && b.Length() != fNbytes) {
+   if (!bad && b.Length() != length) {
       Error("ReadObj", "object %s;%d of class %s has %d bytes in the file, but its streamer read %d",
             GetName(), fCycle, fClassName.Data(), fObjlen, b.Length() - fKeylen);
       bad = kTRUE;

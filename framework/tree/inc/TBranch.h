@@ -1,0 +1,95 @@
+#ifndef ROOT_TBranch
+#define ROOT_TBranch
+
+#include "TAttFill.h"
+#include "TNamed.h"
+
+#include <vector>
+
+class TBasket;
+class TLeaf;
+class TObjArray;
+class TTree;
+
+// A column group of a tree: the leaves of one leaf list, written entry after entry into
+// baskets of fBasketSize bytes; each full basket goes to the file as its own record. Reading
+// loads the basket holding the entry asked for, one basket at a time.
+class TBranch : public TNamed, public TAttFill {
+protected:
+   Int_t      fCompress;       // compression setting of the baskets
+   Int_t      fBasketSize;     // size of a basket's buffer
+   Int_t      fEntryOffsetLen; // initial length of the entry offset table, 0 for fixed-size entries
+   Int_t      fWriteBasket;    // number of baskets written
+   Long64_t   fEntryNumber;    // entries filled
+   Int_t      fOffset;         // offset of this branch
+   Int_t      fMaxBaskets;     // length of the basket tables as written
+   Int_t      fSplitLevel;     // branch split level
+   Long64_t   fEntries;        // number of entries
+   Long64_t   fFirstEntry;     // number of the first entry
+   Long64_t   fTotBytes;       // bytes of all baskets before compression, headers included
+   Long64_t   fZipBytes;       // bytes of all baskets on file
+   TObjArray *fBranches;       // sub-branches (none)
+   TObjArray *fLeaves;         // the leaves, owned
+   TObjArray *fBaskets;        // baskets kept in the object (none: all are records)
+   std::vector<Int_t>    fBasketBytes; // size of each basket's record
+   std::vector<Long64_t> fBasketEntry; // first entry of each basket, then the number of entries
+   std::vector<Long64_t> fBasketSeek;  // position of each basket's record
+   TString    fFileName;       // file of the baskets ("" for the tree's own)
+
+   TTree     *fTree;           //!tree holding the branch
+   char      *fAddress;        //!the user's memory for an entry, null for the leaves' own
+   TBasket   *fBasket;         //!the basket being filled, or the one read last
+   Int_t      fReadBasket;     //!index of the basket in fBasket when reading, -1 for none
+   Long64_t   fReadEntry;      //!entry read last, -1 for none
+   Bool_t     fDamaged;        //!a basket failed to read: refused from then on
+
+   Bool_t     ParseLeafList(const char *leaflist);
+   Int_t      FixedEntrySize() const;
+   Bool_t     IsVariableSize() const { return fEntryOffsetLen > 0; }
+   Bool_t     WriteBasket();
+   Int_t      FindBasket(Long64_t entry) const;
+   Bool_t     LoadBasket(Int_t index);
+   // Whether the tables read from the file describe baskets that can be looked up.
+   Bool_t     CheckTables();
+
+public:
+   TBranch();
+   TBranch(TTree *tree, const char *name, void *address, const char *leaflist, Int_t basketsize = 32000,
+           Int_t compress = -1);
+   virtual ~TBranch();
+
+   // Appends the current entry to the basket, writing the basket once it is full; the bytes added.
+   virtual Int_t Fill();
+   // Reads entry into the leaves' addresses; the bytes read, 0 past the end, -1 on a damaged basket.
+   virtual Int_t GetEntry(Long64_t entry, Int_t getall = 0);
+   // Writes the basket being filled if it holds entries.
+   virtual Int_t FlushBaskets();
+
+   virtual void  SetAddress(void *add);
+   char         *GetAddress() const { return fAddress; }
+   Int_t         GetBasketSize() const { return fBasketSize; }
+   Int_t         GetCompressionSettings() const { return fCompress; }
+   Int_t         GetEntryOffsetLen() const { return fEntryOffsetLen; }
+   Long64_t      GetEntries() const { return fEntries; }
+   TObjArray    *GetListOfLeaves() const { return fLeaves; }
+   TObjArray    *GetListOfBranches() const { return fBranches; }
+   TLeaf        *GetLeaf(const char *name) const;
+   Int_t         GetMaxBaskets() const { return fMaxBaskets; }
+   Int_t         GetWriteBasket() const { return fWriteBasket; }
+   Long64_t      GetTotBytes() const { return fTotBytes; }
+   Long64_t      GetZipBytes() const { return fZipBytes; }
+   Long64_t      GetBasketSeek(Int_t i) const;
+   Long64_t      GetReadEntry() const { return fReadEntry; }
+   TTree        *GetTree() const { return fTree; }
+   void          SetTree(TTree *tree) { fTree = tree; }
+   virtual void  SetBasketSize(Int_t size);
+   // After reading: attaches the branch to its tree and checks its tables and leaves.
+   Bool_t        Attach(TTree *tree);
+
+   virtual void  Print(Option_t *option = "") const;
+   virtual void  ResetAddress() { SetAddress(nullptr); }
+
+   ClassDef(TBranch, 13) // Branch descriptor
+};
+
+#endif
