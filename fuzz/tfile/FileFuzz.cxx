@@ -3,6 +3,7 @@
 // the object read: run with -detect_leaks=0.
 #include "TError.h"
 #include "TFile.h"
+#include "TH1.h"
 #include "TKey.h"
 #include "TList.h"
 #include "TNamed.h"
@@ -26,10 +27,30 @@ bool Save(const uint8_t *data, size_t size)
    return std::fclose(out) == 0 && ok;
 }
 
+// A histogram read is used as a program would: every cell, the statistics, a fill, a copy.
+void Use(TH1 &h)
+{
+   double sum = 0, stats[TH1::kNstat] = {0};
+   for (Int_t bin = -1; bin <= h.GetNcells(); bin++) sum += h.GetBinContent(bin) + h.GetBinError(bin);
+   h.GetStats(stats);
+   sum += h.GetMean() + h.GetStdDev(2) + h.Integral() + h.GetMaximum() + h.GetMinimum() + h.GetMaximumBin();
+   h.Fill(0.5);
+   h.Fill(0.5, 2.0);
+   if (h.GetDimension() == 2) h.Fill(0.5, 0.5, 2.0);
+   delete h.Clone("copy");
+   h.Add(&h);
+   h.Scale(0.5);
+   if (sum == 1234.5) std::fputc('.', stderr); // keeps the reads from being optimised away
+}
+
 void ReadAll(TFile &file)
 {
    TList *keys = file.GetListOfKeys();
-   for (Int_t i = 0; i < keys->GetSize(); i++) delete ((TKey *)keys->At(i))->ReadObj();
+   for (Int_t i = 0; i < keys->GetSize(); i++) {
+      TObject *obj = ((TKey *)keys->At(i))->ReadObj();
+      if (auto *h = dynamic_cast<TH1 *>(obj)) Use(*h);
+      delete obj;
+   }
    delete file.GetStreamerInfoList();
 }
 
@@ -38,6 +59,7 @@ void ReadAll(TFile &file)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
    gErrorIgnoreLevel = kFatal; // damaged input is expected: keep the error lines out of the log
+   TH1::AddDirectory(kFALSE);  // histograms read stay the fuzzer's
    // In memory where there is such a folder: the update step syncs the file on every input.
    std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
    gPath = folder + "/norrik-fuzz-tfile-" + std::to_string(getpid()) + ".root";

@@ -270,11 +270,11 @@ public:
    TH1F(const TH1F &h);
    TH1F &operator=(const TH1F &h);
    virtual ~TH1F();
-   virtual Int_t Fill(Double_t x)
+   virtual Int_t Fill(Double_t x) final
    {
       return FillOne(x, [this](Int_t bin) { ++fArray[bin]; });
    }
-   virtual Int_t Fill(Double_t x, Double_t w)
+   virtual Int_t Fill(Double_t x, Double_t w) final
    {
       return FillWeighted(x, w, [this](Int_t bin, Double_t weight) { AddToCell(bin, weight); });
    }
@@ -312,11 +312,11 @@ public:
    TH1I(const TH1I &h);
    TH1I &operator=(const TH1I &h);
    virtual ~TH1I();
-   virtual Int_t Fill(Double_t x)
+   virtual Int_t Fill(Double_t x) final
    {
       return FillOne(x, [this](Int_t bin) { ++fArray[bin]; });
    }
-   virtual Int_t Fill(Double_t x, Double_t w)
+   virtual Int_t Fill(Double_t x, Double_t w) final
    {
       return FillWeighted(x, w, [this](Int_t bin, Double_t weight) { AddToCell(bin, weight); });
    }
@@ -324,7 +324,8 @@ public:
    ClassDef(TH1I, 3) // 1-Dim histograms (one 32 bits integer per channel)
 };
 
-// The fills, inline so that the leaf classes fill their arrays directly.
+// The fills, inline so that the leaf classes fill their arrays directly (their Fill is final:
+// a loop over a TH1F or TH1I fills without a virtual call).
 template <class AddOne>
 inline Int_t TH1::FillOne(Double_t x, AddOne addOne)
 {

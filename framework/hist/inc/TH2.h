@@ -72,11 +72,11 @@ public:
    TH2F &operator=(const TH2F &h);
    virtual ~TH2F();
    using TH2::Fill;
-   virtual Int_t Fill(Double_t x, Double_t y)
+   virtual Int_t Fill(Double_t x, Double_t y) final
    {
       return FillOne2(x, y, [this](Int_t bin) { ++fArray[bin]; });
    }
-   virtual Int_t Fill(Double_t x, Double_t y, Double_t w)
+   virtual Int_t Fill(Double_t x, Double_t y, Double_t w) final
    {
       return FillWeighted2(x, y, w, [this](Int_t bin, Double_t weight) { AddToCell(bin, weight); });
    }
@@ -99,11 +99,11 @@ public:
    TH2D &operator=(const TH2D &h);
    virtual ~TH2D();
    using TH2::Fill;
-   virtual Int_t Fill(Double_t x, Double_t y)
+   virtual Int_t Fill(Double_t x, Double_t y) final
    {
       return FillOne2(x, y, [this](Int_t bin) { ++fArray[bin]; });
    }
-   virtual Int_t Fill(Double_t x, Double_t y, Double_t w)
+   virtual Int_t Fill(Double_t x, Double_t y, Double_t w) final
    {
       return FillWeighted2(x, y, w, [this](Int_t bin, Double_t weight) { AddToCell(bin, weight); });
    }
