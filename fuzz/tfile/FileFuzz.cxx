@@ -4,6 +4,7 @@
 #include "TError.h"
 #include "TFile.h"
 #include "TH1.h"
+#include "TH2.h"
 #include "TKey.h"
 #include "TList.h"
 #include "TNamed.h"
@@ -36,7 +37,7 @@ void Use(TH1 &h)
    sum += h.GetMean() + h.GetStdDev(2) + h.Integral() + h.GetMaximum() + h.GetMinimum() + h.GetMaximumBin();
    h.Fill(0.5);
    h.Fill(0.5, 2.0);
-   if (h.GetDimension() == 2) h.Fill(0.5, 0.5, 2.0);
+   if (auto *h2 = dynamic_cast<TH2 *>(&h)) h2->Fill(0.5, 0.5, 2.0);
    delete h.Clone("copy");
    h.Add(&h);
    h.Scale(0.5);

@@ -22,4 +22,6 @@ cmp "$work/pkgconfig.out" "$work/cmake.out"
 "$prefix/bin/norrik" simulate "$work/run.raw" --records 3 >/dev/null
 "$prefix/bin/norrik" headers "$work/run.raw" >/dev/null
 grep -q '^hits 1$' "$work/pkgconfig.out"
+grep -q "^histogram entries 4 mean 11.6667$" "$work/pkgconfig.out"
+grep -q "^picture written$" "$work/pkgconfig.out"
 echo "installed package works"
