@@ -4,17 +4,12 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { captureConsole } from './Diagnostics.mjs';
 
 const [modules, rootFile, expectedFile] = process.argv.slice(2);
 const failures = [];
 const fail = msg => { if (failures.length < 50) failures.push(msg); };
-const diagnostics = [];
-for (const level of ['log', 'warn', 'error', 'info', 'debug']) {
-   const original = console[level];
-   console[level] = (...args) => diagnostics.push(`${level}: ${args.join(' ')}`);
-   console[level].original = original;
-}
-const report = (...args) => console.log.original(...args);
+const { diagnostics, report } = captureConsole();
 
 const jsroot = await import(pathToFileURL(join(modules, 'jsroot', 'modules', 'main.mjs')).href);
 const expected = JSON.parse(readFileSync(expectedFile, 'utf8'));

@@ -13,6 +13,7 @@
 #include "TNamed.h"
 
 #include <type_traits>
+#include <vector>
 
 class TDirectory;
 class TList;
@@ -75,6 +76,10 @@ protected:
 
    // Sets the cell count and the storage from the axes, joins the current directory.
    void             Build();
+   // Takes the name; the number of bins to use (1, with a warning, for none).
+   Int_t            CheckedBins(const char *name, Int_t nbins);
+   // Edges given in single precision, in double (none for no bins or no array).
+   static std::vector<Double_t> EdgesOf(Int_t nbins, const Float_t *edges);
    // The fill of one point (with weight w) given how to add to a cell.
    template <class AddOne>
    Int_t            FillOne(Double_t x, AddOne addOne);

@@ -23,7 +23,8 @@ protected:
    TH2(const char *name, const char *title, Int_t nbinsx, const Double_t *xbins, Int_t nbinsy, const Double_t *ybins);
    TH2(const char *name, const char *title, Int_t nbinsx, const Float_t *xbins, Int_t nbinsy, const Float_t *ybins);
 
-   void SetYBins(Int_t nbinsy, Double_t ylow, Double_t yup);
+   // The y axis (edges ybins, else equal bins on [ylow, yup]) and the cells of both.
+   void SetYBins(Int_t nbinsy, const Double_t *ybins, Double_t ylow, Double_t yup);
 
    template <class AddOne>
    Int_t FillOne2(Double_t x, Double_t y, AddOne addOne);
