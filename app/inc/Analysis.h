@@ -4,8 +4,11 @@
 #include "RunInput.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TKaCalibration;
 
 namespace norrik {
 
@@ -14,17 +17,23 @@ namespace norrik {
 // file at fault; no output file is left under its final name then.
 
 // Pedestal run: AddPed (or CalcPed) on every pedestal record, then the
-// pedestal file of every family, named after the run.
+// pedestal file of every family, named after the run; in the same pass the
+// calibration (noise, common mode, bad channels), written beside them when
+// the run is long enough for it.
 struct PedestalJob {
    std::string rawFile;
    std::string setupFolder;
    std::string outputFolder = ".";
    bool weighted = false; // CalcPed instead of AddPed
+   bool keepGoing = false; // past damaged records (RunInput::KeepGoing)
    long long run = -1;    // run number in the file names; -1: the records' own
 
    long long records = 0;
    long long pedestalRecords = 0;
    std::vector<std::string> written;
+   std::shared_ptr<TKaCalibration> calibration; // null when the run is too short
+   std::string calibrationFile;                 // written
+   std::string noCalibration;                   // why there is none
 
    bool Run(std::string &error);
    void Report(FILE *out) const;
@@ -39,6 +48,9 @@ struct SignalJob {
    long long pedestalRun = -1; // -1: the only complete run in pedestalFolder
    std::string hitFile;        // "-": standard output; empty: Hits_Run<run>.txt
    double cut = -1;            // below 0: the detectors' own cut
+   std::string calibrationFile; // with one: hits by S/N, pedestals from the calibration
+   double snCut = 5;            // in noise widths
+   bool keepGoing = false;     // past damaged records (RunInput::KeepGoing)
 
    long long records = 0;
    long long signalRecords = 0;
@@ -65,6 +77,9 @@ struct SummaryJob {
    std::string pedestalFolder; // empty: pedestals from the file's pedestal records
    long long pedestalRun = -1;
    double cut = -1;
+   std::string calibrationFile; // with one: hits by S/N, pedestal and noise from the calibration
+   double snCut = 5;
+   bool keepGoing = false; // past damaged records (RunInput::KeepGoing)
 
    RawFacts facts;
    long long signalRecordsAnalysed = 0;

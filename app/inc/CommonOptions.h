@@ -41,6 +41,24 @@ inline void AddCutOption(Options &options, double *cut)
                      cut);
 }
 
+// Hits by signal-to-noise with the calibration of a pedestal run.
+inline void AddCalibrationOptions(Options &options, std::string *file, double *snCut)
+{
+   options.AddString("calibration", "FILE",
+                     "calibration file of a pedestal run (Calib_Run<run>.root, written by 'norrik pedestal'):\n"
+                     "pedestals and common mode from it, hits by signal-to-noise",
+                     file);
+   options.AddDouble("sn-cut", "hit threshold in noise widths with --calibration (default: 5)", snCut);
+}
+
+inline void AddKeepGoingOption(Options &options, bool *keepGoing)
+{
+   options.AddFlag("keep-going",
+                   "past damaged records: stop at the last complete one before a record cut off, pass over one "
+                   "whose next record lies where its size says; each is told on standard error",
+                   keepGoing);
+}
+
 } // namespace norrik
 
 #endif

@@ -1,7 +1,12 @@
 #include "Analysis.h"
 
+#include "CalibrationFiles.h"
 #include "PedestalFiles.h"
 #include "PendingFile.h"
+#include "SetupFolder.h"
+
+#include "TKaCalibration.h"
+#include "TKaCalibrator.h"
 
 #include "TKaDetFamily.h"
 #include "TKaEvent.h"
@@ -30,6 +35,8 @@ bool PedestalJob::Run(std::string &error)
    if (!CheckFolder(outputFolder, error))
       return false;
    RunInput input;
+   if (keepGoing)
+      input.KeepGoing("pedestal");
    if (!input.Prepare(setupFolder, rawFile, error))
       return false;
    if (input.Facts().byType[kpedestal] == 0) {
@@ -37,10 +44,17 @@ bool PedestalJob::Run(std::string &error)
       return false;
    }
    int recordsRun = 0;
+   TKaCalibrator calibrator;
+   TString why;
+   if (!calibrator.Begin(&input.Event(), why)) {
+      error = setupFolder + ": " + why.Data();
+      return false;
+   }
    bool readAll = input.ReadAll(
       [&](TKaEvent &event) {
          if (event.GetDataType() != kpedestal)
             return;
+         calibrator.AddRecord();
          if (weighted)
             event.CalcPed();
          else
@@ -53,10 +67,12 @@ bool PedestalJob::Run(std::string &error)
       return false;
    const int fileRun = run >= 0 ? static_cast<int>(run) : recordsRun;
    std::array<PendingFile, 3> files;
+   std::vector<std::string> inputs = SetupFolder(setupFolder).Files();
+   inputs.push_back(rawFile);
    for (int i = 0; i < 3; ++i) {
-      if (!files[i].Create(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), error))
+      if (!CheckOutputIsNoInput(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), inputs, error) ||
+          !files[i].CreateForWriter(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), PendingFile::kInOrder, error))
          return false;
-      files[i].CloseFd();
       std::string temp = files[i].TempPath();
       TKaDetFamily *family = input.Event().GetFamily(kFamilyIDs[i]);
       if (!family || !family->WritePedFile(temp.data())) {
@@ -64,10 +80,23 @@ bool PedestalJob::Run(std::string &error)
          return false;
       }
    }
+   calibration.reset(calibrator.Finish(why));
+   if (!calibration)
+      noCalibration = why.Data();
+   // The three files replace those of the same run together.
+   PedestalFolderLock lock(outputFolder, PedestalFolderLock::kPublish);
    for (PendingFile &file : files) {
       if (!file.Commit(error))
          return false;
       written.push_back(file.FinalPath());
+   }
+   if (calibration) {
+      calibration->SetRun(fileRun);
+      calibrationFile = CalibrationFile(outputFolder, fileRun);
+      if (!calibration->WriteFile(calibrationFile.c_str(), why)) {
+         error = calibrationFile + ": " + why.Data();
+         return false;
+      }
    }
    return true;
 }
@@ -78,6 +107,12 @@ void PedestalJob::Report(FILE *out) const
                 rawFile.c_str(), weighted ? "CalcPed" : "AddPed");
    for (const std::string &file : written)
       std::fprintf(out, "pedestal: wrote %s\n", file.c_str());
+   if (!calibration) {
+      std::fprintf(stderr, "pedestal: no calibration: %s\n", noCalibration.c_str());
+      return;
+   }
+   std::fprintf(out, "pedestal: wrote the calibration %s\n", calibrationFile.c_str());
+   PrintCalibrationTable(*calibration, out);
 }
 
 } // namespace norrik

@@ -1,12 +1,15 @@
 #include "Analysis.h"
 
+#include "CalibrationFiles.h"
 #include "EventWalk.h"
 #include "InputFile.h"
 #include "OutputBuffer.h"
 #include "PedestalFiles.h"
 #include "PendingFile.h"
+#include "SetupFolder.h"
 #include "StdoutDiversion.h"
 
+#include "TKaCalibration.h"
 #include "TKaDetHit.h"
 #include "TKaPad.h"
 
@@ -204,11 +207,15 @@ bool ReadPedestals(TKaEvent &event, const std::string &dir, long long runOrAuto,
       }
       run = runs.front();
    }
+   PedestalFolderLock lock(dir, PedestalFolderLock::kRead);
    for (int id : kFamilyIDs) {
       std::string file = PedestalFile(dir, id, static_cast<int>(run));
       if (!CheckInputFile(file, error))
          return false;
-      if (TKaDetFamily *family = event.GetFamily(id))
+      TKaDetFamily *family = event.GetFamily(id);
+      if (family && !CheckPedestalFile(*family, file, error))
+         return false;
+      if (family)
          family->ReadPedFile(file.data());
    }
    return true;
@@ -232,19 +239,32 @@ bool SignalJob::Run(std::string &error)
       }
    }
    RunInput input;
-   if (!input.Prepare(setupFolder, rawFile, error))
+   if (keepGoing)
+      input.KeepGoing("signal");
+   if (!input.Open(setupFolder, rawFile, error))
       return false;
-   long long usedRun = -1;
-   if (!ReadPedestals(input.Event(), pedestalFolder, pedestalRun, usedRun, error))
-      return false;
-   pedestalRun = usedRun;
+   std::unique_ptr<TKaCalibration> calibration;
+   SNHits snHits;
+   if (!calibrationFile.empty()) {
+      calibration = LoadCalibration(calibrationFile, input.Event(), error);
+      if (!calibration || !snHits.Bind(input.Event(), *calibration, snCut, error))
+         return false;
+   } else {
+      long long usedRun = -1;
+      if (!ReadPedestals(input.Event(), pedestalFolder, pedestalRun, usedRun, error))
+         return false;
+      pedestalRun = usedRun;
+   }
    if (cut >= 0)
       SetCut(input.Event(), cut);
    if (hitFile.empty())
       hitFile = "Hits_Run" + std::to_string(input.Facts().firstRun) + ".txt";
 
+   std::vector<std::string> inputs = input.Inputs();
+   for (int id : kFamilyIDs)
+      inputs.push_back(PedestalFile(pedestalFolder, id, static_cast<int>(pedestalRun)));
    PendingFile file;
-   if (!toStdout && !file.Create(hitFile, error))
+   if (!toStdout && (!CheckOutputIsNoInput(hitFile, inputs, error) || !file.Create(hitFile, error)))
       return false;
    OutputBuffer out(toStdout ? diversion->OriginalFd() : file.Fd());
    HitTable table(out);
@@ -252,14 +272,21 @@ bool SignalJob::Run(std::string &error)
       [&](TKaEvent &event) {
          if (event.GetDataType() != kSIGNAL)
             return;
-         event.FillData();
+         if (calibration)
+            snHits.Fill();
+         else
+            event.FillData();
          ++signalRecords;
          table.Write(event);
       },
       "signal", records, error);
    hits = table.Hits();
-   if (!readAll)
+   if (!readAll) {
+      if (toStdout && out.Flush() && signalRecords > 0)
+         error += "; the hits of the " + std::to_string(signalRecords) +
+                  " signal records before it are on standard output already";
       return false;
+   }
    if (!out.Flush()) {
       error = (toStdout ? std::string("standard output") : hitFile) + ": " + std::strerror(out.Errno());
       return false;
@@ -269,8 +296,12 @@ bool SignalJob::Run(std::string &error)
 
 void SignalJob::Report(FILE *out) const
 {
-   std::fprintf(out, "signal: %lld signal records of %lld in %s, pedestals of run %lld\n", signalRecords, records,
-                rawFile.c_str(), pedestalRun);
+   if (calibrationFile.empty())
+      std::fprintf(out, "signal: %lld signal records of %lld in %s, pedestals of run %lld\n", signalRecords, records,
+                   rawFile.c_str(), pedestalRun);
+   else
+      std::fprintf(out, "signal: %lld signal records of %lld in %s, calibration %s, hits above S/N %g\n",
+                   signalRecords, records, rawFile.c_str(), calibrationFile.c_str(), snCut);
    std::fprintf(out, "signal: wrote %lld hits to %s\n", hits, hitFile == "-" ? "standard output" : hitFile.c_str());
 }
 

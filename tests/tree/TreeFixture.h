@@ -1,6 +1,8 @@
 #ifndef NORRIK_TESTS_TREE_TREEFIXTURE_H
 #define NORRIK_TESTS_TREE_TREEFIXTURE_H
 
+#include "ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include "RtypesCore.h"
@@ -38,11 +40,9 @@ struct SampleEntry {
 // Runs each test in a fresh temporary folder; writes and checks the sample tree.
 class TreeFixture : public testing::Test {
 protected:
-   std::string fOldDir;
-   std::string fDir;
-
-   void SetUp() override;
-   void TearDown() override;
+   KaTesting::ScratchFolder fScratch{"tree"};
+   std::string fDir = fScratch.Path();
+   KaTesting::WorkingFolder fInside{fDir};
 
    static const Int_t kMaxCount = 16;
    // The values of entry e (n runs through 0 … kMaxCount - 1).

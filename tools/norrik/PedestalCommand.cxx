@@ -19,10 +19,16 @@ public:
                               "Builds the geometry of the set-up, reads RAWFILE and accumulates the pedestals of\n"
                               "every channel over its pedestal records (AddPed, or CalcPed with --method calc),\n"
                               "then writes one pedestal file per family, Ped_Det<family>_Run<run>, named after\n"
-                              "the run of the records. Files appear only when complete.");
+                              "the run of the records. Files appear only when complete.\n"
+                              "In the same pass it calibrates every channel: pedestal, raw noise, noise after\n"
+                              "common-mode correction per readout chip, common-mode spread per chip, dead and\n"
+                              "noisy channels; the calibration file Calib_Run<run>.root is written beside the\n"
+                              "pedestal files and summed up per detector. A run of fewer than 100 pedestal\n"
+                              "records gets no calibration (said on standard error).");
       options.AddArgument("RAWFILE", "raw event file of a pedestal run", &job.rawFile);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);
+      norrik::AddKeepGoingOption(options, &job.keepGoing);
       options.AddString("out-dir", "DIR", "folder for the pedestal files (default: .)", &job.outputFolder);
       options.AddChoice("method", {"add", "calc"}, "running mean (AddPed) or weighted update (CalcPed)", &method);
       options.AddInt("run", "run number in the file names (default: the records' run)", 0, 2147483647, &job.run);

@@ -21,7 +21,12 @@ public:
          "  run event family detector channel pad value x y z   (tab-separated, one header line)\n"
          "value is raw minus pedestal; x y z the centre of the pad in space. The table goes to\n"
          "the file of --hits, which appears only when complete; with --hits - it goes to\n"
-         "standard output and the library's messages to standard error.");
+         "standard output and the library's messages to standard error. Each record header is\n"
+         "checked as the reader comes to it: a damaged record ends the run with its message and\n"
+         "no table file (with --hits - the lines before it are out already, and the message\n"
+         "says so), unless --keep-going. With --calibration the pedestals come from the\n"
+         "calibration, the common mode of every readout chip is taken out and a hit is a good\n"
+         "channel above --sn-cut noise widths; value is then the corrected signal.");
       options.AddArgument("RAWFILE", "raw event file of a signal run", &job.rawFile);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);
@@ -29,6 +34,8 @@ public:
       options.AddString("hits", "FILE", "hit table file, - for standard output (default: Hits_Run<run>.txt)",
                         &job.hitFile);
       norrik::AddCutOption(options, &job.cut);
+      norrik::AddCalibrationOptions(options, &job.calibrationFile, &job.snCut);
+      norrik::AddKeepGoingOption(options, &job.keepGoing);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);
