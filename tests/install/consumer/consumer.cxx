@@ -1,5 +1,8 @@
-// Builds a small event by hand and finds one hit in it; calibrates a
-// telescope plane of known noise and reads the calibration file back.
+// Builds a small event by hand and finds one hit in it; fills, draws, writes and reads a
+// histogram; calibrates a telescope plane of known noise and reads the calibration file back.
+#include "TCanvas.h"
+#include "TFile.h"
+#include "TH1F.h"
 #include "TKaCalibration.h"
 #include "TKaCalibrator.h"
 #include "TKaDetCalib.h"
@@ -87,5 +90,22 @@ int main()
    std::printf("hits %d\n", detector->GetNDetHits());
    TKaDetHit *hit = detector->GetDetHit(1);
    std::printf("hit value %g\n", hit ? hit->GetValue() : -1.0);
+
+   const std::string base = "/tmp/norrik-consumer-" + std::to_string(getpid());
+   {
+      TFile file((base + ".root").c_str(), "RECREATE");
+      TH1F *h = new TH1F("charge", "charge;ADC;hits", 10, 0, 50);
+      for (Short_t v : signal) h->Fill(v - 100);
+      TCanvas c;
+      h->Draw();
+      c.SaveAs((base + ".png").c_str());
+      file.Write();
+   }
+   TFile in((base + ".root").c_str());
+   TH1F *read = dynamic_cast<TH1F *>(in.Get("charge"));
+   std::printf("histogram entries %g mean %g\n", read ? read->GetEntries() : -1.0, read ? read->GetMean() : -1.0);
+   std::printf("picture %s\n", access((base + ".png").c_str(), F_OK) == 0 ? "written" : "missing");
+   std::remove((base + ".root").c_str());
+   std::remove((base + ".png").c_str());
    return Calibrate();
 }
