@@ -25,7 +25,7 @@ std::string ModulePath()
 class PromptLoader : public norrik::Command {
 public:
    const char *Name() const override { return "prompt"; }
-   // Told without loading the module: the list of commands stays quick.
+   // Told without loading the module: listing the commands loads no part of the interpreter.
    const char *Summary() const override { return "C++ prompt with the library loaded; runs macro files"; }
    // Macros print on standard output as they would at the framework's prompt.
    bool SeparatesLibraryMessages() const override { return false; }
