@@ -2,6 +2,7 @@
 #include "Analysis.h"
 #include "Command.h"
 #include "CommonOptions.h"
+#include "EventPicture.h"
 #include "EventWalk.h"
 #include "Options.h"
 #include "PedestalFiles.h"
@@ -21,6 +22,7 @@
 #include "TList.h"
 #include "TStreamerInfo.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -231,6 +233,14 @@ public:
    }
 };
 
+// How read draws what it read.
+struct PictureChoice {
+   norrik::ViewChoice view;
+   long long size = 700;
+   double minimum = 0, maximum = 0;
+   bool fixedMinimum = false, fixedMaximum = false;
+};
+
 class ReadCommand : public norrik::Command {
 public:
    const char *Name() const override { return "read"; }
@@ -239,10 +249,13 @@ public:
    {
       std::string path, key, picture;
       bool points = false;
+      PictureChoice look;
       norrik::Options options(Name(), "FILE [KEY]",
                               "Reads every object of FILE (or the one under KEY, \"name\" or \"name;cycle\") back\n"
                               "and tells what it holds, one line each. With --draw the object read, an event,\n"
-                              "family, detector or pad, is drawn into a picture file.\n"
+                              "family, detector or pad, is drawn into a picture file. An event of a file written\n"
+                              "with pedestals (norrik write --pedestal-dir) is drawn with its hits coloured by\n"
+                              "value, as norrik draw --raw draws a record.\n"
                               "\n"
                               "The framework's format has no checksum: a damaged record that still reads as a\n"
                               "consistent object (a flipped bit in a number, say) is read without complaint.");
@@ -252,8 +265,21 @@ public:
       options.AddString("draw", "PICTURE", "draw the object of KEY into this picture file (.png, .svg, .pdf)",
                         &picture);
       options.AddFlag("points", "draw the pads' centres instead of their outlines", &points);
+      options.AddChoice("view", {"default", "beam", "side", "top"},
+                        "looking direction: the pad's angles, along the beam, from the side, from above",
+                        &look.view.name);
+      options.AddInt("size", "height of the picture in pixels (default 700)", 16, 10000, &look.size);
+      options.AddDouble("min", "bottom of an event's colour scale, and the smallest hit value shown", &look.minimum);
+      options.AddDouble("max", "top of an event's colour scale", &look.maximum);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
+      look.fixedMinimum = options.Given("min");
+      look.fixedMaximum = options.Given("max");
+      if (!std::isfinite(look.minimum) || !std::isfinite(look.maximum) ||
+          (look.fixedMinimum && look.fixedMaximum && !(look.maximum > look.minimum))) {
+         options.Fail("--min and --max must be finite, --max above --min");
+         return 2;
+      }
       if (!picture.empty() && key.empty()) {
          options.Fail("--draw needs the KEY of the object to draw");
          return 2;
@@ -284,24 +310,43 @@ public:
             continue;
          }
          std::printf("%s;%d\t%s\t%s\n", k->GetName(), k->GetCycle(), k->GetClassName(), Describe(obj.get()).c_str());
-         if (!picture.empty() && !Draw(obj.get(), points, picture, path, options)) status = 1;
+         const std::string title = path + " " + k->GetName();
+         if (!picture.empty() && !Draw(obj.get(), points, look, title, picture, path, options)) status = 1;
       }
       return status;
    }
 
 private:
-   static bool Draw(TObject *obj, bool points, const std::string &picture, const std::string &source,
-                    const norrik::Options &options)
+   static bool Draw(TObject *obj, bool points, const PictureChoice &look, const std::string &title,
+                    const std::string &picture, const std::string &source, const norrik::Options &options)
    {
       if (!DrawObject(obj, points) || !gPad) {
          options.Fail(std::string("a ") + obj->ClassName() + " cannot be drawn");
          return false;
       }
-      // The canvas that drawing made, seen from the draw command's default angles.
-      gPad->SetTheta(30);
-      gPad->SetPhi(30);
+      TVirtualPad *canvas = gPad;
+      if (TCanvas *c = canvas->GetCanvas())
+         c->SetCanvasSize(static_cast<UInt_t>(look.size), static_cast<UInt_t>(look.size));
+      look.view.Apply(*canvas);
+      std::unique_ptr<norrik::EventPicture> hits;
+      if (auto *event = dynamic_cast<TKaEvent *>(obj)) {
+         char caption[512];
+         std::vector<norrik::PadValue> values;
+         values = norrik::CollectHits(*event, look.fixedMinimum ? look.minimum : 0);
+         if (!values.empty() || norrik::HasPedestals(*event))
+            std::snprintf(caption, sizeof caption, "%s: run %d event %d: %zu hits", title.c_str(), event->GetRun(),
+                          event->GetEventNumber(), values.size());
+         else
+            std::snprintf(caption, sizeof caption,
+                          "%s: run %d event %d: no hits stored (written without pedestals?)", title.c_str(),
+                          event->GetRun(), event->GetEventNumber());
+         const norrik::ColourScale scale(values, look.fixedMinimum ? &look.minimum : nullptr,
+                                         look.fixedMaximum ? &look.maximum : nullptr);
+         hits = std::make_unique<norrik::EventPicture>(values, caption, "hit value (raw - pedestal)");
+         hits->Draw(*canvas, static_cast<unsigned>(look.size), scale);
+      }
       std::string error;
-      if (!norrik::SavePicture(*gPad, picture, {source}, error)) {
+      if (!norrik::SavePicture(*canvas, picture, {source}, error)) {
          if (!error.empty()) options.Fail(error);
          return false;
       }
