@@ -37,12 +37,15 @@ struct SignalJob {
    std::string setupFolder;
    std::string pedestalFolder = ".";
    long long pedestalRun = -1; // -1: the only complete run in pedestalFolder
-   std::string hitFile;        // "-": standard output; empty: Hits_Run<run>.txt
+   std::string hitFile;        // "-": standard output; empty: Hits_Run<run>.txt (none with a tree only)
+   std::string treeFile;       // framework file of the tree "hits"; empty: none
    double cut = -1;            // below 0: the detectors' own cut
 
    long long records = 0;
    long long signalRecords = 0;
    long long hits = 0;
+   long long treeEntries = 0;
+   long long treeHits = 0;
 
    bool Run(std::string &error);
    void Report(FILE *out) const;

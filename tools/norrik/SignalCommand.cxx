@@ -21,19 +21,28 @@ public:
          "  run event family detector channel pad value x y z   (tab-separated, one header line)\n"
          "value is raw minus pedestal; x y z the centre of the pad in space. The table goes to\n"
          "the file of --hits, which appears only when complete; with --hits - it goes to\n"
-         "standard output and the library's messages to standard error.");
+         "standard output and the library's messages to standard error.\n"
+         "With --tree the hits go to a framework file as the tree \"hits\": one entry per signal\n"
+         "record, branches run, event, nhits and the arrays family, detector, channel, pad, value,\n"
+         "x, y, z of nhits elements; then the table is written only when --hits is given too.");
       options.AddArgument("RAWFILE", "raw event file of a signal run", &job.rawFile);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);
       norrik::AddPedestalOptions(options, &job.pedestalFolder, &job.pedestalRun);
       options.AddString("hits", "FILE", "hit table file, - for standard output (default: Hits_Run<run>.txt)",
                         &job.hitFile);
+      options.AddString("tree", "FILE", "framework file for the tree \"hits\" (no table unless --hits is given)",
+                        &job.treeFile);
       norrik::AddCutOption(options, &job.cut);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);
       if (job.hitFile.empty() && options.Given("hits")) {
          options.Fail("--hits needs a file name or -");
+         return 2;
+      }
+      if (job.treeFile.empty() && options.Given("tree")) {
+         options.Fail("--tree needs a file name");
          return 2;
       }
       return norrik::RunJob(options, job, job.hitFile == "-" ? stderr : stdout);
