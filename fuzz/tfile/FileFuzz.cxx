@@ -1,11 +1,14 @@
-// Opens arbitrary bytes as a framework file, lists it, reads every key and its StreamerInfo
-// record, then updates it. Objects that come along through back pointers are not owned by
+// Opens arbitrary bytes as a framework file, lists it, reads every key (every entry of a tree)
+// and its StreamerInfo record, then updates it. Objects that come along through back pointers are not owned by
 // the object read: run with -detect_leaks=0.
 #include "TError.h"
 #include "TFile.h"
 #include "TKey.h"
 #include "TList.h"
 #include "TNamed.h"
+#include "TTree.h"
+
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +29,24 @@ bool Save(const uint8_t *data, size_t size)
    return std::fclose(out) == 0 && ok;
 }
 
+// Reads every entry of a tree, its baskets one after the other (at most a few thousand).
+void ReadEntries(TObject *obj)
+{
+   TTree *tree = dynamic_cast<TTree *>(obj);
+   if (!tree) return;
+   Long64_t n = std::min<Long64_t>(tree->GetEntries(), 5000);
+   for (Long64_t e = 0; e < n; e++) tree->GetEntry(e);
+   if (n > 0) tree->GetEntry(n / 2);
+}
+
 void ReadAll(TFile &file)
 {
    TList *keys = file.GetListOfKeys();
-   for (Int_t i = 0; i < keys->GetSize(); i++) delete ((TKey *)keys->At(i))->ReadObj();
+   for (Int_t i = 0; i < keys->GetSize(); i++) {
+      TObject *obj = ((TKey *)keys->At(i))->ReadObj();
+      ReadEntries(obj);
+      delete obj;
+   }
    delete file.GetStreamerInfoList();
 }
 

@@ -15,7 +15,7 @@
 
 // Runs each test in a fresh temporary folder; writes and checks the sample tree.
 class TreeFixture : public testing::Test {
-protected:
+public:
    std::string fOldDir;
    std::string fDir;
 

@@ -40,6 +40,7 @@ public:
 
    virtual Char_t GetTypeCode() const;
    virtual const char *GetTypeName() const;
+   virtual Int_t GetElementSize() const { return (Int_t)sizeof(T); }
    virtual Double_t GetValue(Int_t i = 0) const
    {
       return fIsUnsigned ? (Double_t)ValueAt<Unsigned_t>(i) : (Double_t)ValueAt<T>(i);

@@ -378,14 +378,19 @@ Bool_t TBranch::CheckTables()
    }
    Bool_t counted = kFALSE;
    Long64_t size = 0;
+   if (!why && (fLeaves->LowerBound() != 0 || fBranches->LowerBound() != 0 || fBranches->GetEntriesFast() > 0))
+      why = "its lists of leaves and sub-branches are not those of a branch of leaves";
    for (Int_t i = 0; i < fLeaves->GetEntriesFast() && !why; i++) {
       TLeaf *leaf = (TLeaf *)fLeaves->UncheckedAt(i);
       if (!leaf) {
          why = "a leaf is missing";
          break;
       }
+      // Leaves lie one after the other in an entry, each of its type's size.
       if (leaf->GetLenStatic() <= 0 || leaf->GetLenStatic() > kMaxLeafElements)
          why = "a leaf has an impossible length";
+      else if (leaf->GetLenType() != leaf->GetElementSize() || leaf->GetOffset() != size)
+         why = "a leaf's type size or offset is not that of its place in the branch";
       counted |= leaf->GetLeafCount() != nullptr;
       size += (Long64_t)leaf->GetLenStatic() * leaf->GetLenType();
    }
@@ -402,6 +407,10 @@ Bool_t TBranch::CheckTables()
 Bool_t TBranch::Attach(TTree *tree)
 {
    fTree = tree;
+   if (fLeaves->LowerBound() != 0) {
+      Error("TBranch", "branch %s cannot be read: its list of leaves is damaged", GetName());
+      return kFALSE;
+   }
    for (Int_t i = 0; i < fLeaves->GetEntriesFast(); i++)
       if (TLeaf *leaf = (TLeaf *)fLeaves->UncheckedAt(i)) leaf->SetBranch(this);
    if (!CheckTables()) return kFALSE;
