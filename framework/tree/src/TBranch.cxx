@@ -112,7 +112,7 @@ TBranch::TBranch()
    : fCompress(0), fBasketSize(32000), fEntryOffsetLen(0), fWriteBasket(0), fEntryNumber(0), fOffset(0),
      fMaxBaskets(10), fSplitLevel(0), fEntries(0), fFirstEntry(0), fTotBytes(0), fZipBytes(0),
      fBranches(new TObjArray), fLeaves(new TObjArray), fBaskets(new TObjArray), fTree(nullptr), fAddress(nullptr),
-     fBasket(nullptr), fReadBasket(-1), fReadEntry(-1), fDamaged(kFALSE)
+     fBasket(nullptr), fReadBuffer(nullptr), fReadBasket(-1), fReadEntry(-1), fFixedEntrySize(0)
 {
    fLeaves->SetOwner();
    fBasketEntry.push_back(0);
@@ -123,7 +123,7 @@ TBranch::TBranch(TTree *tree, const char *name, void *address, const char *leafl
    : TNamed(name, leaflist), TAttFill(0, 1001), fCompress(compress), fBasketSize(32000), fEntryOffsetLen(0),
      fWriteBasket(0), fEntryNumber(0), fOffset(0), fMaxBaskets(10), fSplitLevel(0), fEntries(0), fFirstEntry(0),
      fTotBytes(0), fZipBytes(0), fBranches(new TObjArray), fLeaves(new TObjArray), fBaskets(new TObjArray),
-     fTree(tree), fAddress(nullptr), fBasket(nullptr), fReadBasket(-1), fReadEntry(-1), fDamaged(kFALSE)
+     fTree(tree), fAddress(nullptr), fBasket(nullptr), fReadBuffer(nullptr), fReadBasket(-1), fReadEntry(-1), fFixedEntrySize(0)
 {
    fLeaves->SetOwner();
    fBasketEntry.push_back(0);
@@ -143,6 +143,7 @@ TBranch::TBranch(TTree *tree, const char *name, void *address, const char *leafl
 TBranch::~TBranch()
 {
    delete fBasket;
+   delete fReadBuffer;
    delete fBranches;
    delete fLeaves;
    delete fBaskets;
@@ -414,6 +415,7 @@ Bool_t TBranch::Attach(TTree *tree)
    for (Int_t i = 0; i < fLeaves->GetEntriesFast(); i++)
       if (TLeaf *leaf = (TLeaf *)fLeaves->UncheckedAt(i)) leaf->SetBranch(this);
    if (!CheckTables()) return kFALSE;
+   fFixedEntrySize = IsVariableSize() ? 0 : FixedEntrySize();
    SetAddress(nullptr);
    return kTRUE;
 }
@@ -467,8 +469,8 @@ Bool_t TBranch::LoadBasket(Int_t index)
       why = "its data length is impossible";
    else if (last < keylen || last > (Long64_t)keylen + objlen)
       why = "its entries end outside its data";
-   if (!why && !fBasket) fBasket = new TBasket(keylen, keylen + objlen);
-   TBasket &basket = *fBasket;
+   if (!why && !fReadBuffer) fReadBuffer = new TBasket(keylen, keylen + objlen);
+   TBasket &basket = *fReadBuffer;
    if (!why) {
       basket.fKeylen = keylen;
       basket.fBuffer.resize((size_t)keylen + objlen);
@@ -518,12 +520,15 @@ Bool_t TBranch::LoadBasket(Int_t index)
 Int_t TBranch::GetEntry(Long64_t entry, Int_t)
 {
    if (entry < 0 || entry >= fEntries) return 0;
-   if (fDamaged) return -1;
-   Int_t index = FindBasket(entry);
-   if (index < 0 || index >= fWriteBasket) return 0;
-   if (index != fReadBasket && !LoadBasket(index)) return -1;
-   TBasket &basket = *fBasket;
-   Int_t fixed = IsVariableSize() ? 0 : FixedEntrySize();
+   Int_t index = fReadBasket;
+   // Entries are mostly read in order: the basket read last is tried first.
+   if (index < 0 || entry < fBasketEntry[index] || entry >= fBasketEntry[index + 1]) {
+      index = FindBasket(entry);
+      if (index < 0 || index >= fWriteBasket) return 0;
+      if (!LoadBasket(index)) return -1;
+   }
+   TBasket &basket = *fReadBuffer;
+   Int_t fixed = fFixedEntrySize;
    Int_t i = (Int_t)(entry - fBasketEntry[index]);
    const char *at = basket.EntryStart(i, fixed);
    Int_t bytes = basket.EntryBytes(i, fixed);
