@@ -598,12 +598,18 @@ void TFile::Finish()
    WriteStreamerInfo();
    WriteKeys();
    WriteFree();
-   if (!TestBit(kWriteError) && ::fsync(fD) != 0) {
+   // Written in place, the records must be on disk before the header points to them; a new
+   // file appears under its name only after the one sync of everything below.
+   Bool_t inPlace = fTempName.IsNull();
+   if (inPlace && !TestBit(kWriteError) && ::fsync(fD) != 0) {
       SysError("Close", "error writing to file %s (%s)", GetName(), std::strerror(errno));
       SetBit(kWriteError);
    }
    WriteHead();
-   if (!TestBit(kWriteError) && ::fsync(fD) != 0) SetBit(kWriteError);
+   if (!TestBit(kWriteError) && ::fsync(fD) != 0) {
+      if (!inPlace) SysError("Close", "error writing to file %s (%s)", GetName(), std::strerror(errno));
+      SetBit(kWriteError);
+   }
 }
 
 Bool_t TFile::Publish()
