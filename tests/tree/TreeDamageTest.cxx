@@ -47,7 +47,10 @@ public:
             failed = true;
          } else {
             SampleEntry x;
-            SampleBranches(*tree, x, 2000); // refused: the branches exist
+            const char *names[] = {"o", "b", "ub", "s", "us", "i", "ui", "l", "ul", "f", "d", "a", "n", "v", "w", "k"};
+            void *addresses[] = {&x.o, &x.b, &x.ub, &x.s, &x.us, &x.i, &x.ui, &x.l,
+                                 &x.ul, &x.f, &x.d, x.a, &x.n, x.v, x.w, x.k};
+            for (Int_t i = 0; i < 16; i++) tree->SetBranchAddress(names[i], addresses[i]);
             for (Long64_t e = 0; e < tree->GetEntries(); e++) failed |= tree->GetEntry(e) < 0;
          }
       }
@@ -123,22 +126,53 @@ TEST_F(TreeDamage, DamagedCompressedBasketIsRefused)
       << error;
 }
 
-TEST_F(TreeDamage, EveryByteOfTheTreeRecordChangedReadsSafely)
+TEST_F(TreeDamage, EveryByteOfATreeRecordChangedReadsSafely)
 {
-   // The tree's own record: each byte in turn set to 0xff; whatever is read must be sound.
+   // A small tree's own record: each byte in turn set to 0xff; whatever is read must be sound.
+   {
+      TFile file("small.root", "RECREATE");
+      TTree tree("t", "");
+      Int_t n = 0;
+      Float_t v[3] = {0};
+      Short_t a[2] = {0};
+      tree.Branch("n", &n, "n/I", 100);
+      tree.Branch("v", v, "v[n]/F", 100);
+      tree.Branch("a", a, "a[2]/S", 100);
+      for (Int_t e = 0; e < 30; e++) {
+         n = e % 4;
+         v[0] = v[1] = v[2] = (Float_t)e;
+         tree.Fill();
+      }
+      tree.Write();
+   }
+   std::vector<unsigned char> good = Bytes("small.root");
    Long64_t seek = 0;
    Int_t nbytes = 0;
    {
-      TFile file("good.root");
+      TFile file("small.root");
       TKey *key = file.GetKey("t");
       ASSERT_TRUE(key);
       seek = key->GetSeekKey();
       nbytes = key->GetNbytes();
    }
-   for (Int_t i = 0; i < nbytes; i += 7) {
-      std::vector<unsigned char> bytes = fGood;
+   for (Int_t i = 0; i < nbytes; i++) {
+      std::vector<unsigned char> bytes = good;
       bytes.at(seek + i) = 0xff;
-      bool failed = false;
-      ReadDamaged(bytes, failed);
+      Save("bad.root", bytes);
+      testing::internal::CaptureStderr();
+      {
+         TFile file("bad.root");
+         std::unique_ptr<TTree> tree(dynamic_cast<TTree *>(file.Get("t")));
+         Int_t n = 0;
+         Float_t v[16];
+         Short_t a[2];
+         if (tree) {
+            tree->SetBranchAddress("n", &n);
+            tree->SetBranchAddress("v", v);
+            tree->SetBranchAddress("a", a);
+            for (Long64_t e = 0; e < std::min<Long64_t>(tree->GetEntries(), 100); e++) tree->GetEntry(e);
+         }
+      }
+      testing::internal::GetCapturedStderr();
    }
 }

@@ -469,7 +469,7 @@ Bool_t TBranch::LoadBasket(Int_t index)
       why = "its data length is impossible";
    else if (last < keylen || last > (Long64_t)keylen + objlen)
       why = "its entries end outside its data";
-   if (!why && !fReadBuffer) fReadBuffer = new TBasket(keylen, keylen + objlen);
+   if (!fReadBuffer) fReadBuffer = new TBasket(0, 0);
    TBasket &basket = *fReadBuffer;
    if (!why) {
       basket.fKeylen = keylen;
