@@ -137,6 +137,7 @@ TBranch::TBranch(TTree *tree, const char *name, void *address, const char *leafl
       MakeZombie();
       return;
    }
+   fFixedEntrySize = IsVariableSize() ? 0 : FixedEntrySize();
    SetAddress(address);
 }
 
