@@ -38,7 +38,8 @@ public:
    virtual void SetID(Int_t x) { fID = x; }
    virtual void SetValue(Float_t x) { fValue = x; }
 
-   Int_t GetNCreated() { return fNumberHits; }
+   // Hits live now: made and deleted on any threads, counted atomically.
+   Int_t GetNCreated() { return __atomic_load_n(&fNumberHits, __ATOMIC_RELAXED); }
 
    ClassDef(TKaDetHit,1) //SARNEX hit data class
 };

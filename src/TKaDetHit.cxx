@@ -88,13 +88,13 @@ Int_t TKaDetHit::fNumberHits = 0;
 
 TKaDetHit::TKaDetHit() : fID(0), fValue(0), fPad(nullptr), fDetector(nullptr)
 {
-   fNumberHits++;
+   __atomic_fetch_add(&fNumberHits, 1, __ATOMIC_RELAXED);
 }
 
 TKaDetHit::TKaDetHit(const TKaDetHit &hit)
    : TObject(hit), fID(hit.fID), fValue(hit.fValue), fPad(hit.fPad), fDetector(hit.fDetector)
 {
-   fNumberHits++;
+   __atomic_fetch_add(&fNumberHits, 1, __ATOMIC_RELAXED);
 }
 
 TKaDetHit &TKaDetHit::operator=(const TKaDetHit &rhs)
@@ -109,7 +109,7 @@ TKaDetHit &TKaDetHit::operator=(const TKaDetHit &rhs)
 
 TKaDetHit::~TKaDetHit()
 {
-   fNumberHits--;
+   __atomic_fetch_sub(&fNumberHits, 1, __ATOMIC_RELAXED);
 }
 
 Int_t TKaDetHit::Bogus()

@@ -1,5 +1,6 @@
 #include "TKaDetector.h"
 
+#include "KaFastPaths.h"
 #include "KaOwnedList.h"
 #include "KaSizedArray.h"
 #include "KaSpareLists.h"
@@ -17,9 +18,6 @@
 #include <iostream>
 #include <limits>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 ClassImp(TKaDetector)
 
@@ -110,75 +108,6 @@ inline Float_t ScreenThreshold(Float_t cut)
 {
    return cut > 0 && cut < FLT_MIN ? 0.0f : cut;
 }
-
-// Channels screened together.
-const Int_t kScanBlock = 32;
-
-inline Bool_t PassesScreen(Short_t raw, Float_t ped, Float_t threshold)
-{
-   return Float_t(raw) - ped >= threshold;
-}
-
-// The start of the first whole block from start on (below end, a multiple
-// of kScanBlock past start) in which a channel passes the screen, or end if
-// none; mask gets bit k set for each channel start + k that passes.
-using BlockScreen = Int_t (*)(const Short_t *raw, const Float_t *ped, Float_t threshold, Int_t start, Int_t end,
-                              UInt_t &mask);
-
-// Plain loops of fixed length, which the compiler turns into vector code.
-Int_t NextScreenedBlockPortable(const Short_t *raw, const Float_t *ped, Float_t threshold, Int_t start, Int_t end,
-                                UInt_t &mask)
-{
-   for (; start < end; start += kScanBlock) {
-      Int_t passed = 0;
-      for (Int_t i = start; i < start + kScanBlock; i++) passed |= PassesScreen(raw[i], ped[i], threshold) ? -1 : 0;
-      if (!passed) continue;
-      mask = 0;
-      for (Int_t k = 0; k < kScanBlock; k++)
-         mask |= UInt_t(PassesScreen(raw[start + k], ped[start + k], threshold)) << k;
-      return start;
-   }
-   mask = 0;
-   return end;
-}
-
-#if defined(__x86_64__)
-// The same float operations, eight channels at a time.
-__attribute__((target("avx2")))
-Int_t NextScreenedBlockAvx2(const Short_t *raw, const Float_t *ped, Float_t threshold, Int_t start, Int_t end,
-                            UInt_t &mask)
-{
-   static_assert(kScanBlock == 32, "four vectors of eight channels per block");
-   const __m256 cut = _mm256_set1_ps(threshold);
-   for (; start < end; start += kScanBlock) {
-      __m256 passes[4];
-      for (Int_t q = 0; q < 4; q++) {
-         const __m128i raw16 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + start + 8 * q));
-         const __m256 value = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(raw16));
-         passes[q] = _mm256_cmp_ps(_mm256_sub_ps(value, _mm256_loadu_ps(ped + start + 8 * q)), cut, _CMP_GE_OQ);
-      }
-      const __m256 any = _mm256_or_ps(_mm256_or_ps(passes[0], passes[1]), _mm256_or_ps(passes[2], passes[3]));
-      if (_mm256_testz_ps(any, any)) continue;
-      mask = UInt_t(_mm256_movemask_ps(passes[0])) | UInt_t(_mm256_movemask_ps(passes[1])) << 8 |
-             UInt_t(_mm256_movemask_ps(passes[2])) << 16 | UInt_t(_mm256_movemask_ps(passes[3])) << 24;
-      return start;
-   }
-   mask = 0;
-   return end;
-}
-#endif
-
-BlockScreen ChooseBlockScreen()
-{
-#if defined(__x86_64__)
-   __builtin_cpu_init();
-   if (__builtin_cpu_supports("avx2")) return NextScreenedBlockAvx2;
-#endif
-   return NextScreenedBlockPortable;
-}
-
-// Chosen when the library is loaded; nothing screens channels before that.
-const BlockScreen NextScreenedBlock = ChooseBlockScreen();
 
 // The hit of channel i, whose value lies x above pedestal plus cut: made
 // when the channel has an active pad.
@@ -524,10 +453,12 @@ void TKaDetector::FillData()
       if (x > 0) AddHitAbove(this, i, lowid, x, cut);
    };
    // Whole blocks are screened in vector code.
+   using KaFastPaths::kScanBlock;
+   const KaFastPaths::BlockScreen nextScreenedBlock = KaFastPaths::Current().fScreen;
    const Int_t wholeBlocksEnd = nchan - nchan % kScanBlock;
    UInt_t mask;
-   for (Int_t start = NextScreenedBlock(raw, ped, threshold, 0, wholeBlocksEnd, mask); start < wholeBlocksEnd;
-        start = NextScreenedBlock(raw, ped, threshold, start + kScanBlock, wholeBlocksEnd, mask))
+   for (Int_t start = nextScreenedBlock(raw, ped, threshold, 0, wholeBlocksEnd, mask); start < wholeBlocksEnd;
+        start = nextScreenedBlock(raw, ped, threshold, start + kScanBlock, wholeBlocksEnd, mask))
       for (; mask; mask &= mask - 1) testChannel(start + __builtin_ctz(mask));
    // The channels past them as one more block, filled up with channels that
    // never pass (a NaN pedestal fails every comparison).
@@ -538,7 +469,7 @@ void TKaDetector::FillData()
       std::copy_n(raw + wholeBlocksEnd, rest, rawRest);
       std::copy_n(ped + wholeBlocksEnd, rest, pedRest);
       std::fill(pedRest + rest, pedRest + kScanBlock, std::numeric_limits<Float_t>::quiet_NaN());
-      NextScreenedBlock(rawRest, pedRest, threshold, 0, kScanBlock, mask);
+      nextScreenedBlock(rawRest, pedRest, threshold, 0, kScanBlock, mask);
       for (; mask; mask &= mask - 1) testChannel(wholeBlocksEnd + __builtin_ctz(mask));
    }
 }

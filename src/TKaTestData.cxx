@@ -10,6 +10,8 @@
 
 #include "TBuffer.h"
 #include "TClass.h"
+#include "KaFastPaths.h"
+#include "KaRawRecord.h"
 #include "KaStreamArray.h"
 #include "TKaDetFamily.h"
 #include "TKaEvent.h"
@@ -32,36 +34,6 @@ ClassImp(TKaTestData)
 
 const Int_t TKaTestData::kKEY;
 const Int_t TKaTestData::kHEADSIZE;
-
-namespace {
-
-// Values are converted in runs of fixed length, which the compiler turns
-// into vector code (AVX2 too, chosen at load time); the rest one by one.
-constexpr Int_t kRun = 64;
-
-__attribute__((target_clones("avx2", "default")))
-void Widen(const UChar_t *__restrict in, Short_t *__restrict out, Int_t n)
-{
-   Int_t i = 0;
-   for (; i + kRun <= n; i += kRun)
-      for (Int_t k = 0; k < kRun; ++k)
-         out[i + k] = in[i + k];
-   for (; i < n; ++i)
-      out[i] = in[i];
-}
-
-__attribute__((target_clones("avx2", "default")))
-void JoinPairs(const UChar_t *__restrict in, Short_t *__restrict out, Int_t n)
-{
-   Int_t i = 0;
-   for (; i + kRun <= n; i += kRun)
-      for (Int_t k = 0; k < kRun; ++k)
-         out[i + k] = Short_t(UShort_t(in[2 * (i + k)] << 8 | in[2 * (i + k) + 1]));
-   for (; i < n; ++i)
-      out[i] = Short_t(UShort_t(in[2 * i] << 8 | in[2 * i + 1]));
-}
-
-} // namespace
 
 // The raw file as an istream that is read one character at a time would see
 // it: a position, the eof/fail/bad states and the same results for reads,
@@ -131,10 +103,11 @@ public:
       const UChar_t *bytes = Fetch(Long64_t(n) * width);
       // The store only grows: a smaller section leaves the rest as it is.
       if (fValues.size() < size_t(n)) fValues.resize(n);
+      const KaFastPaths::Kernels &kernels = KaFastPaths::Current();
       if (width == 2)
-         JoinPairs(bytes, fValues.data(), n);
+         kernels.fJoinPairs(bytes, fValues.data(), n);
       else
-         Widen(bytes, fValues.data(), n);
+         kernels.fWiden(bytes, fValues.data(), n);
       return fValues.data();
    }
 
@@ -217,29 +190,14 @@ private:
 
 namespace {
 
-const Int_t kHeaderWords = 20;
-const Int_t kFirstKeyWord = 6;
-const Int_t kSecondKeyWord = 19;
-const Int_t kHeaderFields = 18;
-
-const char *const kWordLabels[kHeaderWords] = {
-   "Software  :", "Run       :", "Event     :", "Date      :", "Time      :",
-   "DataType  :", "Key       :", "N Bytes   :", "N VA1     :", "VA1 Gain  :",
-   "Bytes ADC :", "N ADC     :", "Bytes TDC :", "N TDC     :", "Bytes RK53:",
-   "N FADC    :", "RK53 MAR  :", "RK53 CSR  :", "N MIP     :", "Key       :"};
+const Int_t kHeaderWords = KaRawRecord::kHeaderWords;
+// The header words but the two keys, in file order.
+const Int_t kHeaderFields = kHeaderWords - 2;
 
 const char *const kFieldNames[kHeaderFields] = {
    "fSoftware", "fRunNumber", "fEventNumber", "fDate", "fTime", "fDataType",
    "fNumberBytes", "fNumberVA1", "fVA1gain", "fBytesADC", "fNumberADC", "fBytesTDC",
    "fNumberTDC", "fBytesRK53", "fNumberFADC", "fRK53MAR", "fRK53CSR", "fNumberMIP"};
-
-Int_t BigEndianWord(const UChar_t *bytes)
-{
-   return Int_t(UInt_t(bytes[0]) << 24 | UInt_t(bytes[1]) << 16 | UInt_t(bytes[2]) << 8 | UInt_t(bytes[3]));
-}
-
-// A section's length in values; a count of 0 or less means no section.
-Long64_t Present(Long64_t count) { return count > 0 ? count : 0; }
 
 // The process ends here when the file proves inconsistent or no event is given.
 [[noreturn]] void EndReading() { std::exit(-1); }
@@ -371,22 +329,25 @@ Int_t TKaTestData::GetInt(Int_t size)
 
 Bool_t TKaTestData::ReadHeader(Int_t show)
 {
+   static_assert(kKEY == KaRawRecord::kKey && kHEADSIZE == KaRawRecord::kHeaderSize &&
+                    TKaTeleFamily::kChanVA1 == KaRawRecord::kChannelsPerVA1,
+                 "the reader's constants are those of the raw record");
    const UChar_t *bytes = fInput->Fetch(kHEADSIZE);
    Int_t words[kHeaderWords];
    for (Int_t k = 0; k < kHeaderWords; ++k)
-      words[k] = BigEndianWord(bytes + 4 * k);
+      words[k] = KaRawRecord::ReadWord(bytes + 4 * k);
 
    Int_t *fields[kHeaderFields];
    HeaderFields(fields);
    for (Int_t k = 0, f = 0; k < kHeaderWords; ++k)
-      if (k != kFirstKeyWord && k != kSecondKeyWord)
+      if (k != KaRawRecord::kFirstKey && k != KaRawRecord::kSecondKey)
          *fields[f++] = words[k];
-   const Int_t firstKey = words[kFirstKeyWord];
-   const Int_t secondKey = words[kSecondKeyWord];
+   const Int_t firstKey = words[KaRawRecord::kFirstKey];
+   const Int_t secondKey = words[KaRawRecord::kSecondKey];
 
    if (show > 0)
       for (Int_t k = 0; k < kHeaderWords; ++k)
-         std::cout << kWordLabels[k] << words[k] << std::endl;
+         std::cout << KaRawRecord::Label(k) << words[k] << std::endl;
 
    if (!fInput->Good()) {
       std::cerr << "File error during read header" << std::endl;
@@ -400,7 +361,7 @@ Bool_t TKaTestData::ReadHeader(Int_t show)
    const Long64_t position = fInput->Tell();
    fNextEvent = fNumberBytes + position - kHEADSIZE;
 
-   if (firstKey != kKEY || secondKey != kKEY) {
+   if (!KaRawRecord::KeysValid(firstKey, secondKey)) {
       std::cerr << "File header in wrong format." << std::endl;
       PrintHeaderDump(position, firstKey, secondKey);
       EndReading();
@@ -423,7 +384,7 @@ Bool_t TKaTestData::ReadHeader(Int_t show)
    fInput->Seek(position);
    // A record shorter than its header would lead back into itself, whatever
    // key is found where it says the next record ends.
-   if (nextKey == kKEY && fNumberBytes >= kHEADSIZE)
+   if (nextKey == kKEY && KaRawRecord::SizeHoldsHeader(fNumberBytes))
       return kTRUE;
    std::cerr << "Event size does not match header description" << std::endl;
    PrintHeaderDump(position, firstKey, secondKey);
@@ -441,7 +402,7 @@ void TKaTestData::PrintPositions(Long64_t position)
 void TKaTestData::PrintHeaderDump(Long64_t position, Int_t firstKey, Int_t secondKey)
 {
    std::cerr << "Event size:" << fNumberBytes << std::endl;
-   std::cerr << "VA1 bytes :" << Long64_t(fNumberVA1) * 128 << std::endl;
+   std::cerr << "VA1 bytes :" << Long64_t(fNumberVA1) * KaRawRecord::kChannelsPerVA1 << std::endl;
    std::cerr << "ADC bytes :" << fNumberADC << " x 2 = " << fBytesADC << std::endl;
    std::cerr << "TDC bytes :" << fNumberTDC << " x 2 = " << fBytesTDC << std::endl;
    std::cerr << "RK53 bytes:" << fBytesRK53 << std::endl;
@@ -490,7 +451,7 @@ Bool_t TKaTestData::GetNextEvent(TKaEvent *event)
 
    if (!ReadSarnex(event))
       std::cerr << "Error reading Sarnex Detector" << std::endl;
-   fInput->Skip(2 * Present(fNumberTDC));
+   fInput->Skip(2 * KaRawRecord::Present(fNumberTDC));
    if (!ReadTelescope(event))
       std::cerr << "Error reading Corvel Telescope" << std::endl;
    if (!ReadRK53(event))
@@ -507,9 +468,8 @@ Bool_t TKaTestData::GetNextEvent(TKaEvent *event)
 
 Bool_t TKaTestData::RecordHoldsSections() const
 {
-   const Long64_t sections = kHEADSIZE + 2 * Present(fNumberADC) + 2 * Present(fNumberTDC) +
-                             Long64_t(TKaTeleFamily::kChanVA1) * Present(fNumberVA1) + Present(fBytesRK53);
-   return sections == fNumberBytes && fNextEvent <= fEndofFile;
+   return KaRawRecord::RecordBytes(fNumberADC, fNumberTDC, fNumberVA1, fBytesRK53) == fNumberBytes &&
+          fNextEvent <= fEndofFile;
 }
 
 // A section as its decoder sees it.
@@ -553,9 +513,10 @@ Bool_t TKaTestData::ReadSection(TKaEvent *event, const Section &section, Long64_
    }
    const Int_t ndet = family->GetNDetectors();
    const Long64_t geometry = SumChannels(family);
-   if (geometry == length)
+   const KaRawRecord::Fit fit = KaRawRecord::SectionFit(geometry, length, section.fTakesSurplus);
+   if (fit == KaRawRecord::kFills)
       return DecodeSection(event, family, section, length, ndet);
-   if (geometry > length || !section.fTakesSurplus) {
+   if (fit == KaRawRecord::kMismatch) {
       section.fReportMismatch(geometry, length);
       fInput->Skip(length * section.fWidth);
       return kTRUE;
@@ -601,7 +562,7 @@ Bool_t TKaTestData::ReadTelescope(TKaEvent *event)
 {
    static const Section va1 = {TKaTeleFamily::kFamID, 1, "Telescope Family not setup", "Telescope not setup",
                                ReportVA1Mismatch, kFALSE};
-   return fNumberVA1 <= 0 || ReadSection(event, va1, Long64_t(fNumberVA1) * TKaTeleFamily::kChanVA1);
+   return fNumberVA1 <= 0 || ReadSection(event, va1, KaRawRecord::VA1Values(fNumberVA1));
 }
 
 Bool_t TKaTestData::ReadRK53(TKaEvent *event)

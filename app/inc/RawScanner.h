@@ -1,23 +1,19 @@
 #ifndef NORRIK_RAWSCANNER_H
 #define NORRIK_RAWSCANNER_H
 
-#include "RawFile.h"
+#include "KaRawRecord.h"
 
 #include <string>
 
 namespace norrik {
 
 // The 20 words of one 80-byte record header of a raw event file, indexed by
-// RawRecord::Word, and where the record starts.
+// KaRawRecord::Word, and where the record starts.
 struct RawHeader {
    long long offset = 0;
-   int word[RawRecord::kHeaderWords] = {};
+   std::int32_t word[KaRawRecord::kHeaderWords] = {};
 
-   int operator[](RawRecord::Word w) const { return word[w]; }
-   // The label of a word in the header printout of the library's reader.
-   static const char *Label(int w);
-   // The bytes that the ADC, TDC, VA1 and RK53 sections of the header fill.
-   long long SectionBytes() const;
+   std::int32_t operator[](KaRawRecord::Word w) const { return word[w]; }
 };
 
 // Walks the record headers of a raw event file without decoding the records,
@@ -57,7 +53,7 @@ private:
    const unsigned char *fMap = nullptr;
    long long fMapStart = 0;
    long long fMapSize = 0;
-   unsigned char fHeader[RawRecord::kHeaderSize] = {};
+   unsigned char fHeader[KaRawRecord::kHeaderSize] = {};
 };
 
 } // namespace norrik

@@ -1,6 +1,9 @@
 #ifndef NORRIK_RUNSIMULATOR_H
 #define NORRIK_RUNSIMULATOR_H
 
+#include "SimSettings.h"
+#include "SimTruth.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,6 +34,8 @@ struct RunSimulation {
    int time = 90000;    // HHMMSS of the first record
    int tracks = 1;      // per signal record
    int rate = 10;       // records per second of the clock in the headers
+   SimPhysics physics;
+   TruthSink *truth = nullptr; // gets the run's truth when set
 
    long long written = 0;
 

@@ -55,16 +55,28 @@ char *TwoDigits(char *at, unsigned value)
 
 char *FormatFixed4(char *at, double value)
 {
-   const double scaled = value * 1e4;
-   if (!(std::fabs(scaled) < 9e15)) // beyond exact integers, or not a number
+   const double magnitude = std::fabs(value);
+   const double scaled = magnitude * 1e4;
+   if (!(scaled < 9e15)) // beyond exact integers, or not a number
       return std::to_chars(at, at + kLongestNumber, value).ptr;
-   // As a whole number of the last digit, so that no "-0.0000" appears.
-   long long units = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
-   char *p = at;
-   if (units < 0) {
-      *p++ = '-';
-      units = -units;
+   // As a whole number of the last digit, rounded as printf rounds the exact
+   // value: to nearest, ties to even. The product's rounding error is below
+   // half a step of scaled's grid, on which both the fraction and one half lie,
+   // so it can decide only where the fraction is one half: there the exact
+   // remainder of the product tells a tie from a value either side of it.
+   const double below = std::floor(scaled);
+   const double part = scaled - below;
+   long long units = static_cast<long long>(below);
+   if (part > 0.5) {
+      ++units;
+   } else if (part == 0.5) {
+      const double remainder = std::fma(magnitude, 1e4, -scaled);
+      if (remainder > 0 || (remainder == 0 && units % 2 != 0)) ++units;
    }
+   // No "-0.0000".
+   char *p = at;
+   if (value < 0 && units > 0)
+      *p++ = '-';
    const unsigned fraction = static_cast<unsigned>(units % 10000);
    const long long whole = units / 10000;
    if (whole < 100) {

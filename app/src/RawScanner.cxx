@@ -12,23 +12,6 @@
 
 namespace norrik {
 
-const char *RawHeader::Label(int w)
-{
-   static const char *const labels[RawRecord::kHeaderWords] = {
-      "Software  :", "Run       :", "Event     :", "Date      :", "Time      :",
-      "DataType  :", "Key       :", "N Bytes   :", "N VA1     :", "VA1 Gain  :",
-      "Bytes ADC :", "N ADC     :", "Bytes TDC :", "N TDC     :", "Bytes RK53:",
-      "N FADC    :", "RK53 MAR  :", "RK53 CSR  :", "N MIP     :", "Key       :"};
-   return w >= 0 && w < RawRecord::kHeaderWords ? labels[w] : "";
-}
-
-long long RawHeader::SectionBytes() const
-{
-   auto present = [](int count) { return count > 0 ? static_cast<long long>(count) : 0LL; };
-   return 2 * present(word[RawRecord::kNADC]) + 2 * present(word[RawRecord::kNTDC]) +
-          RawRecord::kChannelsPerVA1 * present(word[RawRecord::kNVA1]) + present(word[RawRecord::kBytesRK53]);
-}
-
 namespace {
 
 const long long kWindowSize = 4 << 20;
@@ -92,14 +75,14 @@ bool RawScanner::Fail(const std::string &what, std::string &error) const
 
 const unsigned char *RawScanner::HeaderBytes(std::string &error)
 {
-   const long long end = fNext + RawRecord::kHeaderSize;
+   const long long end = fNext + KaRawRecord::kHeaderSize;
    const bool held = fMap && fNext >= fMapStart && end <= fMapStart + fMapSize;
    if (held || (fMappable && MapWindowAt(fNext) && end <= fMapStart + fMapSize))
       return fMap + (fNext - fMapStart);
    // Without a mapping, only the header: the library's reader reads the records themselves.
    long long got = 0;
-   while (got < RawRecord::kHeaderSize) {
-      ssize_t n = pread(fFd, fHeader + got, RawRecord::kHeaderSize - got, fNext + got);
+   while (got < KaRawRecord::kHeaderSize) {
+      ssize_t n = pread(fFd, fHeader + got, KaRawRecord::kHeaderSize - got, fNext + got);
       if (n < 0 && errno == EINTR)
          continue;
       if (n <= 0) {
@@ -116,27 +99,25 @@ bool RawScanner::Next(RawHeader &header, std::string &error)
    error.clear();
    if (fFd < 0 || fNext >= fSize)
       return false;
-   if (fSize - fNext < RawRecord::kHeaderSize)
+   if (fSize - fNext < KaRawRecord::kHeaderSize)
       return Fail("is cut off inside its header", error);
    const unsigned char *bytes = HeaderBytes(error);
    if (!bytes)
       return false;
    header.offset = fNext;
-   for (int w = 0; w < RawRecord::kHeaderWords; ++w) {
-      const unsigned char *b = bytes + 4 * w;
-      header.word[w] = static_cast<int>((static_cast<unsigned>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3]);
-   }
-   if (header[RawRecord::kFirstKey] != RawRecord::kKey || header[RawRecord::kSecondKey] != RawRecord::kKey)
-      return Fail("has no valid header (keys " + std::to_string(header[RawRecord::kFirstKey]) + " and " +
-                     std::to_string(header[RawRecord::kSecondKey]) + " instead of 1997)",
+   for (int w = 0; w < KaRawRecord::kHeaderWords; ++w)
+      header.word[w] = KaRawRecord::ReadWord(bytes + 4 * w);
+   if (!KaRawRecord::KeysValid(header[KaRawRecord::kFirstKey], header[KaRawRecord::kSecondKey]))
+      return Fail("has no valid header (keys " + std::to_string(header[KaRawRecord::kFirstKey]) + " and " +
+                     std::to_string(header[KaRawRecord::kSecondKey]) + " instead of 1997)",
                   error);
-   const long long size = header[RawRecord::kNBytes];
-   if (size < RawRecord::kHeaderSize)
+   const long long size = header[KaRawRecord::kNBytes];
+   if (!KaRawRecord::SizeHoldsHeader(size))
       return Fail("states a size of " + std::to_string(size) + " bytes, less than its header", error);
-   const bool decoded = header[RawRecord::kDataType] != RawRecord::kError;
-   if (decoded && size != RawRecord::kHeaderSize + header.SectionBytes())
-      return Fail("states " + std::to_string(size) + " bytes, but its sections fill " +
-                     std::to_string(RawRecord::kHeaderSize + header.SectionBytes()),
+   const bool decoded = header[KaRawRecord::kDataType] != KaRawRecord::kError;
+   const long long sections = KaRawRecord::RecordBytes(header.word);
+   if (decoded && size != sections)
+      return Fail("states " + std::to_string(size) + " bytes, but its sections fill " + std::to_string(sections),
                   error);
    if (decoded && fNext + size > fSize)
       return Fail("is cut off by the end of the file", error);

@@ -22,29 +22,29 @@ struct FamilyLayout {
    int id = 0;
    const char *section = "";
    long long channels = 0; // over all detectors
-   int detectors = 0;
-   bool onlyDetectorOne = false;
+   bool takesSurplus = false;
    std::string fault; // why the family cannot take a section at all
 };
 
-FamilyLayout LayoutOf(TKaEvent &event, int id, const char *section, const std::string &folder)
+FamilyLayout LayoutOf(TKaEvent &event, int id, const char *section, bool takesSurplus, const std::string &folder)
 {
    FamilyLayout layout;
    layout.id = id;
    layout.section = section;
+   layout.takesSurplus = takesSurplus;
    TKaDetFamily *family = event.GetFamily(id);
    if (!family) {
       layout.fault = "the set-up " + folder + " has no family " + std::to_string(id);
       return layout;
    }
-   layout.detectors = family->GetNDetectors();
-   std::vector<bool> seen(layout.detectors + 1, false);
+   const int detectors = family->GetNDetectors();
+   std::vector<bool> seen(detectors + 1, false);
    family->ResetDetectorIterator();
    while (TKaDetector *det = family->GetNextDetector()) {
       int detID = det->GetDetID();
-      if (detID < 1 || detID > layout.detectors || seen[detID]) {
+      if (detID < 1 || detID > detectors || seen[detID]) {
          layout.fault = "the set-up " + folder + " numbers the detectors of family " + std::to_string(id) +
-                        " other than 1 to " + std::to_string(layout.detectors);
+                        " other than 1 to " + std::to_string(detectors);
          return layout;
       }
       seen[detID] = true;
@@ -55,17 +55,22 @@ FamilyLayout LayoutOf(TKaEvent &event, int id, const char *section, const std::s
       }
       layout.channels += det->GetNChannels();
    }
-   layout.onlyDetectorOne = layout.detectors == 1;
    return layout;
 }
 
-// Empty when the family takes a section of `values` values, else the reason.
-std::string Mismatch(const FamilyLayout &layout, long long values, bool surplusAllowed)
+// Empty when the family takes a section of `values` values, else the reason. A
+// surplus the reader stores in a detector of its own counts from then on.
+std::string Take(FamilyLayout &layout, long long values)
 {
-   const bool fits = layout.fault.empty() && (values == layout.channels || (surplusAllowed &&
-                                                   values > layout.channels && layout.onlyDetectorOne));
-   if (values <= 0 || fits)
+   if (values <= 0)
       return "";
+   if (layout.fault.empty()) {
+      switch (KaRawRecord::SectionFit(layout.channels, values, layout.takesSurplus)) {
+      case KaRawRecord::kFills: return "";
+      case KaRawRecord::kSurplus: layout.channels = values; return "";
+      case KaRawRecord::kMismatch: break;
+      }
+   }
    std::string holds = "holds " + std::to_string(values) + " " + layout.section + " values";
    if (!layout.fault.empty())
       return holds + ", but " + layout.fault;
@@ -78,9 +83,9 @@ std::string Mismatch(const FamilyLayout &layout, long long values, bool surplusA
 void RawFacts::Count(const RawHeader &header)
 {
    if (records == 0)
-      firstRun = header[RawRecord::kRun];
+      firstRun = header[KaRawRecord::kRun];
    ++records;
-   int type = header[RawRecord::kDataType];
+   int type = header[KaRawRecord::kDataType];
    ++byType[type >= 1 && type <= 4 ? type : 0];
 }
 
@@ -102,24 +107,20 @@ bool RunInput::Prepare(const std::string &setupFolder, const std::string &rawFil
    if (!fEvent)
       return false;
    fRawFile = rawFile;
-   FamilyLayout sarn = LayoutOf(*fEvent, TKaSarnFamily::kFamID, "ADC", setupFolder);
-   const FamilyLayout tele = LayoutOf(*fEvent, TKaTeleFamily::kFamID, "VA1", setupFolder);
-   const FamilyLayout rk53 = LayoutOf(*fEvent, TKaRK53Family::kFamID, "RK53", setupFolder);
+   // The ADC values beyond the silicon geometry are the one surplus the reader takes.
+   FamilyLayout sarn = LayoutOf(*fEvent, TKaSarnFamily::kFamID, "ADC", true, setupFolder);
+   FamilyLayout tele = LayoutOf(*fEvent, TKaTeleFamily::kFamID, "VA1", false, setupFolder);
+   FamilyLayout rk53 = LayoutOf(*fEvent, TKaRK53Family::kFamID, "RK53", false, setupFolder);
    RawHeader header;
    while (scanner.Next(header, error)) {
       fFacts.Count(header);
-      if (header[RawRecord::kDataType] == RawRecord::kError)
+      if (header[KaRawRecord::kDataType] == KaRawRecord::kError)
          continue;
-      std::string why = Mismatch(sarn, header[RawRecord::kNADC], true);
-      if (why.empty() && header[RawRecord::kNADC] > sarn.channels) {
-         // The reader adds a detector for the surplus ADC values, once.
-         sarn.channels = header[RawRecord::kNADC];
-         sarn.onlyDetectorOne = false;
-      }
+      std::string why = Take(sarn, header[KaRawRecord::kNADC]);
       if (why.empty())
-         why = Mismatch(tele, 128LL * header[RawRecord::kNVA1], false);
+         why = Take(tele, KaRawRecord::VA1Values(header[KaRawRecord::kNVA1]));
       if (why.empty())
-         why = Mismatch(rk53, header[RawRecord::kBytesRK53], false);
+         why = Take(rk53, header[KaRawRecord::kBytesRK53]);
       if (!why.empty()) {
          error = rawFile + ": record " + std::to_string(fFacts.records) + " " + why;
          return false;

@@ -205,6 +205,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  "holds 1 RK53 values, the set-up's family 12 has 990 channels"}),
    [](const testing::TestParamInfo<OtherGeometry> &info) { return std::string(info.param.name); });
 
+// The reader keeps ADC values beyond the silicon geometry in a detector it adds
+// after the last one, however many the set-up has; the check before reading
+// lets such a file through as the reader takes it.
+TEST_F(BadInput, SurplusAdcValuesAreTakenWithSeveralSiliconDetectors)
+{
+   std::string setup = clitest::CopySetup(dir);
+   clitest::WriteFile(setup + "/Sarngeom.dat", "1 32 4 8 3.0 3.0\n2 32 4 8 3.0 3.0\n");
+   std::string map;
+   for (int detector = 0; detector < 2; ++detector)
+      for (int channel = 1; channel <= 32; ++channel)
+         map += std::to_string(channel) + " " + std::to_string((channel - 1) / 4) + " " +
+                std::to_string((channel - 1) % 4) + "\n";
+   clitest::WriteFile(setup + "/sarnGeometry.dat", map);
+   clitest::WriteFile(setup + "/AllGeometry.dat", clitest::ReadFile(setup + "/AllGeometry.dat") +
+                                                     "SI2 5 2 0.0 0.0 -3.0 90 0 90 90 0 0\n");
+   clitest::Outcome run = Norrik({"summary", Sig(), "--setup", setup});
+   EXPECT_EQ(run.status, 0) << run.err;
+   EXPECT_EQ(run.err, "");
+   std::vector<std::string> silicon;
+   for (const std::string &line : clitest::Lines(run.out))
+      if (line.rfind("     5 ", 0) == 0) silicon.push_back(line.substr(0, 24));
+   // 128 values of the sample set-up's one detector: 32 + 32 and the surplus of 64
+   EXPECT_EQ(silicon, (std::vector<std::string>{"     5        1       32", "     5        2       32",
+                                                 "     5        3       64"}));
+}
+
 TEST_F(BadInput, MissingPedestalFiles)
 {
    clitest::TempFolder empty;

@@ -116,9 +116,11 @@ TEST_F(Chain, SignalRunWritesOneRowPerHitWithThePadsPlace)
       EXPECT_EQ(pad, channel); // the sample set-up numbers pads from 0
       ++perPlane[plane];
    }
-   // One track a record: about one hit per silicon record, a few noise hits at most.
+   // One track a record: about one hit per silicon record, and noise hits: noise 3
+   // and common mode 1.5 put the cut of 10 at 3 sigma, 0.0014 of 128 pads in 150
+   // records = 28 +- 5.
    EXPECT_GE(perPlane["5 1"], 120);
-   EXPECT_LE(perPlane["5 1"], 180);
+   EXPECT_LE(perPlane["5 1"], 215);
    EXPECT_GE(perPlane["7 1"], 100);
    EXPECT_GT(perPlane["12 1"], 0);
 }
@@ -229,7 +231,9 @@ TEST_F(Chain, SummaryCountsRecordsByTypeAndDescribesEveryDetector)
    EXPECT_EQ(clitest::Fields(lines[3], ' '), (std::vector<std::string>{"pedestal", "0"}));
    EXPECT_EQ(clitest::Fields(lines[5], ' '), (std::vector<std::string>{"error", "2"}));
    EXPECT_EQ(lines[6], "Signal records analysed for hits: 150");
-   const double noise[] = {3.0, 2.0, 2.0, 2.0, 2.0, 1.5}; // what the simulator puts in
+   // What the simulator puts in: the noise and the common mode of each family
+   const double noise[] = {std::hypot(3.0, 1.5), std::hypot(2.0, 1.0), std::hypot(2.0, 1.0),
+                           std::hypot(2.0, 1.0), std::hypot(2.0, 1.0), std::hypot(1.5, 0.75)};
    for (int d = 0; d < 6; ++d) {
       std::vector<std::string> f = clitest::Fields(lines[8 + d], ' ');
       ASSERT_EQ(f.size(), 7u) << lines[8 + d];
@@ -249,7 +253,7 @@ TEST_F(Chain, SummaryOfAPedestalRunTakesPedestalsFromItsRecords)
    EXPECT_EQ(silicon[0], "5");
    EXPECT_EQ(silicon[2], "128");
    EXPECT_NEAR(std::atof(silicon[5].c_str()), 500, 20);
-   EXPECT_NEAR(std::atof(silicon[6].c_str()), 3.0, 0.3);
+   EXPECT_NEAR(std::atof(silicon[6].c_str()), std::hypot(3.0, 1.5), 0.3);
 }
 
 TEST_F(Chain, HeadersShowOneRowPerRecord)

@@ -55,7 +55,7 @@ int Wait(int pid)
 
 Outcome Norrik(const std::vector<std::string> &args, const std::string &cwd)
 {
-   TempFolder capture;
+   TempFolder capture("cli");
    Outcome outcome;
    outcome.status = Wait(Spawn(args, cwd, capture.File("out"), capture.File("err")));
    outcome.out = ReadFile(capture.File("out"));
@@ -66,20 +66,6 @@ Outcome Norrik(const std::vector<std::string> &args, const std::string &cwd)
 int StartNorrik(const std::vector<std::string> &args)
 {
    return Spawn(args, "", "/dev/null", "/dev/null");
-}
-
-TempFolder::TempFolder()
-{
-   std::string pattern = (std::filesystem::temp_directory_path() / "norrik-cli-XXXXXX").string();
-   if (!mkdtemp(pattern.data()))
-      ADD_FAILURE() << "cannot make a temporary folder";
-   fPath = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-   std::error_code ignored;
-   std::filesystem::remove_all(fPath, ignored);
 }
 
 std::vector<std::string> Entries(const std::string &folder)

@@ -3,6 +3,8 @@
 
 // Runs the norrik program in a child process and keeps what it wrote.
 
+#include "ScratchFolder.h"
+
 #include <string>
 #include <vector>
 
@@ -26,19 +28,7 @@ int Wait(int pid);
 std::vector<std::string> Entries(const std::string &folder);
 
 // A fresh empty folder, removed with everything in it when the object goes.
-class TempFolder {
-public:
-   TempFolder();
-   ~TempFolder();
-   TempFolder(const TempFolder &) = delete;
-   TempFolder &operator=(const TempFolder &) = delete;
-   const std::string &Path() const { return fPath; }
-   std::string File(const std::string &name) const { return fPath + "/" + name; }
-   std::vector<std::string> Entries() const { return clitest::Entries(fPath); }
-
-private:
-   std::string fPath;
-};
+using TempFolder = KaTesting::ScratchFolder;
 
 std::string SampleSetup();
 std::string ReadFile(const std::string &path);

@@ -4,6 +4,7 @@
 // Helpers for the display tests: a fixture that leaves no canvas behind, a scratch folder
 // for pictures, and a PNG read back into pixels.
 
+#include "ScratchFolder.h"
 #include "TCanvas.h"
 #include "TObjArray.h"
 #include "TROOT.h"
@@ -35,19 +36,11 @@ protected:
    void TearDown() override { DeleteAllCanvases(); }
 
    // A fresh folder for this test's files.
-   std::string ScratchDir()
-   {
-      if (fDir.empty()) {
-         char pattern[] = "/tmp/norrik-display-XXXXXX";
-         const char *made = mkdtemp(pattern);
-         fDir = made ? made : "/tmp";
-      }
-      return fDir;
-   }
-   std::string Scratch(const std::string &name) { return ScratchDir() + "/" + name; }
+   std::string ScratchDir() const { return fScratch.Path(); }
+   std::string Scratch(const std::string &name) const { return fScratch.File(name); }
 
 private:
-   std::string fDir;
+   KaTesting::ScratchFolder fScratch{"display"};
 };
 
 inline std::string ReadFile(const std::string &path)

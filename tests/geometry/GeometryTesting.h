@@ -5,6 +5,7 @@
 // temporary folder, mutable file names for the readers, and pad checks.
 
 #include "KaModelTesting.h"
+#include "ScratchFolder.h"
 
 #include "TKaDetector.h"
 #include "TKaPad.h"
@@ -32,38 +33,23 @@ private:
    std::string fName;
 };
 
-// A fresh temporary folder per test, removed afterwards.
+// A fresh scratch folder per test, removed afterwards.
 class TempFolder : public testing::Test {
 protected:
-   void SetUp() override
-   {
-      std::string pattern = (std::filesystem::temp_directory_path() / "norrik-geometry-XXXXXX").string();
-      ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-      fDir = pattern;
-   }
-   void TearDown() override { std::filesystem::remove_all(fDir); }
-
    // Writes text into the folder's file name and returns its path.
-   std::string Write(const std::string &name, const std::string &text)
-   {
-      const std::string path = Path(name);
-      std::ofstream(path) << text;
-      return path;
-   }
-   std::string Path(const std::string &name) const { return (fDir / name).string(); }
+   std::string Write(const std::string &name, const std::string &text) { return fScratch.Write(name, text); }
+   std::string Path(const std::string &name) const { return fScratch.File(name); }
 
-   std::filesystem::path fDir;
+   KaTesting::ScratchFolder fScratch{"geometry"};
+   std::filesystem::path fDir = fScratch.Path();
 };
 
 // Runs action with the folder as working directory.
 template <class Action>
 Output CaptureIn(const std::filesystem::path &dir, Action action)
 {
-   const std::filesystem::path previous = std::filesystem::current_path();
-   std::filesystem::current_path(dir);
-   Output out = Capture(action);
-   std::filesystem::current_path(previous);
-   return out;
+   KaTesting::WorkingFolder inside(dir.string());
+   return Capture(action);
 }
 
 struct Point {

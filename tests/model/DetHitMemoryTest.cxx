@@ -73,4 +73,30 @@ TEST(DetHitMemory, HitsMadeOnOneThreadCanBeDeletedOnAnother)
    for (Int_t i = 0; i < 10; i++) delete new TKaDetHit();
 }
 
+// Threads that make and delete hits at once leave the count of live hits
+// exact: at its peak every hit of every thread, at the end none of them.
+TEST(DetHitMemory, LiveHitCountHoldsWhenThreadsMakeHitsAtOnce)
+{
+   const Int_t before = TKaDetHit().GetNCreated();
+   const int kThreads = 4, kHits = 20000;
+   std::vector<std::vector<TKaDetHit *>> made(kThreads);
+   std::vector<std::thread> makers;
+   for (int t = 0; t < kThreads; t++)
+      makers.emplace_back([&made, t] {
+         for (int i = 0; i < kHits; i++) {
+            made[t].push_back(new TKaDetHit());
+            if (i % 2) delete new TKaDetHit();
+         }
+      });
+   for (std::thread &maker : makers) maker.join();
+   EXPECT_EQ(TKaDetHit().GetNCreated(), before + kThreads * kHits);
+   std::vector<std::thread> deleters;
+   for (int t = 0; t < kThreads; t++)
+      deleters.emplace_back([&made, t] {
+         for (TKaDetHit *hit : made[t]) delete hit;
+      });
+   for (std::thread &deleter : deleters) deleter.join();
+   EXPECT_EQ(TKaDetHit().GetNCreated(), before);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Detector: pad table, hit list, channel arrays, ownership.
 
 #include "KaModelTesting.h"
+#include "MemberAccess.h"
 #include "TKaDetHit.h"
 #include "TObjArray.h"
 
@@ -69,45 +70,25 @@ TEST(Detector, NewDetectorDefaults)
    EXPECT_EQ(det.GetHitIDMax(), -1);
 }
 
-TEST(Detector, ScalarSettersAndGetters)
+TEST(Detector, EachSetterChangesOnlyItsMember)
 {
-   struct Case {
-      const char *name;
-      void (TKaDetector::*set)(Double_t);
-      Double_t (TKaDetector::*get)();
-   };
-   const Case cases[] = {
-      {"Xcent", &TKaDetector::SetXcent, &TKaDetector::GetXcent},
-      {"Ycent", &TKaDetector::SetYcent, &TKaDetector::GetYcent},
-      {"Zcent", &TKaDetector::SetZcent, &TKaDetector::GetZcent},
-      {"ThX", &TKaDetector::SetThX, &TKaDetector::GetThX},
-      {"ThY", &TKaDetector::SetThY, &TKaDetector::GetThY},
-      {"ThZ", &TKaDetector::SetThZ, &TKaDetector::GetThZ},
-      {"PhX", &TKaDetector::SetPhX, &TKaDetector::GetPhX},
-      {"PhY", &TKaDetector::SetPhY, &TKaDetector::GetPhY},
-      {"PhZ", &TKaDetector::SetPhZ, &TKaDetector::GetPhZ},
-   };
-   TKaDetector det;
-   Double_t value = 1.25;
-   for (const Case &c : cases) {
-      (det.*c.set)(value);
-      value += 1.0;
-   }
-   value = 1.25;
-   for (const Case &c : cases) {
-      EXPECT_DOUBLE_EQ((det.*c.get)(), value) << c.name;
-      value += 1.0;
-   }
-   det.SetDetID(3);
-   det.SetDetTypeID(7);
-   det.SetCut(2.5);
-   det.SetFrac(0.5);
-   det.SetNPedEvent(9);
-   EXPECT_EQ(det.GetDetID(), 3);
-   EXPECT_EQ(det.GetDetTypeID(), 7);
-   EXPECT_FLOAT_EQ(det.GetCut(), 2.5f);
-   EXPECT_FLOAT_EQ(det.GetFrac(), 0.5f);
-   EXPECT_EQ(det.GetNPedEvent(), 9);
+   using Det = TKaDetector;
+   KaTesting::ExpectEachSetterChangesOnlyItsMember<Det>({
+      KaTesting::Member<Det>("Xcent", &Det::SetXcent, &Det::GetXcent, 1.25),
+      KaTesting::Member<Det>("Ycent", &Det::SetYcent, &Det::GetYcent, 2.25),
+      KaTesting::Member<Det>("Zcent", &Det::SetZcent, &Det::GetZcent, 3.25),
+      KaTesting::Member<Det>("ThX", &Det::SetThX, &Det::GetThX, 4.25),
+      KaTesting::Member<Det>("ThY", &Det::SetThY, &Det::GetThY, 5.25),
+      KaTesting::Member<Det>("ThZ", &Det::SetThZ, &Det::GetThZ, 6.25),
+      KaTesting::Member<Det>("PhX", &Det::SetPhX, &Det::GetPhX, 7.25),
+      KaTesting::Member<Det>("PhY", &Det::SetPhY, &Det::GetPhY, 8.25),
+      KaTesting::Member<Det>("PhZ", &Det::SetPhZ, &Det::GetPhZ, 9.25),
+      KaTesting::Member<Det>("DetID", &Det::SetDetID, &Det::GetDetID, 3),
+      KaTesting::Member<Det>("DetTypeID", &Det::SetDetTypeID, &Det::GetDetTypeID, 7),
+      KaTesting::Member<Det>("Cut", &Det::SetCut, &Det::GetCut, 2.5f),
+      KaTesting::Member<Det>("Frac", &Det::SetFrac, &Det::GetFrac, 0.5f),
+      KaTesting::Member<Det>("NPedEvent", &Det::SetNPedEvent, &Det::GetNPedEvent, 9),
+   });
 }
 
 TEST(Detector, FullTableFromZero)

@@ -1,6 +1,7 @@
 // Events and detector families: lists, lookups, drops, iterators, cascades.
 
 #include "KaModelTesting.h"
+#include "MemberAccess.h"
 #include "TKaDetHit.h"
 #include "TKaEvent.h"
 
@@ -60,21 +61,17 @@ TEST(Event, NewEventIsEmpty)
    EXPECT_EQ(event.GetNextFamily(), nullptr);
 }
 
-TEST(Event, HeaderWords)
+TEST(Event, EachHeaderSetterChangesOnlyItsWord)
 {
-   TKaEvent event;
-   event.SetSoftware(3);
-   event.SetEvent(17);
-   event.SetRun(42);
-   event.SetDate(19970612);
-   event.SetTime(235959);
-   event.SetDataType(kpedestal);
-   EXPECT_EQ(event.GetSoftware(), 3);
-   EXPECT_EQ(event.GetEventNumber(), 17);
-   EXPECT_EQ(event.GetRun(), 42);
-   EXPECT_EQ(event.GetDate(), 19970612);
-   EXPECT_EQ(event.GetTime(), 235959);
-   EXPECT_EQ(event.GetDataType(), kpedestal);
+   using KaTesting::Member;
+   KaTesting::ExpectEachSetterChangesOnlyItsMember<TKaEvent>({
+      Member<TKaEvent>("Software", &TKaEvent::SetSoftware, &TKaEvent::GetSoftware, 3),
+      Member<TKaEvent>("Event", &TKaEvent::SetEvent, &TKaEvent::GetEventNumber, 17),
+      Member<TKaEvent>("Run", &TKaEvent::SetRun, &TKaEvent::GetRun, 42),
+      Member<TKaEvent>("Date", &TKaEvent::SetDate, &TKaEvent::GetDate, 19970612),
+      Member<TKaEvent>("Time", &TKaEvent::SetTime, &TKaEvent::GetTime, 235959),
+      Member<TKaEvent>("DataType", &TKaEvent::SetDataType, &TKaEvent::GetDataType, kpedestal),
+   });
    EXPECT_EQ(kSIGNAL, 1);
    EXPECT_EQ(kpedestal, 2);
    EXPECT_EQ(kcalibration, 3);

@@ -1,7 +1,9 @@
 // FillData against a plain channel-by-channel loop: the same hits, in the
 // same order, with bit-identical values, for random raw values, pedestals
-// and cuts, values just either side of the threshold included.
+// and cuts, values just either side of the threshold included; with every
+// variant of the channel screen that this build has and this machine runs.
 
+#include "KaFastPaths.h"
 #include "KaModelTesting.h"
 #include "TKaDetHit.h"
 #include "TKaPad.h"
@@ -15,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #if defined(__SSE__)
@@ -74,6 +77,8 @@ struct Case {
    bool flushToZero = false; // tiny float results become 0, as in programs built for fast math
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 const Case kCases[] = {
    {"usual cut", 10.0f, 1000, 0},
    {"fractional cut", 3.3f, 517, 7},
@@ -92,24 +97,33 @@ const Case kCases[] = {
    {"NaN cut", kNaN, 64, 0},
 };
 
-class FillDataReference : public testing::TestWithParam<Case> {
+class FillDataReference : public testing::TestWithParam<std::tuple<Case, KaFastPaths::Variant>> {
 protected:
-#if defined(__SSE__)
    void SetUp() override
    {
+      ASSERT_TRUE(KaFastPaths::Use(std::get<1>(GetParam())));
+#if defined(__SSE__)
       fMode = _MM_GET_FLUSH_ZERO_MODE();
-      if (GetParam().flushToZero) _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-   }
-   void TearDown() override { _MM_SET_FLUSH_ZERO_MODE(fMode); }
-   unsigned fMode = 0;
+      if (std::get<0>(GetParam()).flushToZero) _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
 #endif
+   }
+   void TearDown() override
+   {
+      KaFastPaths::Use(fBest);
+#if defined(__SSE__)
+      _MM_SET_FLUSH_ZERO_MODE(fMode);
+#endif
+   }
+   const KaFastPaths::Variant fBest = KaFastPaths::Current().fVariant;
+   unsigned fMode = 0;
 };
 
 } // namespace
 
 TEST_P(FillDataReference, SameHitsAsPlainLoop)
 {
-   const Case &c = GetParam();
+   const Case &c = std::get<0>(GetParam());
+   ASSERT_EQ(KaFastPaths::Current().fVariant, std::get<1>(GetParam()));
    std::unique_ptr<TKaDetector> det(MakeDetector(1, c.nchannels, c.lowid));
    det->SetCut(c.cut);
    std::mt19937 random(2024);
@@ -150,9 +164,11 @@ TEST_P(FillDataReference, SameHitsAsPlainLoop)
    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, FillDataReference, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case> &info) {
-                            std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Cuts, FillDataReference,
+                         testing::Combine(testing::ValuesIn(kCases), testing::ValuesIn(KaFastPaths::Runnable())),
+                         [](const testing::TestParamInfo<FillDataReference::ParamType> &info) {
+                            std::string name = std::string(std::get<0>(info.param).name) + " " +
+                                               KaFastPaths::Name(std::get<1>(info.param));
                             for (char &ch : name)
                                if (!std::isalnum((unsigned char)ch)) ch = '_';
                             return name;

@@ -1,6 +1,7 @@
 // Pads, hits and pedestal records.
 
 #include "KaModelTesting.h"
+#include "MemberAccess.h"
 #include "TKaDetHit.h"
 #include "TKaPed.h"
 #include "TPolyLine3D.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 using KaTesting::Capture;
+using KaTesting::ExpectEachSetterChangesOnlyItsMember;
+using KaTesting::Member;
 
 namespace {
 
@@ -82,17 +85,18 @@ TEST(Pad, EachScalarSetterChangesOnlyItsMember)
    }
 }
 
-TEST(Pad, IntegerMembersAndActivity)
+TEST(Pad, EachIntegerSetterAndActivityChangeOnlyTheirMember)
 {
+   ExpectEachSetterChangesOnlyItsMember<TKaPad>({
+      Member<TKaPad>("ID", &TKaPad::SetID, &TKaPad::GetID, 12),
+      Member<TKaPad>("Plane", &TKaPad::SetPlane, &TKaPad::GetPlane, 3),
+      Member<TKaPad>("Family", &TKaPad::SetFamily, &TKaPad::GetFamily, 5),
+      Member<TKaPad>("Active", &TKaPad::SetActive, &TKaPad::IsActive, kFALSE),
+      Member<TKaPad>("Xcent", &TKaPad::SetXcent, &TKaPad::GetXcent, 1.5),
+      Member<TKaPad>("Width", &TKaPad::SetWidth, &TKaPad::GetWidth, 2.5),
+   });
    TKaPad pad;
-   pad.SetID(12);
-   pad.SetPlane(3);
-   pad.SetFamily(5);
-   EXPECT_EQ(pad.GetID(), 12);
-   EXPECT_EQ(pad.GetPlane(), 3);
-   EXPECT_EQ(pad.GetFamily(), 5);
    pad.SetActive(kFALSE);
-   EXPECT_FALSE(pad.IsActive());
    pad.SetActive();
    EXPECT_TRUE(pad.IsActive());
 }
@@ -135,23 +139,21 @@ TEST(Pad, CopyHasGeometryButNoGraphics)
    EXPECT_FALSE(gone);
 }
 
-TEST(DetHit, NewHitAndAccessors)
+TEST(DetHit, NewHitIsEmptyAndEachSetterChangesOnlyItsMember)
 {
    TKaDetHit hit;
    EXPECT_EQ(hit.GetID(), 0);
    EXPECT_EQ(hit.GetValue(), 0.0f);
    EXPECT_EQ(hit.GetPad(), nullptr);
    EXPECT_EQ(hit.GetDetector(), nullptr);
-   TKaPad pad;
-   TKaDetector det;
-   hit.SetID(5);
-   hit.SetValue(20.5f);
-   hit.SetPad(&pad);
-   hit.SetDetector(&det);
-   EXPECT_EQ(hit.GetID(), 5);
-   EXPECT_EQ(hit.GetValue(), 20.5f);
-   EXPECT_EQ(hit.GetPad(), &pad);
-   EXPECT_EQ(hit.GetDetector(), &det);
+   static TKaPad pad;
+   static TKaDetector det;
+   ExpectEachSetterChangesOnlyItsMember<TKaDetHit>({
+      Member<TKaDetHit>("ID", &TKaDetHit::SetID, &TKaDetHit::GetID, 5),
+      Member<TKaDetHit>("Value", &TKaDetHit::SetValue, &TKaDetHit::GetValue, 20.5f),
+      Member<TKaDetHit>("Pad", &TKaDetHit::SetPad, &TKaDetHit::GetPad, &pad),
+      Member<TKaDetHit>("Detector", &TKaDetHit::SetDetector, &TKaDetHit::GetDetector, &det),
+   });
 }
 
 TEST(DetHit, CounterCountsLiveHits)
@@ -181,16 +183,15 @@ TEST(DetHit, BogusPrintsAndReturnsZero)
    EXPECT_EQ(output.err, "");
 }
 
-TEST(Ped, RecordHoldsItsThreeValues)
+TEST(Ped, NewRecordIsZeroAndEachSetterChangesOnlyItsValue)
 {
    TKaPed ped;
    EXPECT_EQ(ped.GetPedestal(), 0.0);
    EXPECT_EQ(ped.GetSigma(), 0.0);
    EXPECT_EQ(ped.GetCutoff(), 0.0);
-   ped.SetPedestal(101.5);
-   ped.SetSigma(2.25);
-   ped.SetCutoff(7.0);
-   EXPECT_EQ(ped.GetPedestal(), 101.5);
-   EXPECT_EQ(ped.GetSigma(), 2.25);
-   EXPECT_EQ(ped.GetCutoff(), 7.0);
+   ExpectEachSetterChangesOnlyItsMember<TKaPed>({
+      Member<TKaPed>("Pedestal", &TKaPed::SetPedestal, &TKaPed::GetPedestal, 101.5),
+      Member<TKaPed>("Sigma", &TKaPed::SetSigma, &TKaPed::GetSigma, 2.25),
+      Member<TKaPed>("Cutoff", &TKaPed::SetCutoff, &TKaPed::GetCutoff, 7.0),
+   });
 }

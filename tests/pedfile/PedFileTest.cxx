@@ -1,6 +1,7 @@
 // Pedestal files of a detector family: format, round trip, damaged files.
 
 #include "KaModelTesting.h"
+#include "ScratchFolder.h"
 #include "TKaEvent.h"
 
 #include <gtest/gtest.h>
@@ -24,23 +25,6 @@ namespace {
 // directory that is also the working directory during the test.
 class PedFileFixture : public testing::Test {
 protected:
-   void SetUp() override
-   {
-      char templ[] = "/tmp/norrik-pedfile-XXXXXX";
-      ASSERT_NE(mkdtemp(templ), nullptr);
-      fDir = templ;
-      char cwd[4096];
-      ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-      fOldCwd = cwd;
-      ASSERT_EQ(chdir(fDir.c_str()), 0);
-   }
-   void TearDown() override
-   {
-      ASSERT_EQ(chdir(fOldCwd.c_str()), 0);
-      std::string command = "rm -rf '" + fDir + "'";
-      ASSERT_EQ(std::system(command.c_str()), 0);
-   }
-
    // Detector i gets counts[i] pads and pedestal event count 10 + i.
    StubFamily &Family(const std::vector<Int_t> &npads, Int_t id = 5)
    {
@@ -90,8 +74,9 @@ protected:
       }
    }
 
-   std::string fDir;
-   std::string fOldCwd;
+   KaTesting::ScratchFolder fScratch{"pedfile"};
+   std::string fDir = fScratch.Path();
+   KaTesting::WorkingFolder fInside{fDir};
    std::unique_ptr<StubFamily> fFamily;
 };
 

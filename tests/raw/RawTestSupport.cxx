@@ -70,23 +70,6 @@ void MergeStdoutIntoStderr()
    dup2(2, 1);
 }
 
-void RawFileTest::SetUp()
-{
-   const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-   std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-   for (char &c : name)
-      if (c == '/')
-         c = '_';
-   fDir = (std::filesystem::temp_directory_path() / ("norrik-raw-" + std::to_string(getpid()) + "-" + name)).string();
-   std::filesystem::create_directories(fDir);
-}
-
-void RawFileTest::TearDown()
-{
-   std::error_code ec;
-   std::filesystem::remove_all(fDir, ec);
-}
-
 std::string RawFileTest::Path(const std::string &name) const
 {
    return fDir + "/" + name;

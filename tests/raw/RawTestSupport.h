@@ -4,7 +4,9 @@
 // Fixtures of the raw reader tests: raw files in a scratch folder, events
 // with a hand-made geometry, and the reader's two output streams.
 
+#include "CapturedOutput.h"
 #include "RawFile.h"
+#include "ScratchFolder.h"
 #include "TKaDetector.h"
 #include "TKaEvent.h"
 #include "TKaPad.h"
@@ -35,23 +37,8 @@ TKaDetector *AddDetector(TKaDetFamily *family, TKaDetector *det, int id, int nch
 // A record whose counts agree with its sections.
 norrik::RawRecord Record(int adc, int tdc, int va1Chips, int rk53, int dataType = norrik::RawRecord::kSignal);
 
-struct Output {
-   std::string out;
-   std::string err;
-};
-
-// Runs `f` and returns what it wrote to standard output and standard error.
-template <class F>
-Output Capture(F &&f)
-{
-   testing::internal::CaptureStdout();
-   testing::internal::CaptureStderr();
-   f();
-   Output o;
-   o.out = testing::internal::GetCapturedStdout();
-   o.err = testing::internal::GetCapturedStderr();
-   return o;
-}
+using KaTesting::Capture;
+using KaTesting::Output;
 
 // Death-test statement helper: standard output joins standard error, so
 // that the matcher of EXPECT_EXIT sees both.
@@ -60,16 +47,14 @@ void MergeStdoutIntoStderr();
 // A scratch folder per test, removed afterwards.
 class RawFileTest : public testing::Test {
 protected:
-   void SetUp() override;
-   void TearDown() override;
-
    std::string Path(const std::string &name) const;
    std::string Write(const std::string &name, const std::vector<norrik::RawRecord> &records);
    std::string WriteBytes(const std::string &name, const std::string &bytes);
    // A reader on `path`, its construction messages swallowed.
    std::unique_ptr<TKaTestData> Reader(std::string path);
 
-   std::string fDir;
+   KaTesting::ScratchFolder fScratch{"raw"};
+   std::string fDir = fScratch.Path();
 };
 
 } // namespace rawtest

@@ -2,8 +2,10 @@
 #define NORRIK_KaModelTesting
 
 // Test helpers for the event data model: a concrete family with no geometry
-// file of its own, detectors built in one call, and capture of both streams.
+// file of its own and detectors built in one call (capture of both streams:
+// CapturedOutput.h).
 
+#include "CapturedOutput.h"
 #include "TKaDetFamily.h"
 #include "TKaDetector.h"
 #include "TKaPad.h"
@@ -99,26 +101,6 @@ struct CallLog {
    void Note(const std::string &call, Bool_t dir) { Note(call + (dir == kIterForward ? " forward" : " backward")); }
    std::string fCalls;
 };
-
-struct Output {
-   std::string out;
-   std::string err;
-};
-
-// What `action` writes on standard output and on standard error.
-inline Output Capture(const std::function<void()> &action)
-{
-   testing::internal::CaptureStdout();
-   testing::internal::CaptureStderr();
-   action();
-   std::cout.flush();
-   std::cerr.flush();
-   fflush(stdout);
-   Output result;
-   result.err = testing::internal::GetCapturedStderr();
-   result.out = testing::internal::GetCapturedStdout();
-   return result;
-}
 
 } // namespace KaTesting
 

@@ -1,6 +1,8 @@
 #ifndef NORRIK_TESTS_TFILE_FILEFIXTURE_H
 #define NORRIK_TESTS_TFILE_FILEFIXTURE_H
 
+#include "ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,25 +16,9 @@
 // Runs each test in a fresh temporary folder, with helpers to look at the bytes of a file.
 class FileFixture : public testing::Test {
 protected:
-   std::string fOldDir;
-   std::string fDir;
-
-   void SetUp() override
-   {
-      char cwd[4096];
-      fOldDir = getcwd(cwd, sizeof(cwd)) ? cwd : ".";
-      char pattern[] = "/tmp/norrik-tfile-XXXXXX";
-      ASSERT_NE(mkdtemp(pattern), nullptr);
-      fDir = pattern;
-      ASSERT_EQ(chdir(fDir.c_str()), 0);
-   }
-
-   void TearDown() override
-   {
-      if (chdir(fOldDir.c_str()) != 0) return;
-      std::string command = "rm -rf '" + fDir + "'";
-      if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << fDir;
-   }
+   KaTesting::ScratchFolder fScratch{"tfile"};
+   std::string fDir = fScratch.Path();
+   KaTesting::WorkingFolder fInside{fDir};
 
    static std::vector<unsigned char> Bytes(const std::string &path)
    {

@@ -8,7 +8,6 @@
 namespace {
 
 using norrik::RawHeader;
-using norrik::RawRecord;
 
 void PrintTableHead()
 {
@@ -20,17 +19,17 @@ void PrintTableHead()
 void PrintRow(long long number, const RawHeader &h)
 {
    std::printf("%8lld %12lld %8d %6d %8d %08d %06d %4d %8d %6d %6d %6d %6d %6d %6d %6d %6d %6d\n", number, h.offset,
-               h[RawRecord::kSoftware], h[RawRecord::kRun], h[RawRecord::kEvent], h[RawRecord::kDate],
-               h[RawRecord::kTime], h[RawRecord::kDataType], h[RawRecord::kNBytes], h[RawRecord::kNADC],
-               h[RawRecord::kNTDC], h[RawRecord::kNVA1], h[RawRecord::kBytesRK53], h[RawRecord::kNFADC],
-               h[RawRecord::kVA1Gain], h[RawRecord::kRK53MAR], h[RawRecord::kRK53CSR], h[RawRecord::kNMIP]);
+               h[KaRawRecord::kSoftware], h[KaRawRecord::kRun], h[KaRawRecord::kEvent], h[KaRawRecord::kDate],
+               h[KaRawRecord::kTime], h[KaRawRecord::kDataType], h[KaRawRecord::kNBytes], h[KaRawRecord::kNADC],
+               h[KaRawRecord::kNTDC], h[KaRawRecord::kNVA1], h[KaRawRecord::kBytesRK53], h[KaRawRecord::kNFADC],
+               h[KaRawRecord::kVA1Gain], h[KaRawRecord::kRK53MAR], h[KaRawRecord::kRK53CSR], h[KaRawRecord::kNMIP]);
 }
 
 void PrintFull(long long number, const RawHeader &h)
 {
    std::printf("Record %lld at byte %lld\n", number, h.offset);
-   for (int w = 0; w < RawRecord::kHeaderWords; ++w)
-      std::printf("%s%d\n", RawHeader::Label(w), h.word[w]);
+   for (int w = 0; w < KaRawRecord::kHeaderWords; ++w)
+      std::printf("%s%d\n", KaRawRecord::Label(w), h.word[w]);
    std::printf("\n");
 }
 

@@ -8,26 +8,31 @@ namespace norrik {
 
 namespace {
 
-void PutWord(std::string &out, std::uint32_t value, int width)
+// Everything of the record but its padding, in place of out's contents.
+void PutBody(const RawRecord &record, std::string &out)
 {
-   for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
-      out.push_back(char((value >> shift) & 0xFF));
+   out.resize(std::size_t(record.Size() - record.padding));
+   char *p = &out[0];
+   for (std::int32_t word : record.words) {
+      const std::uint32_t w = std::uint32_t(word);
+      p[0] = char(w >> 24), p[1] = char(w >> 16), p[2] = char(w >> 8), p[3] = char(w);
+      p += 4;
+   }
+   for (const std::vector<std::uint16_t> *section : {&record.adc, &record.tdc})
+      for (std::uint16_t v : *section) {
+         p[0] = char(v >> 8), p[1] = char(v);
+         p += 2;
+      }
+   for (const std::vector<std::uint8_t> *section : {&record.va1, &record.rk53, &record.extra}) {
+      std::copy(section->begin(), section->end(), p);
+      p += section->size();
+   }
 }
 
-// Everything of the record but its padding.
 std::string BodyBytes(const RawRecord &record)
 {
    std::string out;
-   out.reserve(std::size_t(record.Size() - record.padding));
-   for (std::int32_t word : record.words)
-      PutWord(out, std::uint32_t(word), 4);
-   for (std::uint16_t v : record.adc)
-      PutWord(out, v, 2);
-   for (std::uint16_t v : record.tdc)
-      PutWord(out, v, 2);
-   out.append(record.va1.begin(), record.va1.end());
-   out.append(record.rk53.begin(), record.rk53.end());
-   out.append(record.extra.begin(), record.extra.end());
+   PutBody(record, out);
    return out;
 }
 
@@ -87,7 +92,8 @@ RawFileWriter::~RawFileWriter()
 
 void RawFileWriter::Write(const RawRecord &record)
 {
-   WriteBytes(BodyBytes(record));
+   PutBody(record, fBuffer);
+   WriteBytes(fBuffer);
    if (record.padding > 0) {
       fLength += record.padding;
       fOut.seekp(fLength);

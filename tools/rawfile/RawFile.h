@@ -17,6 +17,8 @@
 // agree with the sections, and changing a word afterwards breaks it on
 // purpose (a wrong key, a wrong size, a count that is not in the record).
 
+#include "KaRawRecord.h"
+
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -26,18 +28,8 @@
 
 namespace norrik {
 
-struct RawRecord {
-   // Header words, in file order.
-   enum Word {
-      kSoftware, kRun, kEvent, kDate, kTime, kDataType, kFirstKey, kNBytes, kNVA1, kVA1Gain,
-      kBytesADC, kNADC, kBytesTDC, kNTDC, kBytesRK53, kNFADC, kRK53MAR, kRK53CSR, kNMIP, kSecondKey,
-      kHeaderWords
-   };
-   enum DataType { kSignal = 1, kPedestal = 2, kCalibration = 3, kError = 4 };
-   static constexpr std::int32_t kKey = 1997;
-   static constexpr std::int64_t kHeaderSize = 4 * kHeaderWords;
-   static constexpr std::int64_t kChannelsPerVA1 = 128;
-
+// The header words, data types, key and sizes are those of KaRawRecord.
+struct RawRecord : KaRawRecord {
    std::array<std::int32_t, kHeaderWords> words{};
    std::vector<std::uint16_t> adc;   // ADC section, 2 bytes per value
    std::vector<std::uint16_t> tdc;   // TDC section, 2 bytes per value
@@ -88,6 +80,7 @@ private:
    std::ofstream fOut;
    std::int64_t  fLength = 0;
    bool          fFailed = false;
+   std::string   fBuffer; // the bytes of the record being written
 };
 
 // Writes the records to a new file; false when it cannot be written.

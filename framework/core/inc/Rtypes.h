@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <type_traits>
+#include <utility>
 
 class TClass;
 class TBuffer;
+class TDirectory;
 class TMemberInspector;
 class TObject;
 
@@ -27,12 +29,15 @@ namespace Internal {
 
 typedef TObject *(*NewFunc_t)();
 typedef Bool_t (*IsInstanceFunc_t)(const TObject *);
+typedef void (*DirAutoAddFunc_t)(TObject *, TDirectory *);
 
 // Reads an object reference from a buffer (TBuffer::ReadObject), for the class macros.
 TObject *ReadObjectFromBuffer(TBuffer &buf, const TClass *cl);
 
 // Hooks that let a TClass create objects of its class and recognise them.
 void SetClassHooks(TClass *cl, NewFunc_t newFunc, IsInstanceFunc_t isInstance);
+// What a class does with its objects read from a directory's key (histograms join the directory).
+void SetDirectoryAutoAdd(TClass *cl, DirAutoAddFunc_t func);
 
 template <class T, bool = std::is_base_of<TObject, T>::value && !std::is_abstract<T>::value &&
                            std::is_default_constructible<T>::value>
@@ -55,10 +60,25 @@ T *ObjectCast(TObject *obj)
       return dynamic_cast<T *>(obj);
 }
 
+// Classes with a member DirectoryAutoAdd(TDirectory *) have their read objects passed to it.
+template <class T, class = void>
+struct DirectoryAutoAdd {
+   static DirAutoAddFunc_t Get() { return nullptr; }
+};
+template <class T>
+struct DirectoryAutoAdd<T, std::void_t<decltype(std::declval<T &>().DirectoryAutoAdd((TDirectory *)nullptr))>> {
+   static void Add(TObject *obj, TDirectory *dir) { ObjectCast<T>(obj)->DirectoryAutoAdd(dir); }
+   static DirAutoAddFunc_t Get() { return &Add; }
+};
+
 template <class T>
 struct ClassHooks {
    static Bool_t IsInstance(const TObject *obj) { return dynamic_cast<const T *>(obj) != nullptr; }
-   static void Attach(TClass *cl) { SetClassHooks(cl, ClassFactory<T>::Get(), &IsInstance); }
+   static void Attach(TClass *cl)
+   {
+      SetClassHooks(cl, ClassFactory<T>::Get(), &IsInstance);
+      if (DirAutoAddFunc_t add = DirectoryAutoAdd<T>::Get()) SetDirectoryAutoAdd(cl, add);
+   }
 };
 
 // Adds a class to the class table when the library is loaded and removes it when unloaded.

@@ -22,6 +22,7 @@ private:
    Int_t     fImplFileLine;
    ROOT::Internal::NewFunc_t        fNew;
    ROOT::Internal::IsInstanceFunc_t fIsInstance;
+   ROOT::Internal::DirAutoAddFunc_t fDirAutoAdd;
 
    mutable TList        *fBase;           //! direct base classes (TBaseClass)
    mutable TList        *fAllBases;       //! direct and indirect base classes
@@ -57,6 +58,9 @@ public:
    Bool_t      IsInstance(const TObject *obj) const;
 
    void        SetHooks(ROOT::Internal::NewFunc_t newFunc, ROOT::Internal::IsInstanceFunc_t isInstance);
+   // What to do with an object of this class read from a directory (null: nothing).
+   ROOT::Internal::DirAutoAddFunc_t GetDirectoryAutoAdd() const { return fDirAutoAdd; }
+   void        SetDirectoryAutoAdd(ROOT::Internal::DirAutoAddFunc_t func) { fDirAutoAdd = func; }
 
    // Reflection from the interpreter dictionary; the lists belong to the class.
    TList       *GetListOfBases() const;

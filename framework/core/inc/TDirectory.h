@@ -7,12 +7,33 @@ class TFile;
 class TKey;
 class TList;
 
-// A directory of named objects; gDirectory is the one that Write() writes into.
+// A directory of named objects; gDirectory is the one that Write() writes into. It also holds
+// objects in memory that belong to it (histograms made while it is current): Write() writes
+// them, and they are deleted with the directory (or when its file is closed).
 class TDirectory : public TNamed {
+protected:
+   TList *fList; //!objects in memory that belong to the directory
+
+   // Deletes the objects in memory; each leaves the list as it goes.
+   void DeleteOwnedObjects();
+
 public:
-   TDirectory() {}
-   TDirectory(const char *name, const char *title) : TNamed(name, title) {}
+   TDirectory() : fList(nullptr) {}
+   TDirectory(const char *name, const char *title) : TNamed(name, title), fList(nullptr) {}
    virtual ~TDirectory();
+
+   // Takes obj into the objects in memory (replace: instead of one of the same name).
+   virtual void     Append(TObject *obj, Bool_t replace = kFALSE);
+   virtual void     Add(TObject *obj, Bool_t replace = kFALSE) { Append(obj, replace); }
+   // The object of that name among the objects in memory, null if none.
+   virtual TObject *FindObject(const char *name) const;
+   virtual TObject *FindObject(const TObject *obj) const;
+   // The objects in memory (made on first use); owned by the directory.
+   virtual TList   *GetList() const;
+   // Gives obj back: it no longer belongs to the directory. Returns obj if it did.
+   virtual TObject *Remove(TObject *obj);
+   // Writes every object in memory; the number of bytes written.
+   virtual Int_t    Write(const char *name = nullptr, Int_t opt = 0, Int_t bufsize = 0);
 
    // Makes this directory the current one (gDirectory).
    virtual Bool_t   cd();

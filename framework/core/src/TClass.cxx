@@ -35,14 +35,14 @@ void DeleteList(TList *&list)
 } // namespace
 
 TClass::TClass()
-   : fClassVersion(0), fDeclFileLine(0), fImplFileLine(0), fNew(nullptr), fIsInstance(nullptr), fBase(nullptr),
+   : fClassVersion(0), fDeclFileLine(0), fImplFileLine(0), fNew(nullptr), fIsInstance(nullptr), fDirAutoAdd(nullptr), fBase(nullptr),
      fAllBases(nullptr), fData(nullptr), fMethod(nullptr), fProperty(0), fDictGeneration(0)
 {
 }
 
 TClass::TClass(const char *name, Version_t cversion, const char *dfil, const char *ifil, Int_t dl, Int_t il)
    : TDictionary(name, ""), fClassVersion(cversion), fDeclFileName(dfil), fImplFileName(ifil), fDeclFileLine(dl),
-     fImplFileLine(il), fNew(nullptr), fIsInstance(nullptr), fBase(nullptr), fAllBases(nullptr), fData(nullptr),
+     fImplFileLine(il), fNew(nullptr), fIsInstance(nullptr), fDirAutoAdd(nullptr), fBase(nullptr), fAllBases(nullptr), fData(nullptr),
      fMethod(nullptr), fProperty(0), fDictGeneration(0)
 {
 }
@@ -220,6 +220,7 @@ void TClass::RemoveClass(const char *name)
    if (it == classes.end()) return;
    // Objects of the class can no longer be made or recognised: its code is gone.
    it->second->SetHooks(nullptr, nullptr);
+   it->second->SetDirectoryAutoAdd(nullptr);
    classes.erase(it);
 }
 
@@ -253,6 +254,11 @@ namespace Internal {
 void SetClassHooks(TClass *cl, NewFunc_t newFunc, IsInstanceFunc_t isInstance)
 {
    if (cl) cl->SetHooks(newFunc, isInstance);
+}
+
+void SetDirectoryAutoAdd(TClass *cl, DirAutoAddFunc_t func)
+{
+   if (cl) cl->SetDirectoryAutoAdd(func);
 }
 
 } // namespace Internal

@@ -83,27 +83,17 @@ public:
    ClassDef(TStreamerObjectAny, 2) // Streamer element of type object other than TObject
 };
 
-// A pointer to an object, written as an object reference.
-class TStreamerObjectPointer : public TStreamerElement {
-public:
-   TStreamerObjectPointer() {}
-   TStreamerObjectPointer(const char *name, const char *title, const char *typeName);
-   virtual ~TStreamerObjectPointer() {}
-
-   ClassDef(TStreamerObjectPointer, 2) // Streamer element of type pointer to a TObject
-};
-
-// An embedded TObject-derived member, streamed by its own streamer (e.g. a TObjArray).
+// An embedded object of a TObject class, streamed by its own streamer without class tag.
 class TStreamerObject : public TStreamerElement {
 public:
    TStreamerObject() {}
    TStreamerObject(const char *name, const char *title, const char *typeName, Int_t size);
    virtual ~TStreamerObject() {}
 
-   ClassDef(TStreamerObject, 2) // Streamer element of type embedded TObject
+   ClassDef(TStreamerObject, 2) // Streamer element of type object
 };
 
-// A pointer to an array of numbers whose length is another member (`T *f; //[fN]`).
+// A pointer to an array of numbers whose length is another member (the counter).
 class TStreamerBasicPointer : public TStreamerElement {
 protected:
    Int_t   fCountVersion; // version of the class holding the counter
@@ -122,5 +112,18 @@ public:
 
    ClassDef(TStreamerBasicPointer, 2) // Streamer element for a pointer to a basic type array
 };
+
+// A pointer to an object, written as an object reference (kObjectP), or for a `//->` member
+// as the object's own stream (kObjectp).
+class TStreamerObjectPointer : public TStreamerElement {
+public:
+   TStreamerObjectPointer() {}
+   TStreamerObjectPointer(const char *name, const char *title, const char *typeName);
+   TStreamerObjectPointer(const char *name, const char *title, const char *typeName, Int_t dtype);
+   virtual ~TStreamerObjectPointer() {}
+
+   ClassDef(TStreamerObjectPointer, 2) // Streamer element of type pointer to a TObject
+};
+
 
 #endif

@@ -47,6 +47,10 @@ public:
    static void           RegisterInfoMaker(const char *className, InfoMaker_t maker);
    // The checksum of the StreamerInfo that Build makes for the named class (0 if none).
    static UInt_t         GetCheckSum(const char *className);
+   // Lets a module describe the stream of one of its classes element by element, as other
+   // readers know it; Build uses it before anything else.
+   typedef TStreamerInfo *(*LayoutMaker_t)();
+   static void           AddLayout(const char *className, LayoutMaker_t maker);
 
    ClassDef(TStreamerInfo, 9) // Streamer information for one class version
 };

@@ -646,6 +646,8 @@ void TFile::Close(Option_t *)
       fTempName = "";
    }
    fWritable = kFALSE;
+   // Objects that belong to the file go with it, as the keys do.
+   DeleteOwnedObjects();
    ClearKeys();
    delete fWriteBuffer;
    fWriteBuffer = nullptr;

@@ -184,6 +184,8 @@ TObject *TKey::ReadObj()
       delete obj;
       return nullptr;
    }
+   if (ROOT::Internal::DirAutoAddFunc_t add = cl->GetDirectoryAutoAdd())
+      if (fMotherDir) add(obj, fMotherDir);
    return obj;
 }
 

@@ -149,14 +149,10 @@ TStreamerObjectPointer::TStreamerObjectPointer(const char *name, const char *tit
 {
 }
 
-void TStreamerObjectPointer::Streamer(TBuffer &b)
+TStreamerObjectPointer::TStreamerObjectPointer(const char *name, const char *title, const char *typeName,
+                                               Int_t dtype)
+   : TStreamerElement(name, title, dtype, typeName, (Int_t)sizeof(void *))
 {
-   StreamDerived(b, TStreamerObjectPointer::Class(), nullptr);
-}
-
-void TStreamerObjectPointer::ShowMembers(TMemberInspector &insp, char *parent)
-{
-   TStreamerElement::ShowMembers(insp, parent);
 }
 
 TStreamerObject::TStreamerObject(const char *name, const char *title, const char *typeName, Int_t size)
@@ -206,5 +202,15 @@ void TStreamerBasicPointer::ShowMembers(TMemberInspector &insp, char *parent)
    insp.Inspect(TStreamerBasicPointer::Class(), parent, "fCountVersion", &fCountVersion);
    insp.Inspect(TStreamerBasicPointer::Class(), parent, "fCountName", &fCountName);
    insp.Inspect(TStreamerBasicPointer::Class(), parent, "fCountClass", &fCountClass);
+   TStreamerElement::ShowMembers(insp, parent);
+}
+
+void TStreamerObjectPointer::Streamer(TBuffer &b)
+{
+   StreamDerived(b, TStreamerObjectPointer::Class(), nullptr);
+}
+
+void TStreamerObjectPointer::ShowMembers(TMemberInspector &insp, char *parent)
+{
    TStreamerElement::ShowMembers(insp, parent);
 }

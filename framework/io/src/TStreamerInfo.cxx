@@ -131,6 +131,11 @@ TStreamerInfo *TStreamerInfo::Build(const TClass *cl)
    return TStreamerInfoBuilder::Build(cl);
 }
 
+void TStreamerInfo::AddLayout(const char *className, LayoutMaker_t maker)
+{
+   TStreamerInfoBuilder::AddLayout(className, maker);
+}
+
 UInt_t TStreamerInfo::GetCheckSum(const char *className)
 {
    TStreamerInfo *info = Build(TClass::GetClass(className));

@@ -9,6 +9,8 @@
 #include "TStreamerInfo.h"
 
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -60,6 +62,13 @@ const char *const kSelfDescribed[] = {"TObjArray", "TList", "TPolyLine3D", "TPol
                                       "TStreamerElement", "TStreamerBase", "TStreamerBasicType",
                                       "TStreamerString", "TStreamerObjectAny", "TStreamerObjectPointer",
                                       "TStreamerObject", "TStreamerBasicPointer"};
+
+// Layouts that modules above this one registered for their classes.
+std::map<std::string, TStreamerInfo *(*)()> &RegisteredLayouts()
+{
+   static std::map<std::string, TStreamerInfo *(*)()> layouts;
+   return layouts;
+}
 
 const ClassLayout *FindLayout(const char *name)
 {
@@ -186,8 +195,15 @@ TStreamerInfo *BuildFromDictionary(const TClass *cl)
 
 } // namespace
 
+void TStreamerInfoBuilder::AddLayout(const char *className, TStreamerInfo *(*maker)())
+{
+   if (className && maker) RegisteredLayouts()[className] = maker;
+}
+
 TStreamerInfo *TStreamerInfoBuilder::Build(const TClass *cl)
 {
+   auto registered = RegisteredLayouts().find(cl->GetName());
+   if (registered != RegisteredLayouts().end()) return registered->second();
    if (const ClassLayout *layout = FindLayout(cl->GetName())) return BuildFromLayout(*layout);
    if (IsSelfDescribed(cl->GetName())) return nullptr;
    if (TStreamerInfo *info = BuildFromDictionary(cl)) return info;

@@ -10,6 +10,7 @@ class TStreamerInfo;
 class TStreamerInfoBuilder {
 public:
    static TStreamerInfo *Build(const TClass *cl);
+   static void           AddLayout(const char *className, TStreamerInfo *(*maker)());
 };
 
 #endif

@@ -1,0 +1,62 @@
+#ifndef NORRIK_KaRobust
+#define NORRIK_KaRobust
+
+// Robust location and spread for the calibration.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace KaRobust {
+
+// Median of values (reordered); 0 for none.
+inline double Median(std::vector<float> &values)
+{
+   if (values.empty()) return 0;
+   const size_t mid = values.size() / 2;
+   std::nth_element(values.begin(), values.begin() + mid, values.end());
+   double m = values[mid];
+   if (values.size() % 2 == 0) m = (m + *std::max_element(values.begin(), values.begin() + mid)) / 2;
+   return m;
+}
+
+// Mean and spread of values by sigma clipping: start from the median and the
+// median absolute deviation, then keep the values within cut spreads of the
+// mean and recompute, a few times. The spread never falls below floor.
+struct Estimate {
+   double mean = 0;
+   double sigma = 0;
+   size_t n = 0;
+};
+
+inline Estimate Clipped(std::vector<float> &values, double cut, double floor)
+{
+   Estimate e;
+   if (values.empty()) return e;
+   e.mean = Median(values);
+   std::vector<float> deviations(values.size());
+   for (size_t i = 0; i < values.size(); ++i) deviations[i] = std::fabs(values[i] - float(e.mean));
+   e.sigma = std::max(1.4826 * Median(deviations), floor);
+   for (int pass = 0; pass < 4; ++pass) {
+      double sum = 0, sum2 = 0;
+      size_t n = 0;
+      for (float v : values) {
+         const double d = v - e.mean;
+         if (std::fabs(d) <= cut * e.sigma) {
+            sum += d;
+            sum2 += d * d;
+            ++n;
+         }
+      }
+      if (n < 2) break;
+      const double shift = sum / n;
+      e.mean += shift;
+      e.sigma = std::max(std::sqrt(std::max(sum2 / n - shift * shift, 0.0) * n / (n - 1)), floor);
+      e.n = n;
+   }
+   return e;
+}
+
+} // namespace KaRobust
+
+#endif

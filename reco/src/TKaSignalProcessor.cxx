@@ -1,0 +1,323 @@
+#include "TKaSignalProcessor.h"
+
+#include "KaRecoSetup.h"
+#include "KaRobust.h"
+#include "TKaCalibration.h"
+#include "TKaDetCalib.h"
+
+#include "TBuffer.h"
+#include "TClass.h"
+#include "TKaPad.h"
+#include "TMemberInspector.h"
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+ClassImp(TKaSignalProcessor)
+
+const Int_t TKaSignalProcessor::kDefaultHotFactor;
+
+namespace {
+
+struct PlaneWork {
+   TKaDetector *det = nullptr;
+   TKaDetCalib *calib = nullptr;
+   Int_t n = 0, chipSize = 1, nChips = 0;
+   float cut = 5;
+   std::vector<float> ped, invNoise, window, signal, sn, cm;
+   std::vector<unsigned char> good, selectable, valid;
+   std::vector<Int_t> hits;
+   std::vector<Long64_t> fired;
+
+   Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, n); }
+};
+
+} // namespace
+
+class KaSignalWork {
+public:
+   std::map<std::pair<Int_t, Int_t>, Float_t> cuts;
+   std::vector<PlaneWork> planes;
+   std::vector<float> scratch;
+   Long64_t records = 0;
+};
+
+TKaSignalProcessor::TKaSignalProcessor() : TKaSignalProcessor(nullptr) {}
+
+TKaSignalProcessor::TKaSignalProcessor(TKaCalibration *calibration)
+   : fCalibration(calibration), fCMMethod(kCMMean), fSNCut(5), fSignalCut(3), fPedFollow(0), fWork(new KaSignalWork)
+{
+}
+
+TKaSignalProcessor::TKaSignalProcessor(const TKaSignalProcessor &o)
+   : TObject(o), fCalibration(o.fCalibration), fCMMethod(o.fCMMethod), fSNCut(o.fSNCut), fSignalCut(o.fSignalCut),
+     fPedFollow(o.fPedFollow), fWork(new KaSignalWork)
+{
+   fWork->cuts = o.fWork->cuts;
+}
+
+TKaSignalProcessor::~TKaSignalProcessor() { delete fWork; }
+
+void TKaSignalProcessor::SetCalibration(TKaCalibration *calibration)
+{
+   fCalibration = calibration;
+   fWork->planes.clear();
+}
+
+void TKaSignalProcessor::SetSNCut(Int_t famID, Int_t detID, Float_t cut)
+{
+   if (cut > 0)
+      fWork->cuts[{famID, detID}] = cut;
+   else
+      fWork->cuts.erase({famID, detID});
+}
+
+Float_t TKaSignalProcessor::GetSNCut(Int_t famID, Int_t detID) const
+{
+   auto it = fWork->cuts.find({famID, detID});
+   return it != fWork->cuts.end() ? it->second : fSNCut;
+}
+
+Bool_t TKaSignalProcessor::Bind(TKaEvent *event, TString &why)
+{
+   KaSignalWork &w = *fWork;
+   w.planes.clear();
+   w.records = 0;
+   if (!fCalibration) {
+      why = "no calibration to process signal records with";
+      return kFALSE;
+   }
+   if (!fCalibration->Matches(event, why)) return kFALSE;
+   Int_t most = 0;
+   for (const KaRecoSetup::Plane &p : KaRecoSetup::Planes(event)) {
+      PlaneWork plane;
+      plane.det = p.detector;
+      plane.calib = fCalibration->FindDetCalib(p.famID, p.detID);
+      plane.n = p.nChannels;
+      plane.chipSize = plane.calib->GetChipSize();
+      plane.nChips = plane.calib->GetNChips();
+      plane.cut = GetSNCut(p.famID, p.detID);
+      plane.ped.resize(plane.n);
+      plane.invNoise.assign(plane.n, 0);
+      plane.window.assign(plane.n, 0);
+      plane.good.assign(plane.n, 0);
+      plane.selectable.assign(plane.n, 0);
+      const Int_t low = p.detector->GetHitIDMin();
+      for (Int_t i = 0; i < plane.n; ++i) {
+         plane.ped[i] = plane.calib->GetPedestal(i);
+         const float noise = plane.calib->GetNoise(i);
+         plane.good[i] = plane.calib->IsGood(i) && noise > 0;
+         if (plane.good[i]) {
+            plane.invNoise[i] = 1 / noise;
+            plane.window[i] = fSignalCut * noise;
+            TKaPad *pad = p.detector->GetPad(i + low);
+            plane.selectable[i] = pad && pad->IsActive();
+         }
+      }
+      plane.signal.assign(plane.n, 0);
+      plane.sn.assign(plane.n, 0);
+      plane.valid.assign(plane.n, 0);
+      plane.cm.assign(plane.nChips, 0);
+      plane.fired.assign(plane.n, 0);
+      most = std::max(most, plane.n);
+      w.planes.push_back(std::move(plane));
+   }
+   w.scratch.reserve(most);
+   return kTRUE;
+}
+
+namespace {
+
+// The common mode of the chip [begin, end) from the pedestal-subtracted values s.
+float ChipCommonMode(const PlaneWork &p, Int_t begin, Int_t end, Int_t method, std::vector<float> &scratch)
+{
+   const float *s = p.signal.data();
+   const unsigned char *use = p.good.data(), *valid = p.valid.data();
+   if (method == TKaSignalProcessor::kCMMedian) {
+      scratch.clear();
+      for (Int_t i = begin; i < end; ++i)
+         if (use[i] && valid[i]) scratch.push_back(s[i]);
+      return float(KaRobust::Median(scratch));
+   }
+   double sum = 0;
+   Int_t m = 0;
+   for (Int_t i = begin; i < end; ++i)
+      if (use[i] && valid[i]) {
+         sum += s[i];
+         ++m;
+      }
+   if (m == 0) return 0;
+   float cm = float(sum / m);
+   // Channels with signal pull the first mean; leave them out and repeat.
+   for (int pass = 0; pass < 3; ++pass) {
+      sum = 0;
+      Int_t kept = 0;
+      for (Int_t i = begin; i < end; ++i)
+         if (use[i] && valid[i] && std::fabs(s[i] - cm) < p.window[i]) {
+            sum += s[i];
+            ++kept;
+         }
+      if (kept == 0) break;
+      cm = float(sum / kept);
+      if (kept == m) break;
+      m = kept;
+   }
+   return cm;
+}
+
+} // namespace
+
+void TKaSignalProcessor::Process()
+{
+   KaSignalWork &w = *fWork;
+   ++w.records;
+   for (PlaneWork &p : w.planes) {
+      const Short_t *raw = p.det->GetRawData();
+      if (!raw) continue;
+      p.hits.clear();
+      for (Int_t i = 0; i < p.n; ++i) {
+         p.valid[i] = raw[i] != -1;
+         p.signal[i] = float(raw[i]) - p.ped[i];
+      }
+      for (Int_t c = 0; c < p.nChips; ++c) {
+         const Int_t begin = c * p.chipSize, end = p.ChipEnd(c);
+         const float cm = ChipCommonMode(p, begin, end, fCMMethod, w.scratch);
+         p.cm[c] = cm;
+         for (Int_t i = begin; i < end; ++i) {
+            const float signal = p.valid[i] ? p.signal[i] - cm : 0;
+            p.signal[i] = signal;
+            const float sn = signal * p.invNoise[i];
+            p.sn[i] = sn;
+            if (p.selectable[i] && sn > p.cut) {
+               p.hits.push_back(i);
+               ++p.fired[i];
+            }
+         }
+      }
+      if (fPedFollow > 0)
+         for (Int_t i = 0; i < p.n; ++i)
+            if (p.good[i] && p.valid[i] && std::fabs(p.signal[i]) < p.window[i]) p.ped[i] += fPedFollow * p.signal[i];
+   }
+}
+
+Long64_t TKaSignalProcessor::GetNRecords() const { return fWork->records; }
+Int_t TKaSignalProcessor::GetNPlanes() const { return Int_t(fWork->planes.size()); }
+
+Int_t TKaSignalProcessor::FindPlane(Int_t famID, Int_t detID) const
+{
+   for (size_t i = 0; i < fWork->planes.size(); ++i)
+      if (fWork->planes[i].calib->GetFamID() == famID && fWork->planes[i].calib->GetDetID() == detID) return Int_t(i);
+   return -1;
+}
+
+namespace {
+const PlaneWork *PlaneAt(const KaSignalWork &w, Int_t plane)
+{
+   return plane >= 0 && size_t(plane) < w.planes.size() ? &w.planes[plane] : nullptr;
+}
+} // namespace
+
+TKaDetector *TKaSignalProcessor::GetDetector(Int_t plane) const
+{
+   const PlaneWork *p = PlaneAt(*fWork, plane);
+   return p ? p->det : nullptr;
+}
+
+TKaDetCalib *TKaSignalProcessor::GetDetCalib(Int_t plane) const
+{
+   const PlaneWork *p = PlaneAt(*fWork, plane);
+   return p ? p->calib : nullptr;
+}
+
+Float_t TKaSignalProcessor::GetSignal(Int_t plane, Int_t ch) const
+{
+   const PlaneWork *p = PlaneAt(*fWork, plane);
+   return p && ch >= 0 && ch < p->n ? p->signal[ch] : 0;
+}
+
+Float_t TKaSignalProcessor::GetSN(Int_t plane, Int_t ch) const
+{
+   const PlaneWork *p = PlaneAt(*fWork, plane);
+   return p && ch >= 0 && ch < p->n ? p->sn[ch] : 0;
+}
+
+Float_t TKaSignalProcessor::GetPedestal(Int_t plane, Int_t ch) const
+{
+   const PlaneWork *p = PlaneAt(*fWork, plane);
+   return p && ch >= 0 && ch < p->n ? p->ped[ch] : 0;
+}
+
+Float_t TKaSignalProcessor::GetCommonMode(Int_t plane, Int_t chip) const
+{
+   const PlaneWork *p = PlaneAt(*fWork, plane);
+   return p && chip >= 0 && chip < p->nChips ? p->cm[chip] : 0;
+}
+
+Int_t TKaSignalProcessor::GetNHits(Int_t plane) const
+{
+   const PlaneWork *p = PlaneAt(*fWork, plane);
+   return p ? Int_t(p->hits.size()) : 0;
+}
+
+Int_t TKaSignalProcessor::GetHitChannel(Int_t plane, Int_t hit) const
+{
+   const PlaneWork *p = PlaneAt(*fWork, plane);
+   return p && hit >= 0 && size_t(hit) < p->hits.size() ? p->hits[hit] : -1;
+}
+
+Long64_t TKaSignalProcessor::GetNFired(Int_t plane, Int_t ch) const
+{
+   const PlaneWork *p = PlaneAt(*fWork, plane);
+   return p && ch >= 0 && ch < p->n ? p->fired[ch] : 0;
+}
+
+Int_t TKaSignalProcessor::FlagHotChannels(Float_t factor)
+{
+   Int_t flagged = 0;
+   // A channel is hot only when it fires in a clear share of the records too.
+   const double floor = std::max(1.0, 0.01 * double(fWork->records));
+   for (PlaneWork &p : fWork->planes)
+      for (Int_t c = 0; c < p.nChips; ++c) {
+         const Int_t begin = c * p.chipSize, end = p.ChipEnd(c);
+         std::vector<float> counts;
+         for (Int_t i = begin; i < end; ++i)
+            if (p.selectable[i]) counts.push_back(float(p.fired[i]));
+         const double reference = std::max(KaRobust::Median(counts), 1.0);
+         for (Int_t i = begin; i < end; ++i)
+            if (p.selectable[i] && p.fired[i] > factor * reference && p.fired[i] > floor) {
+               p.calib->AddStatus(i, TKaDetCalib::kHot);
+               p.selectable[i] = p.good[i] = 0;
+               ++flagged;
+            }
+      }
+   return flagged;
+}
+
+// ---- streaming: the settings
+
+void TKaSignalProcessor::Streamer(TBuffer &b)
+{
+   if (b.IsReading()) {
+      b.ReadVersion();
+      TObject::Streamer(b);
+      b >> fCMMethod >> fSNCut >> fSignalCut >> fPedFollow;
+      SetCMMethod(fCMMethod);
+   } else {
+      b.WriteVersion(TKaSignalProcessor::Class());
+      TObject::Streamer(b);
+      b << fCMMethod << fSNCut << fSignalCut << fPedFollow;
+   }
+}
+
+void TKaSignalProcessor::ShowMembers(TMemberInspector &insp, char *parent)
+{
+   TClass *cl = TKaSignalProcessor::Class();
+   insp.Inspect(cl, parent, "*fCalibration", &fCalibration);
+   insp.Inspect(cl, parent, "fCMMethod", &fCMMethod);
+   insp.Inspect(cl, parent, "fSNCut", &fSNCut);
+   insp.Inspect(cl, parent, "fSignalCut", &fSignalCut);
+   insp.Inspect(cl, parent, "fPedFollow", &fPedFollow);
+   insp.Inspect(cl, parent, "*fWork", &fWork);
+   TObject::ShowMembers(insp, parent);
+}

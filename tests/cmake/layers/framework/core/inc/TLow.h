@@ -1,0 +1,4 @@
+#ifndef TLow_h
+#define TLow_h
+struct TLow {};
+#endif

@@ -1,0 +1,2 @@
+#include "TLow.h"
+#include "THigh.h"

@@ -1,0 +1,5 @@
+#ifndef THigh_h
+#define THigh_h
+#include "TLow.h"
+struct THigh : TLow {};
+#endif
