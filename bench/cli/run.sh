@@ -8,15 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 records=${2:-20000}
-norrik=$build/tools/norrik/norrik
 baseline=$build/bench/cli/bench_cli_baseline
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-"$norrik" simulate "$work/ped.raw" --type pedestal --records 200 --run 1 >/dev/null
-"$norrik" simulate "$work/sig.raw" --records "$records" --run 2 --tracks 3 --seed 2 >/dev/null
-"$norrik" pedestal "$work/ped.raw" --out-dir "$work" >/dev/null
-echo "signal run: $records records, $(stat -c %s "$work/sig.raw") bytes"
+source "$root/bench/cli/signal-run.sh"
 
 farm-bench -n 7 --timeout 600 \
   --vs "sh -c 'exec $baseline $work/sig.raw $work 1 >/dev/null 2>&1'" \

@@ -8,14 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 records=${2:-20000}
-norrik=$build/tools/norrik/norrik
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-"$norrik" simulate "$work/ped.raw" --type pedestal --records 200 --run 1 >/dev/null
-"$norrik" simulate "$work/sig.raw" --records "$records" --run 2 --tracks 3 --seed 2 >/dev/null
-"$norrik" pedestal "$work/ped.raw" --out-dir "$work" >/dev/null
-echo "signal run: $records records, $(stat -c %s "$work/sig.raw") bytes"
+source "$root/bench/cli/signal-run.sh"
 
 signal="$norrik signal $work/sig.raw --pedestal-dir $work --pedestal-run 1"
 farm-bench -n 7 --timeout 600 \

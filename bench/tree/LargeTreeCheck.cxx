@@ -2,6 +2,7 @@
 // file's large-file forms begin. Run by hand (it writes about 2.6 GB):
 //   bench_tree_large [entries (85000000)] [file (/tmp/norrik_large_tree.root)]
 #include "TBranch.h"
+#include "BenchEntry.h"
 #include "TFile.h"
 #include "TKey.h"
 #include "TTree.h"
@@ -15,21 +16,6 @@
 
 namespace {
 
-const Int_t kMaxValues = 13;
-
-struct Entry {
-   Int_t   i = 0;
-   Int_t   n = 0;
-   Float_t v[kMaxValues] = {0};
-
-   void Make(Long64_t e)
-   {
-      i = (Int_t)(e ^ 0x5a5a5a5a);
-      n = (Int_t)((e * 7 + 3) % kMaxValues);
-      for (Int_t j = 0; j < n; j++) v[j] = (Float_t)((e + j) % 16777216);
-   }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -38,12 +24,10 @@ int main(int argc, char **argv)
    std::string path = argc > 2 ? argv[2] : "/tmp/norrik_large_tree.root";
    auto start = std::chrono::steady_clock::now();
    {
-      Entry x;
+      BenchEntry x;
       TFile file(path.c_str(), "RECREATE");
       TTree tree("t", "large tree");
-      tree.Branch("i", &x.i, "i/I");
-      tree.Branch("n", &x.n, "n/I");
-      tree.Branch("v", x.v, "v[n]/F");
+      x.Branch(tree);
       for (Long64_t e = 0; e < entries; e++) {
          x.Make(e);
          if (tree.Fill() < 0) return 1;
@@ -68,10 +52,8 @@ int main(int argc, char **argv)
                version > 1000000 ? "large" : "small", file.GetEND());
    std::printf("tree key at %lld, key version %d; branch v: %d baskets, the last at %lld\n", key->GetSeekKey(),
                key->GetVersion(), v->GetWriteBasket(), v->GetBasketSeek(v->GetWriteBasket() - 1));
-   Entry x, want;
-   tree->SetBranchAddress("i", &x.i);
-   tree->SetBranchAddress("n", &x.n);
-   tree->SetBranchAddress("v", x.v);
+   BenchEntry x, want;
+   x.SetAddresses(*tree);
    Long64_t bad = 0;
    for (Long64_t e = 0; e < tree->GetEntries(); e++) {
       want.Make(e);

@@ -1,9 +1,10 @@
-// A tree of one Int_t and a Float_t array of on average 6 values counted by an Int_t, written
+// A tree of one Int_t and a Float_t array of on average 6 values counted by an Int_t (BenchEntry), written
 // and read back through GetEntry, against fwrite and fread of the same bytes in the same run;
 // then the peak resident size of a child writing and reading 100 thousand and `entries` entries.
 //   bench_tree [entries (10000000)] [folder (/dev/shm, else /tmp)]
 // Targets: tree write >= 30% of the fwrite throughput, GetEntry >= 30% of fread, and a peak
 // resident size within 20% from 100 thousand entries to `entries`.
+#include "BenchEntry.h"
 #include "TFile.h"
 #include "TTree.h"
 
@@ -19,26 +20,10 @@
 
 namespace {
 
-const Int_t kMaxValues = 13;
-
 double Seconds(std::chrono::steady_clock::time_point start)
 {
    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-
-// Entry e: its number, and (e * 7 + 3) % 13 values, 6 on average.
-struct Entry {
-   Int_t   i = 0;
-   Int_t   n = 0;
-   Float_t v[kMaxValues] = {0};
-
-   void Make(Long64_t e)
-   {
-      i = (Int_t)e;
-      n = (Int_t)((e * 7 + 3) % kMaxValues);
-      for (Int_t j = 0; j < n; j++) v[j] = (Float_t)(e + j);
-   }
-};
 
 void SyncAndClose(FILE *f)
 {
@@ -49,7 +34,7 @@ void SyncAndClose(FILE *f)
 
 double PlainWrite(const std::string &path, Long64_t entries, long long &bytes)
 {
-   Entry x;
+   BenchEntry x;
    auto start = std::chrono::steady_clock::now();
    FILE *f = std::fopen(path.c_str(), "wb");
    bytes = 0;
@@ -66,13 +51,13 @@ double PlainWrite(const std::string &path, Long64_t entries, long long &bytes)
 
 double PlainRead(const std::string &path, Long64_t entries, double &sum)
 {
-   Entry x;
+   BenchEntry x;
    auto start = std::chrono::steady_clock::now();
    FILE *f = std::fopen(path.c_str(), "rb");
    sum = 0;
    for (Long64_t e = 0; e < entries; e++) {
       if (std::fread(&x.i, sizeof(Int_t), 1, f) != 1 || std::fread(&x.n, sizeof(Int_t), 1, f) != 1) break;
-      if (x.n < 0 || x.n > kMaxValues || std::fread(x.v, sizeof(Float_t), x.n, f) != (size_t)x.n) break;
+      if (x.n < 0 || x.n > BenchEntry::kMaxValues || std::fread(x.v, sizeof(Float_t), x.n, f) != (size_t)x.n) break;
       sum += x.i + (x.n ? x.v[x.n - 1] : 0);
    }
    std::fclose(f);
@@ -81,13 +66,11 @@ double PlainRead(const std::string &path, Long64_t entries, double &sum)
 
 double TreeWrite(const std::string &path, Long64_t entries)
 {
-   Entry x;
+   BenchEntry x;
    auto start = std::chrono::steady_clock::now();
    TFile file(path.c_str(), "RECREATE");
    TTree tree("t", "bench");
-   tree.Branch("i", &x.i, "i/I");
-   tree.Branch("n", &x.n, "n/I");
-   tree.Branch("v", x.v, "v[n]/F");
+   x.Branch(tree);
    for (Long64_t e = 0; e < entries; e++) {
       x.Make(e);
       tree.Fill();
@@ -99,15 +82,13 @@ double TreeWrite(const std::string &path, Long64_t entries)
 
 double TreeRead(const std::string &path, double &sum)
 {
-   Entry x;
+   BenchEntry x;
    auto start = std::chrono::steady_clock::now();
    TFile file(path.c_str());
    std::unique_ptr<TTree> tree(dynamic_cast<TTree *>(file.Get("t")));
    sum = 0;
    if (!tree) return -1;
-   tree->SetBranchAddress("i", &x.i);
-   tree->SetBranchAddress("n", &x.n);
-   tree->SetBranchAddress("v", x.v);
+   x.SetAddresses(*tree);
    Long64_t entries = tree->GetEntries();
    for (Long64_t e = 0; e < entries; e++) {
       if (tree->GetEntry(e) < 0) return -1;

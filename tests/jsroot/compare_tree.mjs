@@ -4,19 +4,12 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { captureConsole, failureList, finish } from './diagnostics.mjs';
 
 const [modules, rootFile, expectedFile] = process.argv.slice(2);
-const failures = [];
-const fail = msg => { if (failures.length < 50) failures.push(msg); };
-
-// Every line that JSROOT prints is a diagnostic of the file: it fails the check.
-const diagnostics = [];
-for (const level of ['log', 'warn', 'error', 'info', 'debug']) {
-   const original = console[level];
-   console[level] = (...args) => diagnostics.push(`${level}: ${args.join(' ')}`);
-   console[level].original = original;
-}
-const report = (...args) => console.log.original(...args);
+const checks = failureList();
+const { fail } = checks;
+const output = captureConsole();
 
 const { openFile } = await import(pathToFileURL(join(modules, 'jsroot', 'modules', 'io.mjs')).href);
 const { TSelector, treeProcess } = await import(pathToFileURL(join(modules, 'jsroot', 'modules', 'tree.mjs')).href);
@@ -62,10 +55,5 @@ try {
 }
 if (processed !== expected.entries) fail(`JSROOT processed ${processed} entries, want ${expected.entries}`);
 
-for (const line of diagnostics) fail(`JSROOT said ${line}`);
-if (failures.length) {
-   failures.forEach(f => report(f));
-   report(`${failures.length} problem(s) in ${rootFile}`);
-   process.exit(1);
-}
-report(`JSROOT read ${processed} entries of ${Object.keys(expected.columns).length} branches of ${rootFile}: every value as written`);
+finish(checks, output, rootFile,
+       `JSROOT read ${processed} entries of ${Object.keys(expected.columns).length} branches of ${rootFile}: every value as written`);
