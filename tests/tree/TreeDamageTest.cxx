@@ -20,7 +20,6 @@ public:
 
    void SetUp() override
    {
-      TreeFixture::SetUp();
       WriteSample("good.root", 200, 0);
       fGood = Bytes("good.root");
       TFile file("good.root");

@@ -6,23 +6,6 @@
 
 #include <sstream>
 
-void TreeFixture::SetUp()
-{
-   char cwd[4096];
-   fOldDir = getcwd(cwd, sizeof(cwd)) ? cwd : ".";
-   char pattern[] = "/tmp/norrik-tree-XXXXXX";
-   ASSERT_NE(mkdtemp(pattern), nullptr);
-   fDir = pattern;
-   ASSERT_EQ(chdir(fDir.c_str()), 0);
-}
-
-void TreeFixture::TearDown()
-{
-   if (chdir(fOldDir.c_str()) != 0) return;
-   std::string command = "rm -rf '" + fDir + "'";
-   if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << fDir;
-}
-
 void TreeFixture::WriteSample(const std::string &path, Long64_t entries, Int_t compression, Int_t basketSize)
 {
    TFile file(path.c_str(), "RECREATE");

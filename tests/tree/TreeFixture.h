@@ -3,24 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "ScratchFolder.h"
 #include "TreeSample.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-// Runs each test in a fresh temporary folder; writes and checks the sample tree.
+// Runs each test in a fresh scratch folder; writes and checks the sample tree.
 class TreeFixture : public testing::Test {
 public:
-   std::string fOldDir;
-   std::string fDir;
-
-   void SetUp() override;
-   void TearDown() override;
+   KaTesting::ScratchFolder fScratch{"tree"};
+   KaTesting::WorkingFolder fInside{fScratch.Path()};
 
    static const Int_t kMaxCount = kSampleMaxCount;
    static SampleEntry Expected(Long64_t e) { return SampleExpected(e); }

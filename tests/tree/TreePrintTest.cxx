@@ -13,7 +13,6 @@ class TreePrint : public TreeFixture {
 public:
    void SetUp() override
    {
-      TreeFixture::SetUp();
       TFile file("small.root", "RECREATE");
       TTree tree("t", "a small tree");
       Int_t i, n;
