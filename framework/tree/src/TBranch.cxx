@@ -279,6 +279,7 @@ Int_t TBranch::Fill()
       TLeaf *leaf = (TLeaf *)fLeaves->UncheckedAt(i);
       Int_t n = leaf->GetLen();
       if (leaf->IsRange()) leaf->UpdateMaximum(leaf->GetValueLong64(0));
+      if (leaf->HasOwnStorage()) leaf->ReserveValues(n); // no memory given: the leaf's own values
       leaf->FillBasket(basket.Grow(n * leaf->GetLenType()), n);
    }
    basket.EndEntry();
