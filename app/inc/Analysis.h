@@ -4,8 +4,11 @@
 #include "RunInput.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TKaCalibration;
 
 namespace norrik {
 
@@ -14,7 +17,9 @@ namespace norrik {
 // file at fault; no output file is left under its final name then.
 
 // Pedestal run: AddPed (or CalcPed) on every pedestal record, then the
-// pedestal file of every family, named after the run.
+// pedestal file of every family, named after the run; in the same pass the
+// calibration (noise, common mode, bad channels), written beside them when
+// the run is long enough for it.
 struct PedestalJob {
    std::string rawFile;
    std::string setupFolder;
@@ -25,6 +30,9 @@ struct PedestalJob {
    long long records = 0;
    long long pedestalRecords = 0;
    std::vector<std::string> written;
+   std::shared_ptr<TKaCalibration> calibration; // null when the run is too short
+   std::string calibrationFile;                 // written
+   std::string noCalibration;                   // why there is none
 
    bool Run(std::string &error);
    void Report(FILE *out) const;
@@ -40,6 +48,8 @@ struct SignalJob {
    std::string hitFile;        // "-": standard output; empty: Hits_Run<run>.txt (none with a tree only)
    std::string treeFile;       // framework file of the tree "hits"; empty: none
    double cut = -1;            // below 0: the detectors' own cut
+   std::string calibrationFile; // with one: hits by S/N, pedestals from the calibration
+   double snCut = 5;            // in noise widths
 
    long long records = 0;
    long long signalRecords = 0;
@@ -68,6 +78,8 @@ struct SummaryJob {
    std::string pedestalFolder; // empty: pedestals from the file's pedestal records
    long long pedestalRun = -1;
    double cut = -1;
+   std::string calibrationFile; // with one: hits by S/N, pedestal and noise from the calibration
+   double snCut = 5;
 
    RawFacts facts;
    long long signalRecordsAnalysed = 0;

@@ -41,6 +41,16 @@ inline void AddCutOption(Options &options, double *cut)
                      cut);
 }
 
+// Hits by signal-to-noise with the calibration of a pedestal run.
+inline void AddCalibrationOptions(Options &options, std::string *file, double *snCut)
+{
+   options.AddString("calibration", "FILE",
+                     "calibration file of a pedestal run (Calib_Run<run>.root, written by 'norrik pedestal'):\n"
+                     "pedestals and common mode from it, hits by signal-to-noise",
+                     file);
+   options.AddDouble("sn-cut", "hit threshold in noise widths with --calibration (default: 5)", snCut);
+}
+
 } // namespace norrik
 
 #endif

@@ -1,7 +1,11 @@
 #include "Analysis.h"
 
+#include "CalibrationFiles.h"
 #include "PedestalFiles.h"
 #include "PendingFile.h"
+
+#include "TKaCalibration.h"
+#include "TKaCalibrator.h"
 
 #include "TKaDetFamily.h"
 #include "TKaEvent.h"
@@ -37,10 +41,17 @@ bool PedestalJob::Run(std::string &error)
       return false;
    }
    int recordsRun = 0;
+   TKaCalibrator calibrator;
+   TString why;
+   if (!calibrator.Begin(&input.Event(), why)) {
+      error = setupFolder + ": " + why.Data();
+      return false;
+   }
    bool readAll = input.ReadAll(
       [&](TKaEvent &event) {
          if (event.GetDataType() != kpedestal)
             return;
+         calibrator.AddRecord();
          if (weighted)
             event.CalcPed();
          else
@@ -64,10 +75,21 @@ bool PedestalJob::Run(std::string &error)
          return false;
       }
    }
+   calibration.reset(calibrator.Finish(why));
+   if (!calibration)
+      noCalibration = why.Data();
    for (PendingFile &file : files) {
       if (!file.Commit(error))
          return false;
       written.push_back(file.FinalPath());
+   }
+   if (calibration) {
+      calibration->SetRun(fileRun);
+      calibrationFile = CalibrationFile(outputFolder, fileRun);
+      if (!calibration->WriteFile(calibrationFile.c_str(), why)) {
+         error = calibrationFile + ": " + why.Data();
+         return false;
+      }
    }
    return true;
 }
@@ -78,6 +100,12 @@ void PedestalJob::Report(FILE *out) const
                 rawFile.c_str(), weighted ? "CalcPed" : "AddPed");
    for (const std::string &file : written)
       std::fprintf(out, "pedestal: wrote %s\n", file.c_str());
+   if (!calibration) {
+      std::fprintf(stderr, "pedestal: no calibration: %s\n", noCalibration.c_str());
+      return;
+   }
+   std::fprintf(out, "pedestal: wrote the calibration %s\n", calibrationFile.c_str());
+   PrintCalibrationTable(*calibration, out);
 }
 
 } // namespace norrik

@@ -1,5 +1,6 @@
 #include "Analysis.h"
 
+#include "CalibrationFiles.h"
 #include "EventWalk.h"
 #include "HitTree.h"
 #include "InputFile.h"
@@ -8,6 +9,7 @@
 #include "PendingFile.h"
 #include "StdoutDiversion.h"
 
+#include "TKaCalibration.h"
 #include "TKaDetHit.h"
 #include "TKaPad.h"
 
@@ -235,10 +237,18 @@ bool SignalJob::Run(std::string &error)
    RunInput input;
    if (!input.Prepare(setupFolder, rawFile, error))
       return false;
-   long long usedRun = -1;
-   if (!ReadPedestals(input.Event(), pedestalFolder, pedestalRun, usedRun, error))
-      return false;
-   pedestalRun = usedRun;
+   std::unique_ptr<TKaCalibration> calibration;
+   SNHits snHits;
+   if (!calibrationFile.empty()) {
+      calibration = LoadCalibration(calibrationFile, input.Event(), error);
+      if (!calibration || !snHits.Bind(input.Event(), *calibration, snCut, error))
+         return false;
+   } else {
+      long long usedRun = -1;
+      if (!ReadPedestals(input.Event(), pedestalFolder, pedestalRun, usedRun, error))
+         return false;
+      pedestalRun = usedRun;
+   }
    if (cut >= 0)
       SetCut(input.Event(), cut);
    const bool withTable = treeFile.empty() || !hitFile.empty();
@@ -262,7 +272,10 @@ bool SignalJob::Run(std::string &error)
       [&](TKaEvent &event) {
          if (event.GetDataType() != kSIGNAL)
             return;
-         event.FillData();
+         if (calibration)
+            snHits.Fill();
+         else
+            event.FillData();
          ++signalRecords;
          if (table)
             table->Write(event);
@@ -289,8 +302,12 @@ bool SignalJob::Run(std::string &error)
 
 void SignalJob::Report(FILE *out) const
 {
-   std::fprintf(out, "signal: %lld signal records of %lld in %s, pedestals of run %lld\n", signalRecords, records,
-                rawFile.c_str(), pedestalRun);
+   if (calibrationFile.empty())
+      std::fprintf(out, "signal: %lld signal records of %lld in %s, pedestals of run %lld\n", signalRecords, records,
+                   rawFile.c_str(), pedestalRun);
+   else
+      std::fprintf(out, "signal: %lld signal records of %lld in %s, calibration %s, hits above S/N %g\n",
+                   signalRecords, records, rawFile.c_str(), calibrationFile.c_str(), snCut);
    if (!hitFile.empty())
       std::fprintf(out, "signal: wrote %lld hits to %s\n", hits, hitFile == "-" ? "standard output" : hitFile.c_str());
    if (!treeFile.empty())

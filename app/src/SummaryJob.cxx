@@ -1,6 +1,10 @@
 #include "Analysis.h"
 
+#include "CalibrationFiles.h"
 #include "EventWalk.h"
+
+#include "TKaCalibration.h"
+#include "TKaDetCalib.h"
 
 #include <cmath>
 #include <map>
@@ -129,6 +133,13 @@ bool SummaryJob::Run(std::string &error)
    }
    if (cut >= 0)
       SetCut(input.Event(), cut);
+   std::unique_ptr<TKaCalibration> calibration;
+   SNHits snHits;
+   if (!calibrationFile.empty()) {
+      calibration = LoadCalibration(calibrationFile, input.Event(), error);
+      if (!calibration || !snHits.Bind(input.Event(), *calibration, snCut, error))
+         return false;
+   }
    SummaryCollector collector;
    long long records = 0;
    bool readAll = input.ReadAll(
@@ -137,6 +148,10 @@ bool SummaryJob::Run(std::string &error)
             event.AddPed();
             pedestalsKnown = true;
             collector.Pedestal(event);
+         } else if (event.GetDataType() == kSIGNAL && calibration) {
+            snHits.Fill();
+            ++signalRecordsAnalysed;
+            collector.Signal(event);
          } else if (event.GetDataType() == kSIGNAL && pedestalsKnown) {
             event.FillData();
             ++signalRecordsAnalysed;
@@ -148,6 +163,12 @@ bool SummaryJob::Run(std::string &error)
       return false;
    facts = input.Facts();
    detectors = collector.Rows(input.Event());
+   if (calibration)
+      for (Detector &row : detectors)
+         if (const TKaDetCalib *c = calibration->FindDetCalib(row.family, row.id)) {
+            row.pedestal = c->GetMeanPedestal();
+            row.noise = c->GetMeanNoise();
+         }
    return true;
 }
 

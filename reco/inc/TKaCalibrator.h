@@ -21,6 +21,8 @@ class TKaEvent;
 // widths; a channel's value counts only when its corrected deviation stays
 // within fSignalCut widths, so that signal in a pedestal run changes nothing.
 // Memory is that of the first records, whatever the length of the run.
+// Noise figures are those of the channels themselves: the variance that the
+// rounding to whole counts adds (1/12) is taken off.
 //
 // Bad channels, judged per chip against the median of its channels:
 //   dead   noise (raw or common-mode-corrected) below fDeadCut times the median (default 0.5)

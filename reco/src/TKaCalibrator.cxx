@@ -25,6 +25,10 @@ namespace {
 // first estimate's windows never get narrower.
 const double kSpreadFloor = 0.5;
 
+// Raw values are whole counts: rounding adds a uniform error of variance 1/12
+// to every value (Sheppard's correction), which the noise figures leave out.
+const double kRounding = 1.0 / 12;
+
 // One detector during the pass.
 struct DetPass {
    KaRecoSetup::Plane plane;
@@ -88,6 +92,7 @@ public:
    std::map<std::pair<Int_t, Int_t>, Int_t> chipSizes; // (family, detector or 0) -> channels per chip
    std::vector<DetPass> dets;
    TKaEvent *event = nullptr; // the event the reader fills (not owned)
+   Int_t run = 0;             // of the last record
    Long64_t records = 0;
    bool estimated = false;
    std::vector<unsigned char> valid; // scratch: raw value present
@@ -128,6 +133,7 @@ Bool_t TKaCalibrator::Begin(TKaEvent *event, TString &why)
 {
    fWork->dets.clear();
    fWork->event = event;
+   fWork->run = 0;
    fWork->records = 0;
    fWork->estimated = false;
    Int_t most = 0;
@@ -283,7 +289,8 @@ TKaDetCalib *Conclude(const DetPass &det, Long64_t records, Int_t minRecords, do
       // them: its corrected variance is V = s^2 (1 - 2/M) + T/M^2, T the sum
       // of the variances of the set, and the variance of the common mode is
       // the true one plus T/M^2. Both are undone here with the mean 1/M and
-      // 1/M^2 over the records.
+      // 1/M^2 over the records. T holds the rounding of the values, which
+      // the common mode carries too; the channels' figures are given without it.
       const Long64_t nCM = det.nCM[c];
       const double a = nCM ? det.sumInvM[c] / nCM : 0;
       const double b = nCM ? det.sumInvM2[c] / nCM : 0;
@@ -297,8 +304,8 @@ TKaDetCalib *Conclude(const DetPass &det, Long64_t records, Int_t minRecords, do
          if (used < std::max(minRecords, 2)) continue;
          const double v = Variance(det.sumE[i], det.sumE2[i], used);
          const double s2 = !undo ? v : det.inCM[i] ? (v - t * b) / (1 - 2 * a) : v - t * b;
-         corrected[i] = std::sqrt(std::max(s2, 0.0));
-         raw[i] = std::sqrt(Variance(det.sumD[i], det.sumD2[i], used));
+         corrected[i] = std::sqrt(std::max(s2 - kRounding, 0.0));
+         raw[i] = std::sqrt(std::max(Variance(det.sumD[i], det.sumD2[i], used) - kRounding, 0.0));
          calib->SetChannel(i, float(det.ped0[i] + det.sumD[i] / used), float(raw[i]), float(corrected[i]), used);
          calib->SetStatus(i, 0);
       }
@@ -329,7 +336,9 @@ TKaDetCalib *Conclude(const DetPass &det, Long64_t records, Int_t minRecords, do
 void TKaCalibrator::AddRecord()
 {
    KaCalibWork &w = *fWork;
+   if (w.dets.empty()) return;
    ++w.records;
+   w.run = w.event->GetRun();
    if (!w.estimated) {
       for (DetPass &det : w.dets) {
          const Short_t *raw = det.plane.detector->GetRawData();
@@ -360,7 +369,7 @@ TKaCalibration *TKaCalibrator::Finish(TString &why)
       why.Form("a pedestal run of %lld records is too short to estimate the noise: %d records at least", w.records,
                fMinRecords);
    } else {
-      calib.reset(new TKaCalibration(w.event ? w.event->GetRun() : 0));
+      calib.reset(new TKaCalibration(w.run));
       calib->SetNRecords(Int_t(std::min<Long64_t>(w.records, kMaxInt)));
       for (DetPass &det : w.dets) {
          if (!w.estimated) {

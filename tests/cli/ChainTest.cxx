@@ -87,7 +87,8 @@ TEST_F(Chain, PedestalMethodAndRunOptionsAreApplied)
    clitest::Outcome run = Norrik({"pedestal", Ped(), "--out-dir", work.Path(), "--method", "calc", "--run", "9"});
    ASSERT_EQ(run.status, 0) << run.err;
    EXPECT_NE(run.out.find("(CalcPed)"), std::string::npos);
-   EXPECT_EQ(work.Entries(), (std::vector<std::string>{"Ped_Det12_Run9", "Ped_Det5_Run9", "Ped_Det7_Run9"}));
+   EXPECT_EQ(work.Entries(),
+             (std::vector<std::string>{"Calib_Run9.root", "Ped_Det12_Run9", "Ped_Det5_Run9", "Ped_Det7_Run9"}));
    // CalcPed counts two per record
    EXPECT_EQ(clitest::Lines(clitest::ReadFile(work.File("Ped_Det5_Run9")))[0], "200");
 }

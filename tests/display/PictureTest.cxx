@@ -24,7 +24,7 @@ using DisplayTesting::Rgb;
 
 namespace {
 
-const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0}, kGreen{0, 255, 0};
+const Rgb kRedPixel{255, 0, 0}, kBluePixel{0, 0, 255}, kBlackPixel{0, 0, 0}, kGreenPixel{0, 255, 0};
 
 UInt_t BigEndian32(const std::string &s, size_t at)
 {
@@ -176,19 +176,19 @@ TEST_F(SquareScene, LineColourComesFromTheTable)
    Build(2);
    Picture red = Save("red.png");
    ASSERT_EQ(red.Width(), 200);
-   EXPECT_GT(red.Count(kRed), 100);
-   EXPECT_EQ(red.Count(kBlue), 0);
+   EXPECT_GT(red.Count(kRedPixel), 100);
+   EXPECT_EQ(red.Count(kBluePixel), 0);
    fSquare->SetLineColor(4);
    Picture blue = Save("blue.png");
-   EXPECT_GT(blue.Count(kBlue), 100);
-   EXPECT_EQ(blue.Count(kRed), 0);
+   EXPECT_GT(blue.Count(kBluePixel), 100);
+   EXPECT_EQ(blue.Count(kRedPixel), 0);
 }
 
 TEST_F(SquareScene, UndefinedColourIsBlack)
 {
    Build(777);
    Picture p = Save("undefined.png");
-   EXPECT_GT(p.Count(kBlack), 100);
+   EXPECT_GT(p.Count(kBlackPixel), 100);
 }
 
 TEST_F(SquareScene, AlongTheBeamTheSquareIsASquare)
@@ -198,7 +198,7 @@ TEST_F(SquareScene, AlongTheBeamTheSquareIsASquare)
    fView->SetView(270, 0, 0, irep); // looking down the z axis
    Picture p = Save("beam.png");
    int w = 0, h = 0;
-   p.Extent(kBlue, w, h);
+   p.Extent(kBluePixel, w, h);
    EXPECT_GT(w, 60);
    EXPECT_NEAR(w, h, 2);
 }
@@ -209,14 +209,14 @@ TEST_F(SquareScene, FromTheSideTheSquareIsALine)
    fView->Side();
    Picture side = Save("side.png");
    int w = 0, h = 0;
-   side.Extent(kBlue, w, h); // z is up: the plane z = 0 is seen edge-on
+   side.Extent(kBluePixel, w, h); // z is up: the plane z = 0 is seen edge-on
    EXPECT_GT(w, 60);
    EXPECT_LE(h, 5);
    // the same through the pad's angles: theta 0 looks along the plane, phi -90 from +x
    fCanvas->SetTheta(0);
    fCanvas->SetPhi(-90);
    Picture pad = Save("pad-angles.png");
-   pad.Extent(kBlue, w, h);
+   pad.Extent(kBluePixel, w, h);
    EXPECT_GT(w, 60);
    EXPECT_LE(h, 5);
 }
@@ -226,7 +226,7 @@ TEST_F(SquareScene, DefaultAnglesShowTheSquareFromAbove)
    Build();
    Picture p = Save("default.png");
    int w = 0, h = 0;
-   p.Extent(kBlue, w, h);
+   p.Extent(kBluePixel, w, h);
    EXPECT_GT(w, 60);
    EXPECT_GT(h, 20);
    EXPECT_LT(h, w); // latitude 60: the square is foreshortened vertically
@@ -242,7 +242,7 @@ TEST_F(SquareScene, MarkersAreDrawnInTheirColour)
    dot.Draw();
    Picture p = Save("marker.png");
    int w = 0, h = 0;
-   p.Extent(kGreen, w, h);
+   p.Extent(kGreenPixel, w, h);
    EXPECT_GE(w, 12);
    EXPECT_GE(h, 12);
 }
@@ -265,7 +265,7 @@ TEST_F(CanvasTest, PadWithoutViewGetsOneAroundItsPrimitives)
    line.Draw();
    const std::string path = Scratch("auto.png");
    Stderr([&] { c->SaveAs(path.c_str()); });
-   EXPECT_GT(Picture(path).Count(kRed), 10);
+   EXPECT_GT(Picture(path).Count(kRedPixel), 10);
    EXPECT_EQ(c->GetView(), nullptr);
 }
 

@@ -18,8 +18,10 @@ using KaTesting::KnownRun;
 namespace {
 
 // Rounding to integer counts adds a uniform error of variance 1/12 to every
-// raw value; the noise of the digitised channel is what a calibration sees.
-double Digitised(double sigma) { return std::sqrt(sigma * sigma + 1.0 / 12); }
+// raw value, which the calibration takes off again. The spread of N values
+// then has the relative error (s^2 + 1/12) / s^2 / sqrt(2N) rather than
+// 1/sqrt(2N).
+double Rounded(double sigma2) { return 1 + 1.0 / (12 * sigma2); }
 
 std::unique_ptr<TKaCalibration> Calibrate(KnownRun &run, Long64_t records, TKaCalibrator &calibrator,
                                           const std::function<void(KnownRun &, Long64_t)> &record)
@@ -77,10 +79,10 @@ void ExpectTruth(KnownRun &run, const TKaCalibration &calib, Long64_t records)
          const UChar_t expected = ch.dead ? TKaDetCalib::kDead : ch.noisy ? TKaDetCalib::kNoisy : 0;
          EXPECT_EQ(c->GetStatus(i), expected) << "channel " << i;
          if (expected) continue;
-         const double total = std::sqrt(Digitised(ch.noise) * Digitised(ch.noise) + cm * cm);
-         EXPECT_NEAR(c->GetPedestal(i), ch.pedestal, k * total / std::sqrt(double(records))) << "channel " << i;
-         EXPECT_NEAR(c->GetNoise(i) / Digitised(ch.noise), 1, relative) << "channel " << i;
-         EXPECT_NEAR(c->GetRawNoise(i) / total, 1, relative) << "channel " << i;
+         const double noise2 = ch.noise * ch.noise, total2 = noise2 + cm * cm;
+         EXPECT_NEAR(c->GetPedestal(i), ch.pedestal, k * std::sqrt((total2 + 1.0 / 12) / records)) << "channel " << i;
+         EXPECT_NEAR(c->GetNoise(i) / ch.noise, 1, relative * Rounded(noise2)) << "channel " << i;
+         EXPECT_NEAR(c->GetRawNoise(i) / std::sqrt(total2), 1, relative * Rounded(total2)) << "channel " << i;
          // A Gaussian value lies beyond the 5-sigma signal cut once in 1.7 million.
          EXPECT_GE(c->GetNUsed(i), records - 2);
       }
@@ -121,9 +123,9 @@ TEST(Calibrator, SignalInThePedestalRunChangesNothing)
          if (ch.dead || ch.noisy) continue;
          const Int_t n = c->GetNUsed(i);
          EXPECT_LT(n, records);
-         const double total = std::sqrt(Digitised(ch.noise) * Digitised(ch.noise) + 1.5 * 1.5 * (i < 128) + 9 * (i >= 128));
-         EXPECT_NEAR(c->GetPedestal(i), ch.pedestal, k * total / std::sqrt(double(n))) << i;
-         EXPECT_NEAR(c->GetNoise(i) / Digitised(ch.noise), 1, k / std::sqrt(2.0 * n)) << i;
+         const double noise2 = ch.noise * ch.noise, total2 = noise2 + (i < 128 ? 1.5 * 1.5 : 3.0 * 3.0) + 1.0 / 12;
+         EXPECT_NEAR(c->GetPedestal(i), ch.pedestal, k * std::sqrt(total2 / n)) << i;
+         EXPECT_NEAR(c->GetNoise(i) / ch.noise, 1, k / std::sqrt(2.0 * n) * Rounded(noise2)) << i;
          EXPECT_EQ(c->GetStatus(i), 0) << i;
       }
    }

@@ -4,6 +4,7 @@
 #include "MacroText.h"
 
 #include "G__ci.h"
+#include "TKaCalibration.h"
 #include "TKaEvent.h"
 
 #include <cctype>
@@ -34,8 +35,9 @@ std::vector<std::string> IncludeDirs()
 // the framework's graphics and the standard streams (NorrikPromptHeaders.h, made by the build).
 const char *const kStartupCode = "#include \"NorrikPromptHeaders.h\"\nusing namespace std;\n";
 
-// Keeps libNorrik in every program that runs the prompt: the interpreter calls into it.
+// Keeps libNorrik and libNorrikReco in every program that runs the prompt: the interpreter calls into them.
 TClass *(*const volatile gLibraryAnchor)() = &TKaEvent::Class;
+TClass *(*const volatile gRecoLibraryAnchor)() = &TKaCalibration::Class;
 
 std::string Trim(const std::string &s)
 {

@@ -19,7 +19,12 @@ public:
                               "Builds the geometry of the set-up, reads RAWFILE and accumulates the pedestals of\n"
                               "every channel over its pedestal records (AddPed, or CalcPed with --method calc),\n"
                               "then writes one pedestal file per family, Ped_Det<family>_Run<run>, named after\n"
-                              "the run of the records. Files appear only when complete.");
+                              "the run of the records. Files appear only when complete.\n"
+                              "In the same pass it calibrates every channel: pedestal, raw noise, noise after\n"
+                              "common-mode correction per readout chip, common-mode spread per chip, dead and\n"
+                              "noisy channels; the calibration file Calib_Run<run>.root is written beside the\n"
+                              "pedestal files and summed up per detector. A run of fewer than 100 pedestal\n"
+                              "records gets no calibration (said on standard error).");
       options.AddArgument("RAWFILE", "raw event file of a pedestal run", &job.rawFile);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);

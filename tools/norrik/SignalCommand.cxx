@@ -21,7 +21,10 @@ public:
          "  run event family detector channel pad value x y z   (tab-separated, one header line)\n"
          "value is raw minus pedestal; x y z the centre of the pad in space. The table goes to\n"
          "the file of --hits, which appears only when complete; with --hits - it goes to\n"
-         "standard output and the library's messages to standard error.\n"
+         "standard output and the library's messages to standard error. With --calibration the\n"
+         "pedestals come from the calibration, the common mode of every readout chip is taken\n"
+         "out and a hit is a good channel above --sn-cut noise widths; value is then the\n"
+         "corrected signal.\n"
          "With --tree the hits go to a framework file as the tree \"hits\": one entry per signal\n"
          "record, branches run, event, nhits and the arrays family, detector, channel, pad, value,\n"
          "x, y, z of nhits elements; then the table is written only when --hits is given too.");
@@ -34,6 +37,7 @@ public:
       options.AddString("tree", "FILE", "framework file for the tree \"hits\" (no table unless --hits is given)",
                         &job.treeFile);
       norrik::AddCutOption(options, &job.cut);
+      norrik::AddCalibrationOptions(options, &job.calibrationFile, &job.snCut);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);

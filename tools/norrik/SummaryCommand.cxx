@@ -22,12 +22,15 @@ public:
          "pedestal records (AddPed); signal records before any pedestal is known are not\n"
          "searched for hits. Noise is the mean over channels of the RMS of the raw values on\n"
          "pedestal records, or, without those, of raw minus pedestal on signal records where\n"
-         "the channel has no hit; '-' when neither is there.");
+         "the channel has no hit; '-' when neither is there. With --calibration, hits are\n"
+         "selected by signal-to-noise after common-mode correction, and pedestal and noise are\n"
+         "the calibration's means over good channels (noise corrected for the common mode).");
       options.AddArgument("RAWFILE", "raw event file", &job.rawFile);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);
       norrik::AddPedestalOptions(options, &job.pedestalFolder, &job.pedestalRun);
       norrik::AddCutOption(options, &job.cut);
+      norrik::AddCalibrationOptions(options, &job.calibrationFile, &job.snCut);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);

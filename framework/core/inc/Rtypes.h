@@ -15,6 +15,19 @@ class TObject;
 
 typedef void (*VoidFuncPtr_t)();
 
+// The framework's named colours; kColor+1..+4 are darker shades, kColor-1..-10 lighter ones.
+enum EColor {
+   kWhite = 0, kBlack = 1, kGray = 920, kRed = 632, kGreen = 416, kBlue = 600, kYellow = 400, kMagenta = 616,
+   kCyan = 432, kOrange = 800, kSpring = 820, kTeal = 840, kAzure = 860, kViolet = 880, kPink = 900
+};
+
+// Marker styles by name.
+enum EMarkerStyle {
+   kDot = 1, kPlus, kStar, kCircle = 4, kMultiply = 5, kFullDotSmall = 6, kFullDotMedium = 7, kFullDotLarge = 8,
+   kFullCircle = 20, kFullSquare = 21, kFullTriangleUp = 22, kFullTriangleDown = 23, kOpenCircle = 24,
+   kOpenSquare = 25, kOpenTriangleUp = 26, kOpenDiamond = 27, kFullDiamond = 33
+};
+
 #define BIT(n) (1ULL << (n))
 #define SETBIT(n, i) ((n) |= BIT(i))
 #define CLRBIT(n, i) ((n) &= ~BIT(i))

@@ -141,6 +141,22 @@ void TColor::InitializeColors()
       HLS2RGB(280.0f - (i + 1) * 280.0f / 50, 0.5f, 1.0f, r, g, b);
       new TColor(kSpectrumFirst + i, r, g, b);
    }
+   // The colour wheel of the named colours: kColor+1..+4 darker, kColor-1..-10 lighter.
+   const struct {
+      Int_t   fBase;
+      Float_t fR, fG, fB;
+   } kWheel[] = {{kGray, 0.8f, 0.8f, 0.8f},  {kRed, 1, 0, 0},         {kGreen, 0, 1, 0},       {kBlue, 0, 0, 1},
+                 {kYellow, 1, 1, 0},         {kMagenta, 1, 0, 1},      {kCyan, 0, 1, 1},        {kOrange, 1, 0.8f, 0},
+                 {kSpring, 0.8f, 1, 0},      {kTeal, 0, 1, 0.8f},      {kAzure, 0, 0.8f, 1},    {kViolet, 0.8f, 0, 1},
+                 {kPink, 1, 0, 0.8f}};
+   for (const auto &c : kWheel) {
+      for (Int_t k = -10; k <= 4; k++) {
+         if (c.fBase == kGray && k < 0) continue;
+         Float_t f = k > 0 ? 1 - 0.2f * k : 0, l = k < 0 ? -k / 11.0f : 0;
+         auto shade = [&](Float_t v) { return k > 0 ? v * f : v + (1 - v) * l; };
+         new TColor(c.fBase + k, shade(c.fR), shade(c.fG), shade(c.fB));
+      }
+   }
 }
 
 void TColor::Streamer(TBuffer &b)

@@ -18,7 +18,9 @@ protected:
 public:
    enum { kDefaultWidth = 700, kDefaultHeight = 500, kMaxSize = 10000 };
 
-   TCanvas();
+   // The default canvas "c1" (replacing one of that name), made the current pad; build = kFALSE
+   // makes a bare canvas that is not listed (the one that objects read from files start from).
+   TCanvas(Bool_t build = kTRUE);
    TCanvas(const char *name, const char *title = "", Int_t form = 1);
    TCanvas(const char *name, const char *title, Int_t ww, Int_t wh);
    TCanvas(const char *name, const char *title, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t wh);

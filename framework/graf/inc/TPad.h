@@ -24,6 +24,18 @@ protected:
    TCanvas     *fCanvas;            //!Pointer to mother canvas
    Bool_t       fModified;          // Set to true when pad is modified
    std::vector<std::string> fPrimitiveOptions; //!draw option of each slot of fPrimitives
+   Int_t        fLogx;              //!(=0 if X linear scale, =1 if log scale)
+   Int_t        fLogy;              //!(=0 if Y linear scale, =1 if log scale)
+   Int_t        fLogz;              //!(=0 if Z linear scale, =1 if log scale)
+   Bool_t       fGridx;             //!Set to true if grid along X
+   Bool_t       fGridy;             //!Set to true if grid along Y
+   Float_t      fLeftMargin;        //!LeftMargin
+   Float_t      fRightMargin;       //!RightMargin
+   Float_t      fBottomMargin;      //!BottomMargin
+   Float_t      fTopMargin;         //!TopMargin
+   Bool_t       fHasFrame;          //!whether the frame range is set in this painting
+   Double_t     fFrame[4];          //!frame range: xmin, ymin, xmax, ymax
+   Double_t     fFrameNDC[4];       //!frame corners on the pad: x1, y1, x2, y2
 
    void         AttachToCurrentPad();
 
@@ -69,6 +81,33 @@ public:
    virtual void         SetTitle(const char *title = "") { fTitle = title; }
    virtual void         SetView(TView *view = nullptr);
    virtual void         Update();
+
+   virtual void         Divide(Int_t nx = 1, Int_t ny = 1, Float_t xmargin = 0.01, Float_t ymargin = 0.01,
+                               Int_t color = 0);
+   virtual Int_t        GetLogx() const { return fLogx; }
+   virtual Int_t        GetLogy() const { return fLogy; }
+   virtual Int_t        GetLogz() const { return fLogz; }
+   virtual void         SetLogx(Int_t value = 1) { fLogx = value; Modified(); }
+   virtual void         SetLogy(Int_t value = 1) { fLogy = value; Modified(); }
+   virtual void         SetLogz(Int_t value = 1) { fLogz = value; Modified(); }
+   virtual Bool_t       GetGridx() const { return fGridx; }
+   virtual Bool_t       GetGridy() const { return fGridy; }
+   virtual void         SetGridx(Int_t value = 1) { fGridx = value != 0; Modified(); }
+   virtual void         SetGridy(Int_t value = 1) { fGridy = value != 0; Modified(); }
+   virtual void         SetGrid(Int_t valuex = 1, Int_t valuey = 1) { SetGridx(valuex); SetGridy(valuey); }
+   virtual Float_t      GetLeftMargin() const { return fLeftMargin; }
+   virtual Float_t      GetRightMargin() const { return fRightMargin; }
+   virtual Float_t      GetBottomMargin() const { return fBottomMargin; }
+   virtual Float_t      GetTopMargin() const { return fTopMargin; }
+   virtual void         SetLeftMargin(Float_t margin);
+   virtual void         SetRightMargin(Float_t margin);
+   virtual void         SetBottomMargin(Float_t margin);
+   virtual void         SetTopMargin(Float_t margin);
+   virtual void         SetMargin(Float_t left, Float_t right, Float_t bottom, Float_t top);
+   virtual void         SetFrameRange(Double_t xmin, Double_t ymin, Double_t xmax, Double_t ymax);
+   virtual Bool_t       GetFrameRange(Double_t &xmin, Double_t &ymin, Double_t &xmax, Double_t &ymax) const;
+   virtual void         SetFrameNDC(Double_t x1, Double_t y1, Double_t x2, Double_t y2);
+   virtual Bool_t       GetFrameNDC(Double_t &x1, Double_t &y1, Double_t &x2, Double_t &y2) const;
 
    ClassDef(TPad, 1) // A Graphics pad
 };

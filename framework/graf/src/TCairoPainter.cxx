@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 TCairoPainter *TCairoPainter::fgCurrent = nullptr;
 
@@ -430,6 +431,92 @@ void TCairoPainter::PaintFrame3D()
    }
 }
 
+namespace {
+
+// The symbols of the text markup, as UTF-8.
+const struct Symbol {
+   const char *fName;
+   const char *fUtf8;
+} kSymbols[] = {
+   {"alpha", "\u03b1"}, {"beta", "\u03b2"},  {"gamma", "\u03b3"}, {"delta", "\u03b4"}, {"epsilon", "\u03b5"},
+   {"zeta", "\u03b6"},  {"eta", "\u03b7"},   {"theta", "\u03b8"}, {"kappa", "\u03ba"}, {"lambda", "\u03bb"},
+   {"mu", "\u03bc"},    {"nu", "\u03bd"},    {"xi", "\u03be"},    {"pi", "\u03c0"},    {"rho", "\u03c1"},
+   {"sigma", "\u03c3"}, {"tau", "\u03c4"},   {"phi", "\u03c6"},   {"chi", "\u03c7"},   {"psi", "\u03c8"},
+   {"omega", "\u03c9"}, {"Gamma", "\u0393"}, {"Delta", "\u0394"}, {"Theta", "\u0398"}, {"Lambda", "\u039b"},
+   {"Sigma", "\u03a3"}, {"Phi", "\u03a6"},   {"Psi", "\u03a8"},   {"Omega", "\u03a9"}, {"pm", "\u00b1"},
+   {"times", "\u00d7"}, {"circ", "\u00b0"},  {"infty", "\u221e"}, {"sqrt", "\u221a"}, {"leq", "\u2264"},
+   {"geq", "\u2265"},   {"approx", "\u2248"}, {"AA", "\u00c5"},
+};
+
+// The symbol named at text (after '#'), with the number of name characters; null if none.
+const Symbol *FindSymbol(const char *text, size_t &length)
+{
+   const Symbol *best = nullptr;
+   length = 0;
+   for (const Symbol &symbol : kSymbols) {
+      size_t n = std::strlen(symbol.fName);
+      if (n > length && std::strncmp(text, symbol.fName, n) == 0) {
+         best = &symbol;
+         length = n;
+      }
+   }
+   return best;
+}
+
+} // namespace
+
+Double_t TCairoPainter::MarkedUpText(const char *text, Double_t pixels, Bool_t draw)
+{
+   // Runs of plain text at level 0, raised (^{}) or lowered (_{}) runs at a smaller size.
+   Double_t advance = 0;
+   std::string run;
+   Double_t level = 0;
+   std::vector<Double_t> levels;
+   auto flush = [&]() {
+      if (run.empty()) return;
+      Double_t size = pixels * std::pow(0.7, std::fabs(level));
+      cairo_set_font_size(fCairo, size);
+      cairo_text_extents_t extents;
+      cairo_text_extents(fCairo, run.c_str(), &extents);
+      if (draw) {
+         double x, y;
+         cairo_get_current_point(fCairo, &x, &y);
+         cairo_move_to(fCairo, x, y - level * 0.45 * pixels);
+         cairo_show_text(fCairo, run.c_str());
+         cairo_rel_move_to(fCairo, 0, level * 0.45 * pixels);
+      }
+      advance += extents.x_advance;
+      run.clear();
+   };
+   for (const char *c = text; *c; c++) {
+      if ((*c == '^' || *c == '_') && c[1] == '{') {
+         flush();
+         levels.push_back(level);
+         level += *c == '^' ? 1 : -1;
+         c++;
+      } else if (*c == '}' && !levels.empty()) {
+         flush();
+         level = levels.back();
+         levels.pop_back();
+      } else if (*c == '#') {
+         size_t length = 0;
+         if (const Symbol *symbol = FindSymbol(c + 1, length)) {
+            run += symbol->fUtf8;
+            c += length;
+         } else if (c[1] == '#' || c[1] == '{' || c[1] == '}' || c[1] == '^' || c[1] == '_') {
+            run += *++c;
+         } else {
+            run += *c;
+         }
+      } else {
+         run += *c;
+      }
+   }
+   flush();
+   cairo_set_font_size(fCairo, pixels);
+   return advance;
+}
+
 void TCairoPainter::Text(Double_t x, Double_t y, const char *text, Float_t size, Short_t align, Color_t color,
                          Float_t angle)
 {
@@ -440,15 +527,111 @@ void TCairoPainter::Text(Double_t x, Double_t y, const char *text, Float_t size,
    const Int_t horizontal = std::max(1, std::min(3, align / 10)), vertical = std::max(1, std::min(3, align % 10));
    cairo_select_font_face(fCairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
    cairo_set_font_size(fCairo, pixels);
-   cairo_text_extents_t extents;
-   cairo_text_extents(fCairo, text, &extents);
+   const Double_t width = MarkedUpText(text, pixels, kFALSE);
    ApplyColor(color);
    cairo_save(fCairo);
    cairo_translate(fCairo, px, py);
    if (std::isfinite(angle)) cairo_rotate(fCairo, -angle * M_PI / 180);
    const Double_t height = 0.72 * pixels; // height of capitals above the base line
-   cairo_move_to(fCairo, -0.5 * (horizontal - 1) * extents.x_advance, 0.5 * (vertical - 1) * height);
-   cairo_show_text(fCairo, text);
+   cairo_move_to(fCairo, -0.5 * (horizontal - 1) * width, 0.5 * (vertical - 1) * height);
+   MarkedUpText(text, pixels, kTRUE);
+   cairo_restore(fCairo);
+}
+
+Double_t TCairoPainter::TextWidth(const char *text, Float_t size)
+{
+   const Rect &r = fState.fRect;
+   if (!text || !*text || r.fW <= 0) return 0;
+   const Double_t pixels = std::isfinite(size) ? std::max(6.0, std::min<Double_t>(size * r.fH, 500)) : 12;
+   cairo_select_font_face(fCairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+   return MarkedUpText(text, pixels, kFALSE) / r.fW;
+}
+
+Double_t TCairoPainter::PixelX(Double_t x) const
+{
+   return ClampPixel(fState.fRect.fX + x * fState.fRect.fW);
+}
+
+Double_t TCairoPainter::PixelY(Double_t y) const
+{
+   return ClampPixel(fState.fRect.fY + (1 - y) * fState.fRect.fH);
+}
+
+void TCairoPainter::Line(Double_t x1, Double_t y1, Double_t x2, Double_t y2)
+{
+   const Double_t x[] = {x1, x2}, y[] = {y1, y2};
+   PolyLine(2, x, y);
+}
+
+void TCairoPainter::PolyLine(Int_t n, const Double_t *x, const Double_t *y)
+{
+   if (n < 2 || !x || !y || fLineWidth <= 0) return;
+   ApplyLine();
+   // Lines of odd width run through pixel centres, so that straight ones stay sharp.
+   const Double_t offset = (std::max<Int_t>(1, fLineWidth) % 2) ? 0.5 : 0;
+   auto snap = [offset](Double_t v) { return std::floor(v) + offset; };
+   Bool_t open = kFALSE;
+   for (Int_t i = 0; i < n; i++) {
+      if (!std::isfinite(x[i]) || !std::isfinite(y[i])) {
+         open = kFALSE;
+         continue;
+      }
+      if (open)
+         cairo_line_to(fCairo, snap(PixelX(x[i])), snap(PixelY(y[i])));
+      else
+         cairo_move_to(fCairo, snap(PixelX(x[i])), snap(PixelY(y[i])));
+      open = kTRUE;
+   }
+   cairo_stroke(fCairo);
+}
+
+void TCairoPainter::FillArea(Int_t n, const Double_t *x, const Double_t *y)
+{
+   if (n < 3 || !x || !y || fFillStyle == 0) return;
+   Int_t points = 0;
+   for (Int_t i = 0; i < n; i++) {
+      if (!std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
+      if (points++)
+         cairo_line_to(fCairo, PixelX(x[i]), PixelY(y[i]));
+      else
+         cairo_move_to(fCairo, PixelX(x[i]), PixelY(y[i]));
+   }
+   cairo_close_path(fCairo);
+   ApplyColor(fFillColor);
+   cairo_fill(fCairo);
+}
+
+void TCairoPainter::FillRectRGB(Double_t x1, Double_t y1, Double_t x2, Double_t y2, Float_t r, Float_t g, Float_t b)
+{
+   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+   // Cells meet on whole pixels, so that neighbours leave no seams between them.
+   const Double_t px1 = std::round(PixelX(x1)), px2 = std::round(PixelX(x2));
+   const Double_t py1 = std::round(PixelY(y1)), py2 = std::round(PixelY(y2));
+   cairo_rectangle(fCairo, std::min(px1, px2), std::min(py1, py2), std::fabs(px2 - px1), std::fabs(py2 - py1));
+   cairo_set_source_rgb(fCairo, r, g, b);
+   cairo_fill(fCairo);
+}
+
+void TCairoPainter::Marker2D(Double_t x, Double_t y)
+{
+   if (!std::isfinite(x) || !std::isfinite(y)) return;
+   ApplyColor(fMarkerColor);
+   cairo_set_line_width(fCairo, 1);
+   cairo_set_dash(fCairo, nullptr, 0, 0);
+   Marker(PixelX(x), PixelY(y));
+}
+
+void TCairoPainter::Clip(Double_t x1, Double_t y1, Double_t x2, Double_t y2)
+{
+   cairo_save(fCairo);
+   cairo_new_path(fCairo);
+   cairo_rectangle(fCairo, PixelX(std::min(x1, x2)), PixelY(std::max(y1, y2)), std::fabs(PixelX(x2) - PixelX(x1)),
+                   std::fabs(PixelY(y2) - PixelY(y1)));
+   cairo_clip(fCairo);
+}
+
+void TCairoPainter::ResetClip()
+{
    cairo_restore(fCairo);
 }
 

@@ -45,7 +45,23 @@ public:
    // Rectangle between two corners in NDC of the current rectangle, with the fill and line set.
    void Box(Double_t x1, Double_t y1, Double_t x2, Double_t y2);
    // Text at (x, y) in NDC of the current rectangle; size is a fraction of its height.
+   // "^{...}" and "_{...}" raise and lower, "#alpha" ... "#Omega", "#mu", "#pm", "#times" are
+   // the symbols, as in the framework's text markup.
    void Text(Double_t x, Double_t y, const char *text, Float_t size, Short_t align, Color_t color, Float_t angle);
+   // Width of such a text in NDC of the current rectangle's width.
+   Double_t TextWidth(const char *text, Float_t size);
+
+   // Flat drawing in NDC of the current rectangle, with the line, fill and marker set.
+   void   Line(Double_t x1, Double_t y1, Double_t x2, Double_t y2);
+   void   PolyLine(Int_t n, const Double_t *x, const Double_t *y);
+   void   FillArea(Int_t n, const Double_t *x, const Double_t *y);
+   void   FillRectRGB(Double_t x1, Double_t y1, Double_t x2, Double_t y2, Float_t r, Float_t g, Float_t b);
+   void   Marker2D(Double_t x, Double_t y);
+   // Limits drawing to a rectangle (NDC of the current one) until ResetClip.
+   void   Clip(Double_t x1, Double_t y1, Double_t x2, Double_t y2);
+   void   ResetClip();
+   // Width over height of the current rectangle.
+   Double_t Aspect() const { return fState.fRect.fH > 0 ? fState.fRect.fW / fState.fRect.fH : 1; }
 
 private:
    explicit TCairoPainter(cairo_t *cr, UInt_t ww, UInt_t wh);
@@ -57,6 +73,10 @@ private:
    void   Label(Double_t x, Double_t y, const char *text, Double_t alignX);
    void   Marker(Double_t x, Double_t y);
    void   Polygon(const Double_t *xy, Int_t n, Bool_t fill);
+   Double_t PixelX(Double_t x) const;
+   Double_t PixelY(Double_t y) const;
+   // Lays out marked-up text from the current point (draw) or only measures it; its advance in pixels.
+   Double_t MarkedUpText(const char *text, Double_t pixels, Bool_t draw);
 
    static TCairoPainter *fgCurrent;
 

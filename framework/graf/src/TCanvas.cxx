@@ -9,6 +9,13 @@
 
 #include <algorithm>
 
+// Canvases read from a file start bare: reading one must not replace the default canvas.
+template <>
+TObject *ROOT::Internal::ClassFactory<TCanvas, true>::New()
+{
+   return new TCanvas(kFALSE);
+}
+
 ClassImp(TCanvas)
 
 // A requested size that is not positive gets the default; a huge one is limited.
@@ -18,14 +25,15 @@ static UInt_t CanvasSize(Int_t requested, UInt_t fallback)
    return (UInt_t)std::min<Int_t>(requested, TCanvas::kMaxSize);
 }
 
-TCanvas::TCanvas()
+TCanvas::TCanvas(Bool_t build)
    : fWindowTopX(0), fWindowTopY(0), fWindowWidth(kDefaultWidth), fWindowHeight(kDefaultHeight),
      fCw(kDefaultWidth), fCh(kDefaultHeight)
 {
    fCanvas = this;
+   if (build) Constructor("c1", "c1", 10, 10, kDefaultWidth, kDefaultHeight);
 }
 
-TCanvas::TCanvas(const char *name, const char *title, Int_t form) : TCanvas()
+TCanvas::TCanvas(const char *name, const char *title, Int_t form) : TCanvas(kFALSE)
 {
    if (form == 1)
       Constructor(name, title, 10, 10, kDefaultWidth, kDefaultHeight);
@@ -33,12 +41,12 @@ TCanvas::TCanvas(const char *name, const char *title, Int_t form) : TCanvas()
       Constructor(name, title, 20 * form, 20 * form, 500, 500);
 }
 
-TCanvas::TCanvas(const char *name, const char *title, Int_t ww, Int_t wh) : TCanvas()
+TCanvas::TCanvas(const char *name, const char *title, Int_t ww, Int_t wh) : TCanvas(kFALSE)
 {
    Constructor(name, title, 10, 10, ww, wh);
 }
 
-TCanvas::TCanvas(const char *name, const char *title, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t wh) : TCanvas()
+TCanvas::TCanvas(const char *name, const char *title, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t wh) : TCanvas(kFALSE)
 {
    Constructor(name, title, wtopx, wtopy, ww, wh);
 }

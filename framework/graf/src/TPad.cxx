@@ -15,7 +15,9 @@ ClassImp(TPad)
 
 TPad::TPad()
    : fXlowNDC(0), fYlowNDC(0), fXUpNDC(1), fYUpNDC(1), fTheta(30), fPhi(30), fPrimitives(new TObjArray),
-     fView(nullptr), fMother(nullptr), fCanvas(nullptr), fModified(kTRUE)
+     fView(nullptr), fMother(nullptr), fCanvas(nullptr), fModified(kTRUE), fLogx(0), fLogy(0), fLogz(0),
+     fGridx(kFALSE), fGridy(kFALSE), fLeftMargin(0.1f), fRightMargin(0.1f), fBottomMargin(0.1f), fTopMargin(0.1f),
+     fHasFrame(kFALSE), fFrame{0, 0, 1, 1}, fFrameNDC{0.1, 0.1, 0.9, 0.9}
 {
    SetFillColor(0);
    SetFillStyle(1001);
@@ -185,11 +187,111 @@ void TPad::Paint(Option_t *)
    if (view && view->GetOutline()) painter->PaintFrame3D();
    TVirtualPad *previous = gPad;
    gPad = this;
+   fHasFrame = kFALSE;
    for (Int_t i = 0; i <= fPrimitives->GetAbsLast(); i++) {
       if (TObject *obj = fPrimitives->UncheckedAt(i)) obj->Paint(fPrimitiveOptions[i].c_str());
    }
    gPad = previous;
    painter->SetState(outer);
+}
+
+void TPad::Divide(Int_t nx, Int_t ny, Float_t xmargin, Float_t ymargin, Int_t color)
+{
+   if (nx <= 0) nx = 1;
+   if (ny <= 0) ny = 1;
+   // A grid too fine to see is not a grid: keep each pad at least one pixel of a large canvas.
+   if ((Long64_t)nx * ny > 10000) {
+      Error("Divide", "cannot divide a pad into %d x %d pads", nx, ny);
+      return;
+   }
+   if (!(xmargin >= 0 && xmargin < 0.5 / nx)) xmargin = 0.01f;
+   if (!(ymargin >= 0 && ymargin < 0.5 / ny)) ymargin = 0.01f;
+   TVirtualPad *previous = gPad;
+   cd();
+   const Double_t dx = 1.0 / nx, dy = 1.0 / ny;
+   Int_t number = 0;
+   for (Int_t iy = 0; iy < ny; iy++) {
+      Double_t y2 = 1 - iy * dy - ymargin, y1 = y2 - dy + 2 * ymargin;
+      for (Int_t ix = 0; ix < nx; ix++) {
+         Double_t x1 = ix * dx + xmargin, x2 = x1 + dx - 2 * xmargin;
+         number++;
+         TString name = TString::Format("%s_%d", GetName(), number);
+         TPad *pad = new TPad(name.Data(), name.Data(), std::max(0.0, x1), std::max(0.0, y1), std::min(1.0, x2),
+                              std::min(1.0, y2), (Color_t)color);
+         AppendPrimitive(pad);
+      }
+   }
+   Modified();
+   if (previous) previous->cd();
+}
+
+void TPad::SetLeftMargin(Float_t margin)
+{
+   if (margin >= 0 && margin < 1 - fRightMargin) fLeftMargin = margin;
+   Modified();
+}
+
+void TPad::SetRightMargin(Float_t margin)
+{
+   if (margin >= 0 && margin < 1 - fLeftMargin) fRightMargin = margin;
+   Modified();
+}
+
+void TPad::SetBottomMargin(Float_t margin)
+{
+   if (margin >= 0 && margin < 1 - fTopMargin) fBottomMargin = margin;
+   Modified();
+}
+
+void TPad::SetTopMargin(Float_t margin)
+{
+   if (margin >= 0 && margin < 1 - fBottomMargin) fTopMargin = margin;
+   Modified();
+}
+
+void TPad::SetMargin(Float_t left, Float_t right, Float_t bottom, Float_t top)
+{
+   SetLeftMargin(left);
+   SetRightMargin(right);
+   SetBottomMargin(bottom);
+   SetTopMargin(top);
+}
+
+void TPad::SetFrameRange(Double_t xmin, Double_t ymin, Double_t xmax, Double_t ymax)
+{
+   fFrame[0] = xmin;
+   fFrame[1] = ymin;
+   fFrame[2] = xmax;
+   fFrame[3] = ymax;
+   fHasFrame = kTRUE;
+}
+
+Bool_t TPad::GetFrameRange(Double_t &xmin, Double_t &ymin, Double_t &xmax, Double_t &ymax) const
+{
+   if (!fHasFrame) return kFALSE;
+   xmin = fFrame[0];
+   ymin = fFrame[1];
+   xmax = fFrame[2];
+   ymax = fFrame[3];
+   return kTRUE;
+}
+
+void TPad::SetFrameNDC(Double_t x1, Double_t y1, Double_t x2, Double_t y2)
+{
+   fFrameNDC[0] = x1;
+   fFrameNDC[1] = y1;
+   fFrameNDC[2] = x2;
+   fFrameNDC[3] = y2;
+}
+
+Bool_t TPad::GetFrameNDC(Double_t &x1, Double_t &y1, Double_t &x2, Double_t &y2) const
+{
+   if (!fHasFrame) return kFALSE;
+   x1 = fFrameNDC[0];
+   y1 = fFrameNDC[1];
+   x2 = fFrameNDC[2];
+   y2 = fFrameNDC[3];
+   return kTRUE;
 }
 
 void TPad::PaintPolyLine3D(Int_t n, const Float_t *p)
