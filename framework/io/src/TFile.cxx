@@ -19,6 +19,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 ClassImp(TFile)
@@ -325,12 +326,22 @@ TList *TFile::GetStreamerInfoList()
    std::unique_ptr<TKey> key(ReadRecordKey(fSeekInfo, fNbytesInfo));
    if (!key) return nullptr;
    TObject *obj = key->ReadObj();
-   TList *list = dynamic_cast<TList *>(obj);
-   if (!list) {
+   TList *read = dynamic_cast<TList *>(obj);
+   if (!read) {
       delete obj;
       return nullptr;
    }
+   // The list owns its records, each once (a damaged stream may repeat them or hold others).
+   TList *list = new TList;
    list->SetOwner();
+   std::unordered_set<const TObject *> taken;
+   for (Int_t i = 0; i < read->GetSize(); i++) {
+      TObject *info = read->At(i);
+      if (dynamic_cast<TStreamerInfo *>(info) && taken.insert(info).second) list->Add(info);
+   }
+   read->SetOwner(kFALSE);
+   read->Clear();
+   delete read;
    return list;
 }
 
