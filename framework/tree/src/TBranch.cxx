@@ -169,53 +169,53 @@ Bool_t TBranch::ParseLeafList(const char *leaflist)
    while (from <= list.Length()) {
       Ssiz_t colon = list.Index(":", from);
       if (colon < 0) colon = list.Length();
-      TString spec = list(from, colon - from);
+      TString entry = list(from, colon - from);
       from = colon + 1;
-      Ssiz_t slash = spec.Index("/");
+      Ssiz_t slash = entry.Index("/");
       if (slash >= 0) {
-         if (spec.Length() != slash + 2 || !TLeaf::IsKnownType(spec[slash + 1])) {
-            Error("TBranch", "Illegal leaf: %s/%s (types: O B b S s I i L l F D)", GetName(), spec.Data());
+         if (entry.Length() != slash + 2 || !TLeaf::IsKnownType(entry[slash + 1])) {
+            Error("TBranch", "Illegal leaf: %s/%s (types: O B b S s I i L l F D)", GetName(), entry.Data());
             return kFALSE;
          }
-         type = spec[slash + 1];
-         spec = spec(0, slash);
+         type = entry[slash + 1];
+         entry = entry(0, slash);
       }
-      Ssiz_t bracket = spec.Index("[");
-      TString leafName = bracket < 0 ? spec : spec(0, bracket);
+      Ssiz_t bracket = entry.Index("[");
+      TString leafName = bracket < 0 ? entry : entry(0, bracket);
       if (leafName.IsNull()) {
-         Error("TBranch", "Illegal leaf: %s/%s (no name)", GetName(), spec.Data());
+         Error("TBranch", "Illegal leaf: %s/%s (no name)", GetName(), entry.Data());
          return kFALSE;
       }
       Long64_t len = 1;
       TLeaf *count = nullptr;
-      for (Ssiz_t at = bracket; at >= 0 && at < spec.Length();) {
-         Ssiz_t close = spec.Index("]", at);
-         if (spec[at] != '[' || close < 0) {
-            Error("TBranch", "Illegal leaf: %s/%s (unbalanced brackets)", GetName(), spec.Data());
+      for (Ssiz_t at = bracket; at >= 0 && at < entry.Length();) {
+         Ssiz_t close = entry.Index("]", at);
+         if (entry[at] != '[' || close < 0) {
+            Error("TBranch", "Illegal leaf: %s/%s (unbalanced brackets)", GetName(), entry.Data());
             return kFALSE;
          }
-         TString dim = spec(at + 1, close - at - 1);
+         TString dim = entry(at + 1, close - at - 1);
          if (IsNumber(dim)) {
             len *= std::atoll(dim.Data());
          } else if (at == bracket && !count) {
             count = GetLeaf(dim.Data());
             if (!count && fTree) count = fTree->GetLeaf(dim.Data());
             if (!count || !std::strchr("BbSsIiLl", count->GetTypeCode())) {
-               Error("TBranch", "Illegal leaf: %s/%s: %s is not an integer leaf of the tree", GetName(), spec.Data(),
+               Error("TBranch", "Illegal leaf: %s/%s: %s is not an integer leaf of the tree", GetName(), entry.Data(),
                      dim.Data());
                return kFALSE;
             }
          } else {
-            Error("TBranch", "Illegal leaf: %s/%s (only the first dimension may be a leaf)", GetName(), spec.Data());
+            Error("TBranch", "Illegal leaf: %s/%s (only the first dimension may be a leaf)", GetName(), entry.Data());
             return kFALSE;
          }
          at = close + 1;
       }
       if (len <= 0 || len > kMaxLeafElements) {
-         Error("TBranch", "Illegal leaf: %s/%s (dimension)", GetName(), spec.Data());
+         Error("TBranch", "Illegal leaf: %s/%s (dimension)", GetName(), entry.Data());
          return kFALSE;
       }
-      TLeaf *leaf = TLeaf::Create(type, this, leafName.Data(), spec.Data());
+      TLeaf *leaf = TLeaf::Create(type, this, leafName.Data(), entry.Data());
       leaf->SetLen((Int_t)len);
       leaf->SetOffset(offset);
       if (count) {
