@@ -25,6 +25,7 @@ struct PedestalJob {
    std::string setupFolder;
    std::string outputFolder = ".";
    bool weighted = false; // CalcPed instead of AddPed
+   bool keepGoing = false; // past damaged records (RunInput::KeepGoing)
    long long run = -1;    // run number in the file names; -1: the records' own
 
    long long records = 0;
@@ -50,6 +51,7 @@ struct SignalJob {
    double cut = -1;            // below 0: the detectors' own cut
    std::string calibrationFile; // with one: hits by S/N, pedestals from the calibration
    double snCut = 5;            // in noise widths
+   bool keepGoing = false;     // past damaged records (RunInput::KeepGoing)
 
    long long records = 0;
    long long signalRecords = 0;
@@ -80,6 +82,7 @@ struct SummaryJob {
    double cut = -1;
    std::string calibrationFile; // with one: hits by S/N, pedestal and noise from the calibration
    double snCut = 5;
+   bool keepGoing = false; // past damaged records (RunInput::KeepGoing)
 
    RawFacts facts;
    long long signalRecordsAnalysed = 0;

@@ -51,6 +51,14 @@ inline void AddCalibrationOptions(Options &options, std::string *file, double *s
    options.AddDouble("sn-cut", "hit threshold in noise widths with --calibration (default: 5)", snCut);
 }
 
+inline void AddKeepGoingOption(Options &options, bool *keepGoing)
+{
+   options.AddFlag("keep-going",
+                   "past damaged records: stop at the last complete one before a record cut off, pass over one "
+                   "whose next record lies where its size says; each is told on standard error",
+                   keepGoing);
+}
+
 } // namespace norrik
 
 #endif

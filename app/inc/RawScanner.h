@@ -32,7 +32,13 @@ public:
    // inconsistent record with error set to one line naming file and record.
    bool Next(RawHeader &header, std::string &error);
 
+   // Passes over the record at which Next failed when its size, however
+   // inconsistent, leads to a valid header: false, and nothing done, if not.
+   bool SkipDamaged();
+
    long long FileSize() const { return fSize; }
+   // Where the next record starts.
+   long long Offset() const { return fNext; }
    long long Records() const { return fRecords; }
 
 private:

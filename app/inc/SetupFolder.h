@@ -44,12 +44,15 @@ public:
    bool Check(std::string &error) const;
 
    // The event geometry of the folder; null, with error set to one line that
-   // names the offending file, when a file is missing or a family rejects its
-   // description.
+   // names the offending file, when a file is missing, a family rejects its
+   // description, or the set-up built leaves a family without detectors, a
+   // detector unplaced, a position not a number, a channel without a pad in
+   // the readout map or a ring without radii.
    std::unique_ptr<TKaEvent> Build(std::string &error) const;
 
 private:
    std::string Path(const char *name) const;
+   bool CheckBuilt(TKaEvent &event, std::string &error) const;
 
    std::string fFolder;
 };

@@ -3,6 +3,7 @@
 #include "CalibrationFiles.h"
 #include "PedestalFiles.h"
 #include "PendingFile.h"
+#include "SetupFolder.h"
 
 #include "TKaCalibration.h"
 #include "TKaCalibrator.h"
@@ -34,6 +35,8 @@ bool PedestalJob::Run(std::string &error)
    if (!CheckFolder(outputFolder, error))
       return false;
    RunInput input;
+   if (keepGoing)
+      input.KeepGoing("pedestal");
    if (!input.Prepare(setupFolder, rawFile, error))
       return false;
    if (input.Facts().byType[kpedestal] == 0) {
@@ -64,10 +67,12 @@ bool PedestalJob::Run(std::string &error)
       return false;
    const int fileRun = run >= 0 ? static_cast<int>(run) : recordsRun;
    std::array<PendingFile, 3> files;
+   std::vector<std::string> inputs = SetupFolder(setupFolder).Files();
+   inputs.push_back(rawFile);
    for (int i = 0; i < 3; ++i) {
-      if (!files[i].Create(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), error))
+      if (!CheckOutputIsNoInput(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), inputs, error) ||
+          !files[i].CreateForWriter(PedestalFile(outputFolder, kFamilyIDs[i], fileRun), PendingFile::kInOrder, error))
          return false;
-      files[i].CloseFd();
       std::string temp = files[i].TempPath();
       TKaDetFamily *family = input.Event().GetFamily(kFamilyIDs[i]);
       if (!family || !family->WritePedFile(temp.data())) {
@@ -78,6 +83,8 @@ bool PedestalJob::Run(std::string &error)
    calibration.reset(calibrator.Finish(why));
    if (!calibration)
       noCalibration = why.Data();
+   // The three files replace those of the same run together.
+   PedestalFolderLock lock(outputFolder, PedestalFolderLock::kPublish);
    for (PendingFile &file : files) {
       if (!file.Commit(error))
          return false;

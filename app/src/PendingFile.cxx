@@ -1,8 +1,7 @@
 #include "PendingFile.h"
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -13,59 +12,30 @@ namespace norrik {
 
 namespace {
 
-// Temporary names still to be removed, kept where a signal handler may read them.
-const int kSlots = 64;
-const size_t kPathMax = 4096;
-char gPaths[kSlots][kPathMax];
-std::atomic<bool> gUsed[kSlots];
-
-void RemoveAll()
+std::string Folder(const std::string &path)
 {
-   for (int i = 0; i < kSlots; ++i)
-      if (gUsed[i].load())
-         unlink(gPaths[i]);
+   const size_t slash = path.rfind('/');
+   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-extern "C" void RemoveAtExit()
+std::string BaseName(const std::string &path)
 {
-   RemoveAll();
+   const size_t slash = path.rfind('/');
+   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-extern "C" void RemoveOnSignal(int sig)
+bool WriteAll(int fd, const char *data, size_t size)
 {
-   RemoveAll();
-   std::signal(sig, SIG_DFL);
-   raise(sig);
-}
-
-void InstallCleanup()
-{
-   static bool installed = false;
-   if (installed)
-      return;
-   installed = true;
-   std::atexit(RemoveAtExit);
-   for (int sig : {SIGINT, SIGTERM, SIGHUP})
-      std::signal(sig, RemoveOnSignal);
-}
-
-int Register(const std::string &path)
-{
-   if (path.size() >= kPathMax)
-      return -1;
-   for (int i = 0; i < kSlots; ++i)
-      if (!gUsed[i].load()) {
-         std::memcpy(gPaths[i], path.c_str(), path.size() + 1);
-         gUsed[i].store(true);
-         return i;
-      }
-   return -1;
-}
-
-void Unregister(int slot)
-{
-   if (slot >= 0)
-      gUsed[slot].store(false);
+   while (size > 0) {
+      ssize_t n = write(fd, data, size);
+      if (n < 0 && errno == EINTR)
+         continue;
+      if (n <= 0)
+         return false;
+      data += n;
+      size -= static_cast<size_t>(n);
+   }
+   return true;
 }
 
 } // namespace
@@ -77,43 +47,68 @@ PendingFile::~PendingFile()
 
 bool PendingFile::Create(const std::string &path, std::string &error)
 {
+   return Open(path, kDescriptor, error);
+}
+
+bool PendingFile::CreateForWriter(const std::string &path, Writer writer, std::string &error)
+{
+   return Open(path, writer == kInOrder ? kNamedInOrder : kNamedSeeking, error);
+}
+
+bool PendingFile::Open(const std::string &path, Mode mode, std::string &error)
+{
    Discard();
-   InstallCleanup();
-   size_t slash = path.rfind('/');
-   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-   if (name.empty()) {
+   if (BaseName(path).empty()) {
       error = path + ": not a file name";
       return false;
    }
+   fFinal = path;
    struct stat info;
-   if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+   const bool exists = stat(path.c_str(), &info) == 0;
+   if (exists && S_ISDIR(info.st_mode)) {
       error = path + ": " + std::strerror(EISDIR);
       return false;
    }
-   if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      fFd = open(path.c_str(), O_WRONLY);
-      if (fFd < 0) {
+   const bool device = exists && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
+   if (exists && !device && !S_ISREG(info.st_mode)) {
+      error = path + ": neither a regular file nor a character device or pipe to write into";
+      return false;
+   }
+   if (device && mode != kNamedSeeking) {
+      // A pipe's reader sees its end when the last writer closes it: opened once only.
+      fFd = mode == kDescriptor ? open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+      if (mode == kDescriptor && fFd < 0) {
          error = path + ": " + std::strerror(errno);
          return false;
       }
-      fFinal = fTemp = path;
+      fTemp = path;
       fDirect = true;
       return true;
    }
-   std::string pattern = dir + "." + name + ".part-XXXXXX";
-   fFd = mkstemp(pattern.data());
-   if (fFd < 0) {
-      error = path + ": " + std::strerror(errno);
+   // The new file goes beside the one it replaces: beside a link's target.
+   std::string target = path;
+   struct stat link;
+   if (exists && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      char resolved[PATH_MAX];
+      if (realpath(path.c_str(), resolved))
+         target = resolved;
+   }
+   if (!fStaging.Create(device ? TemporaryFolder() : Folder(target), error)) {
+      error = path + ": " + error;
       return false;
    }
-   // mkstemp makes the file private; give it the mode a plain create would.
-   mode_t mask = umask(0);
-   umask(mask);
-   fchmod(fFd, 0666 & ~mask);
-   fFinal = path;
-   fTemp = pattern;
-   fSlot = Register(fTemp);
+   fIntoDevice = device;
+   if (!device)
+      fFinal = target;
+   fTemp = fStaging.Path() + "/" + BaseName(target);
+   if (mode != kDescriptor)
+      return true;
+   fFd = open(fTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+   if (fFd < 0) {
+      error = path + ": " + std::strerror(errno);
+      Discard();
+      return false;
+   }
    return true;
 }
 
@@ -124,41 +119,82 @@ void PendingFile::CloseFd()
    fFd = -1;
 }
 
+bool PendingFile::CopyIntoTarget(std::string &error)
+{
+   int in = open(fTemp.c_str(), O_RDONLY | O_CLOEXEC);
+   if (in < 0) {
+      error = fFinal + ": nothing written";
+      return false;
+   }
+   int out = open(fFinal.c_str(), O_WRONLY | O_CLOEXEC);
+   bool copied = out >= 0;
+   char buffer[1 << 16];
+   ssize_t n = 0;
+   while (copied && ((n = read(in, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+      copied = n < 0 || WriteAll(out, buffer, static_cast<size_t>(n));
+   copied = copied && n == 0;
+   if (!copied)
+      error = fFinal + ": " + std::strerror(errno);
+   if (out >= 0 && close(out) != 0 && copied) {
+      error = fFinal + ": " + std::strerror(errno);
+      copied = false;
+   }
+   close(in);
+   return copied;
+}
+
 bool PendingFile::Commit(std::string &error)
 {
    if (fTemp.empty()) {
       error = fFinal + ": nothing written";
       return false;
    }
-   bool closed = fFd < 0 || close(fFd) == 0;
+   const bool closed = fFd < 0 || close(fFd) == 0;
    fFd = -1;
-   if (fDirect) {
-      fTemp.clear();
-      fDirect = false;
-      if (!closed)
-         error = fFinal + ": " + std::strerror(errno);
-      return closed;
-   }
-   if (!closed || rename(fTemp.c_str(), fFinal.c_str()) != 0) {
+   if (!closed) {
       error = fFinal + ": " + std::strerror(errno);
       Discard();
       return false;
    }
-   Unregister(fSlot);
-   fSlot = -1;
+   if (fDirect) {
+      fTemp.clear();
+      fDirect = false;
+      return true;
+   }
+   bool done;
+   if (fIntoDevice) {
+      done = CopyIntoTarget(error);
+   } else {
+      done = rename(fTemp.c_str(), fFinal.c_str()) == 0;
+      if (!done)
+         error = fFinal + ": " + (errno == ENOENT ? std::string("nothing written") : std::strerror(errno));
+   }
    fTemp.clear();
-   return true;
+   Discard();
+   return done;
 }
 
 void PendingFile::Discard()
 {
    CloseFd();
-   if (!fTemp.empty() && !fDirect)
-      unlink(fTemp.c_str());
-   fDirect = false;
-   Unregister(fSlot);
-   fSlot = -1;
+   fStaging.Remove();
+   fDirect = fIntoDevice = false;
    fTemp.clear();
+}
+
+bool CheckOutputIsNoInput(const std::string &output, const std::vector<std::string> &inputs, std::string &error)
+{
+   struct stat out;
+   if (stat(output.c_str(), &out) != 0)
+      return true;
+   for (const std::string &input : inputs) {
+      struct stat in;
+      if (!input.empty() && stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+         error = output + ": is the input " + input + "; choose another output";
+         return false;
+      }
+   }
+   return true;
 }
 
 } // namespace norrik

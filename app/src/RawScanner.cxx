@@ -1,6 +1,7 @@
 #include "RawScanner.h"
 
 #include "InputFile.h"
+#include "MappedCopy.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +41,7 @@ bool RawScanner::MapWindowAt(long long offset)
    const long long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
    const long long start = offset / page * page;
    const long long size = std::min(kWindowSize, fSize - start);
-   void *map = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fFd, start);
+   void *map = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fFd, start);
    if (map == MAP_FAILED)
       return false;
    madvise(map, static_cast<size_t>(size), MADV_SEQUENTIAL);
@@ -77,8 +78,20 @@ const unsigned char *RawScanner::HeaderBytes(std::string &error)
 {
    const long long end = fNext + KaRawRecord::kHeaderSize;
    const bool held = fMap && fNext >= fMapStart && end <= fMapStart + fMapSize;
-   if (held || (fMappable && MapWindowAt(fNext) && end <= fMapStart + fMapSize))
-      return fMap + (fNext - fMapStart);
+   if (held || (fMappable && MapWindowAt(fNext) && end <= fMapStart + fMapSize)) {
+      if (CopyMapped(fHeader, fMap + (fNext - fMapStart), KaRawRecord::kHeaderSize))
+         return fHeader;
+      // The file shrank under the mapping: from now on it is read as it stands.
+      Unmap();
+      fMappable = false;
+      struct stat info;
+      if (fstat(fFd, &info) == 0 && info.st_size < fSize)
+         fSize = info.st_size;
+      if (fSize - fNext < KaRawRecord::kHeaderSize) {
+         Fail("is cut off inside its header", error);
+         return nullptr;
+      }
+   }
    // Without a mapping, only the header: the library's reader reads the records themselves.
    long long got = 0;
    while (got < KaRawRecord::kHeaderSize) {
@@ -92,6 +105,33 @@ const unsigned char *RawScanner::HeaderBytes(std::string &error)
       got += n;
    }
    return fHeader;
+}
+
+bool RawScanner::SkipDamaged()
+{
+   unsigned char next[KaRawRecord::kHeaderSize];
+   auto keysAt = [&](long long offset) {
+      if (offset < 0 || fSize - offset < KaRawRecord::kHeaderSize)
+         return false;
+      for (long long got = 0; got < KaRawRecord::kHeaderSize;) {
+         ssize_t n = pread(fFd, next + got, KaRawRecord::kHeaderSize - got, offset + got);
+         if (n < 0 && errno == EINTR)
+            continue;
+         if (n <= 0)
+            return false;
+         got += n;
+      }
+      return KaRawRecord::KeysValid(KaRawRecord::ReadWord(next + 4 * KaRawRecord::kFirstKey),
+                                    KaRawRecord::ReadWord(next + 4 * KaRawRecord::kSecondKey));
+   };
+   if (!keysAt(fNext))
+      return false;
+   const long long size = KaRawRecord::ReadWord(next + 4 * KaRawRecord::kNBytes);
+   if (!KaRawRecord::SizeHoldsHeader(size) || !keysAt(fNext + size))
+      return false;
+   fNext += size;
+   ++fRecords;
+   return true;
 }
 
 bool RawScanner::Next(RawHeader &header, std::string &error)

@@ -106,9 +106,8 @@ bool RunSimulation::Run(std::string &error)
    const Clock clock(date, time, rate);
 
    PendingFile file;
-   if (!file.Create(outputFile, error))
+   if (!CheckOutputIsNoInput(outputFile, SetupFolder(setupFolder).Files(), error) || !file.CreateForWriter(outputFile, PendingFile::kInOrder, error))
       return false;
-   file.CloseFd();
    RawFileWriter writer(file.TempPath());
    RunTruth runTruth = setup->Truth();
    runTruth.run = run;

@@ -7,6 +7,7 @@
 #include "OutputBuffer.h"
 #include "PedestalFiles.h"
 #include "PendingFile.h"
+#include "SetupFolder.h"
 #include "StdoutDiversion.h"
 
 #include "TKaCalibration.h"
@@ -207,11 +208,15 @@ bool ReadPedestals(TKaEvent &event, const std::string &dir, long long runOrAuto,
       }
       run = runs.front();
    }
+   PedestalFolderLock lock(dir, PedestalFolderLock::kRead);
    for (int id : kFamilyIDs) {
       std::string file = PedestalFile(dir, id, static_cast<int>(run));
       if (!CheckInputFile(file, error))
          return false;
-      if (TKaDetFamily *family = event.GetFamily(id))
+      TKaDetFamily *family = event.GetFamily(id);
+      if (family && !CheckPedestalFile(*family, file, error))
+         return false;
+      if (family)
          family->ReadPedFile(file.data());
    }
    return true;
@@ -235,7 +240,9 @@ bool SignalJob::Run(std::string &error)
       }
    }
    RunInput input;
-   if (!input.Prepare(setupFolder, rawFile, error))
+   if (keepGoing)
+      input.KeepGoing("signal");
+   if (!input.Open(setupFolder, rawFile, error))
       return false;
    std::unique_ptr<TKaCalibration> calibration;
    SNHits snHits;
@@ -255,13 +262,16 @@ bool SignalJob::Run(std::string &error)
    if (withTable && hitFile.empty())
       hitFile = "Hits_Run" + std::to_string(input.Facts().firstRun) + ".txt";
 
+   std::vector<std::string> inputs = input.Inputs();
+   for (int id : kFamilyIDs)
+      inputs.push_back(PedestalFile(pedestalFolder, id, static_cast<int>(pedestalRun)));
    PendingFile file;
-   if (withTable && !toStdout && !file.Create(hitFile, error))
+   if (withTable && !toStdout && (!CheckOutputIsNoInput(hitFile, inputs, error) || !file.Create(hitFile, error)))
       return false;
    std::unique_ptr<HitTree> tree;
    if (!treeFile.empty()) {
       tree = std::make_unique<HitTree>();
-      if (!tree->Create(treeFile, error))
+      if (!CheckOutputIsNoInput(treeFile, inputs, error) || !tree->Create(treeFile, error))
          return false;
    }
    OutputBuffer out(!withTable ? -1 : toStdout ? diversion->OriginalFd() : file.Fd());
@@ -289,8 +299,12 @@ bool SignalJob::Run(std::string &error)
       treeEntries = tree->Entries();
       treeHits = tree->Hits();
    }
-   if (!readAll)
+   if (!readAll) {
+      if (table && toStdout && out.Flush() && signalRecords > 0)
+         error += "; the hits of the " + std::to_string(signalRecords) +
+                  " signal records before it are on standard output already";
       return false;
+   }
    if (table && !out.Flush()) {
       error = (toStdout ? std::string("standard output") : hitFile) + ": " + std::strerror(out.Errno());
       return false;

@@ -123,6 +123,8 @@ private:
 bool SummaryJob::Run(std::string &error)
 {
    RunInput input;
+   if (keepGoing)
+      input.KeepGoing("summary");
    if (!input.Prepare(setupFolder, rawFile, error))
       return false;
    bool pedestalsKnown = false;

@@ -30,7 +30,7 @@ int main(int argc, char **argv)
       array.Add(&named);
       array.Add(&named);
       array.AddAt(&line, 3);
-      array.Write("array");
+      array.Write("array", TObject::kSingleKey);
    }
    {
       TFile file((dir + "/empty.root").c_str(), "RECREATE");

@@ -4,6 +4,7 @@
 
 #include "ChannelReadout.h"
 #include "RunSimulator.h"
+#include "ScratchFolder.h"
 #include "SetupFolder.h"
 
 #include "TKaCalibration.h"
@@ -49,10 +50,9 @@ public:
 void SimulateAndRead(RunSimulation sim, KeptTruth &truth, const std::function<void(TKaEvent &, size_t)> &visit,
                      const std::function<void(TKaEvent &)> &begin)
 {
-   char folder[] = "/tmp/norrik-calib-XXXXXX";
-   ASSERT_NE(mkdtemp(folder), nullptr);
+   const KaTesting::ScratchFolder folder("calib");
    sim.setupFolder = NORRIK_SAMPLE_SETUP;
-   sim.outputFile = std::string(folder) + "/run.raw";
+   sim.outputFile = folder.File("run.raw");
    sim.truth = &truth;
    std::string error;
    ASSERT_TRUE(sim.Run(error)) << error;
@@ -68,7 +68,6 @@ void SimulateAndRead(RunSimulation sim, KeptTruth &truth, const std::function<vo
       }
    }
    testing::internal::GetCapturedStdout();
-   std::filesystem::remove_all(folder);
 }
 
 std::unique_ptr<TKaCalibration> CalibratedPedestalRun(RunSimulation sim, KeptTruth &truth)

@@ -172,7 +172,30 @@ INSTANTIATE_TEST_SUITE_P(
       SetupDamage{"MissingPlacement", "AllGeometry.dat", nullptr, "@/AllGeometry.dat: No such file or directory"},
       SetupDamage{"FolderAsFile", "RK53.txt", "/", "@/RK53.txt: Is a directory"},
       SetupDamage{"MapOutOfStep", "sarnGeometry.dat", "2 0 0\n",
-                  "@/Sarngeom.dat or @/sarnGeometry.dat: not a valid description"}),
+                  "@/Sarngeom.dat or @/sarnGeometry.dat: not a valid description"},
+      SetupDamage{"PlacementEmpty", "AllGeometry.dat", "", "@/AllGeometry.dat: does not place detector 1 of family 5"},
+      SetupDamage{"PlacementBinary", "AllGeometry.dat", "\x01\xff\xfe\x80",
+                  "@/AllGeometry.dat: does not place detector 1 of family 5"},
+      SetupDamage{"PlacementCutShort", "AllGeometry.dat",
+                  "T1 7 1 0.0 0.0 -9.0 90 0 90 90 0 0\nT2 7 2 0.0 0.0 -8.0 90 90 90 180 0 0\n"
+                  "SI1 5 1 0.0 0.0 -4.0 90 0 90 90 0 0\nRK1 12 1 0.0 0.0 0.0 90 0 90 90 0 0\n"
+                  "T3 7 3 0.0 0.0 8.0 90 0 90 90 0 0\n",
+                  "@/AllGeometry.dat: does not place detector 4 of family 7"},
+      SetupDamage{"PlacementNotANumber", "AllGeometry.dat",
+                  "T1 7 1 nan 0.0 -9.0 90 0 90 90 0 0\nT2 7 2 0.0 0.0 -8.0 90 90 90 180 0 0\n"
+                  "SI1 5 1 0.0 0.0 -4.0 90 0 90 90 0 0\nRK1 12 1 0.0 0.0 0.0 90 0 90 90 0 0\n"
+                  "T3 7 3 0.0 0.0 8.0 90 0 90 90 0 0\nT4 7 4 0.0 0.0 9.0 90 90 90 180 0 0\n",
+                  "@/AllGeometry.dat: does not place detector 1 of family 5"},
+      SetupDamage{"SiliconPadsNotANumber", "Sarngeom.dat", "1 128 8 16 nan 3.0\n",
+                  "@/Sarngeom.dat: describes no detector of family 5"},
+      SetupDamage{"SiliconPadsInfinite", "Sarngeom.dat", "1 128 8 16 inf 3.0\n",
+                  "@/Sarngeom.dat: describes no detector of family 5"},
+      SetupDamage{"SiliconPadsGarbage", "Sarngeom.dat", "pads of the silicon plane\n",
+                  "@/Sarngeom.dat: describes no detector of family 5"},
+      SetupDamage{"ReadoutMapCutShort", "sarnGeometry.dat", "1 0 0\n2 0 1\n3 0 2\n",
+                  "@/sarnGeometry.dat: maps 3 of the 128 channels of family 5 to pads"},
+      SetupDamage{"RingRadiiCutShort", "RK53.txt", "1 4.0 6.0\n2 6.0 8.0\n3 8.0 nan\n",
+                  "@/RK53.txt: gives the radii of 2 of the 22 rings"}),
    [](const testing::TestParamInfo<SetupDamage> &info) { return std::string(info.param.name); });
 
 struct OtherGeometry {
@@ -274,25 +297,40 @@ TEST_F(BadInput, UnreadableRawFile)
 
 struct PedestalDamage {
    const char *name;
-   std::string content;    // of the silicon family's pedestal file
-   const char *libraryErr; // a line the library writes, or ""
+   std::string content; // of the silicon family's pedestal file
+   std::string message; // after "<file>"
 };
 
 void PrintTo(const PedestalDamage &c, std::ostream *os) { *os << c.name; }
 
 class DamagedPedestalFile : public BadInput, public testing::WithParamInterface<PedestalDamage> {};
 
-// The library reads what it can and reports the rest; the run goes on.
-TEST_P(DamagedPedestalFile, GetsTheLibrarysMessagesAndResults)
+// Every command that applies pedestal files refuses a damaged one, naming the
+// file and line, before it writes anything.
+TEST_P(DamagedPedestalFile, IsRefusedWithFileAndLine)
 {
-   clitest::WriteFile(dir.File("Ped_Det5_Run1"), GetParam().content);
-   std::string table = out + "/h.txt";
-   clitest::Outcome run = Norrik({"signal", Sig(), "--pedestal-dir", dir.Path(), "--hits", table});
-   EXPECT_EQ(run.status, 0) << run.err;
-   EXPECT_TRUE(clitest::Exists(table));
-   if (*GetParam().libraryErr) {
-      EXPECT_NE(run.err.find(std::string(GetParam().libraryErr) + "\n"), std::string::npos) << run.err;
+   const std::string file = dir.File("Ped_Det5_Run1");
+   clitest::WriteFile(file, GetParam().content);
+   for (const std::vector<std::string> &args :
+        {std::vector<std::string>{"signal", Sig(), "--pedestal-dir", dir.Path(), "--hits", out + "/h.txt"},
+         std::vector<std::string>{"summary", Sig(), "--pedestal-dir", dir.Path()},
+         std::vector<std::string>{"draw", out + "/d.png", "--raw", Sig(), "--pedestal-dir", dir.Path()},
+         std::vector<std::string>{"write", Sig(), out + "/e.root", "--pedestal-dir", dir.Path()}}) {
+      clitest::Outcome run = Norrik(args);
+      EXPECT_EQ(run.status, 1) << args[0];
+      std::vector<std::string> errors = clitest::Lines(run.err);
+      ASSERT_FALSE(errors.empty()) << args[0];
+      EXPECT_EQ(errors.back(), "norrik " + args[0] + ": " + file + GetParam().message) << args[0];
+      EXPECT_TRUE(clitest::Entries(out).empty()) << args[0];
    }
+}
+
+std::string GoodChannels(int from, int to)
+{
+   std::string text;
+   for (int i = from; i < to; ++i)
+      text += std::to_string(i) + " 500.25\n";
+   return text;
 }
 
 std::string HugePedestalFile()
@@ -303,12 +341,42 @@ std::string HugePedestalFile()
    return text;
 }
 
+const char *const kChannel = " of channel 3 of detector 1 of family 5 is not a number from -32768 to 32767";
+
 INSTANTIATE_TEST_SUITE_P(
    Cases, DamagedPedestalFile,
-   testing::Values(PedestalDamage{"Empty", "", ""}, PedestalDamage{"CountOnly", "100\n", ""},
-                   PedestalDamage{"NotNumbers", "pedestals of run one\n", ""},
-                   PedestalDamage{"OtherGeometry", "3\n0 500\n1 500\n2 500\n", ""},
-                   PedestalDamage{"WrongChannel", "3\n0 500\n5 500\n2 500\n", "pedestal file is corruput"},
-                   PedestalDamage{"Huge", HugePedestalFile(), ""},
-                   PedestalDamage{"Binary", std::string("\0\xff\x01\x80", 4), ""}),
+   testing::Values(
+      PedestalDamage{"Empty", "", ": is empty"},
+      PedestalDamage{"CountOnly", "100\n",
+                     ":2: the file ends where channel 0 of detector 1 of family 5 should be"},
+      PedestalDamage{"CutShort", "100\n" + GoodChannels(0, 64),
+                     ":66: the file ends where channel 64 of detector 1 of family 5 should be"},
+      PedestalDamage{"NotNumbers", "pedestals of run one\n",
+                     ":1: \"pedestals of run one\" is not the count of records of detector 1 of family 5"},
+      PedestalDamage{"OtherGeometry", "3\n0 500\n1 500\n2 500\n",
+                     ":5: the file ends where channel 3 of detector 1 of family 5 should be"},
+      PedestalDamage{"WrongChannel", "3\n0 500\n5 500\n2 500\n",
+                     ":3: \"5 500\" is not channel 1 of detector 1 of family 5 and its pedestal"},
+      PedestalDamage{"NotANumber", "9\n" + GoodChannels(0, 3) + "3 nan\n" + GoodChannels(4, 128),
+                     std::string(":5: the pedestal nan") + kChannel},
+      PedestalDamage{"Infinite", "9\n" + GoodChannels(0, 3) + "3 -inf\n" + GoodChannels(4, 128),
+                     std::string(":5: the pedestal -inf") + kChannel},
+      PedestalDamage{"BeyondDouble", "9\n" + GoodChannels(0, 3) + "3 1e400\n" + GoodChannels(4, 128),
+                     std::string(":5: the pedestal 1e400") + kChannel},
+      PedestalDamage{"BeyondTheADC", "9\n" + GoodChannels(0, 3) + "3 40000\n" + GoodChannels(4, 128),
+                     std::string(":5: the pedestal 40000") + kChannel},
+      PedestalDamage{"Garbage", "9\n" + GoodChannels(0, 3) + "3 5OO\n" + GoodChannels(4, 128),
+                     std::string(":5: the pedestal 5OO") + kChannel},
+      PedestalDamage{"TrailingLines", "9\n" + GoodChannels(0, 128) + "128 500\n",
+                     ":130: more lines than the channels of family 5's 1 detectors"},
+      PedestalDamage{"Huge", HugePedestalFile(), ":130: more lines than the channels of family 5's 1 detectors"},
+      PedestalDamage{"Binary", std::string("\0\xff\x01\x80", 4),
+                     ":1: \"????\" is not the count of records of detector 1 of family 5"}),
    [](const testing::TestParamInfo<PedestalDamage> &info) { return std::string(info.param.name); });
+
+TEST_F(BadInput, GoodPedestalFileWithBlankEndIsTaken)
+{
+   clitest::WriteFile(dir.File("Ped_Det5_Run1"), "9\n" + GoodChannels(0, 128) + "\n\n");
+   clitest::Outcome run = Norrik({"signal", Sig(), "--pedestal-dir", dir.Path(), "--hits", out + "/h.txt"});
+   EXPECT_EQ(run.status, 0) << run.err;
+}

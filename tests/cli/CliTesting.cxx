@@ -63,6 +63,28 @@ Outcome Norrik(const std::vector<std::string> &args, const std::string &cwd)
    return outcome;
 }
 
+Outcome NorrikWithStdout(const std::vector<std::string> &args, const std::string &path)
+{
+   TempFolder capture;
+   const std::string err = capture.File("err");
+   std::vector<char *> argv = Argv(args);
+   pid_t pid = fork();
+   if (pid == 0) {
+      dup2(open("/dev/null", O_RDONLY), 0);
+      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      if (path.empty())
+         close(1);
+      else
+         dup2(open(path.c_str(), O_WRONLY), 1);
+      execv(argv[0], argv.data());
+      _exit(127);
+   }
+   Outcome outcome;
+   outcome.status = Wait(pid);
+   outcome.err = ReadFile(err);
+   return outcome;
+}
+
 int StartNorrik(const std::vector<std::string> &args)
 {
    return Spawn(args, "", "/dev/null", "/dev/null");

@@ -19,6 +19,10 @@ struct Outcome {
 // norrik with args, in folder cwd (empty: the test's own).
 Outcome Norrik(const std::vector<std::string> &args, const std::string &cwd = "");
 
+// norrik with its standard output on the file or device at path, or closed
+// when path is empty; what it wrote on standard error is kept.
+Outcome NorrikWithStdout(const std::vector<std::string> &args, const std::string &path);
+
 // Starts norrik without waiting; returns the child's pid.
 int StartNorrik(const std::vector<std::string> &args);
 // Waits for a child started with StartNorrik; its exit status or 128 + signal.

@@ -99,3 +99,26 @@ INSTANTIATE_TEST_SUITE_P(
               "norrik pedestal: invalid value 'median' for --method add|calc (see 'norrik pedestal --help')\n"},
       BadLine{"FlagWithValue", {"demo", "--keep=yes"}, "norrik demo: option --keep takes no value (see 'norrik demo --help')\n"}),
    [](const testing::TestParamInfo<BadLine> &info) { return std::string(info.param.name); });
+
+// A standard output that takes nothing (a full disk, a closed stream) fails
+// every command that writes to it, with one line on standard error.
+TEST(CommandLine, StandardOutputThatTakesNothingFailsTheCommand)
+{
+   clitest::TempFolder folder;
+   const std::string raw = folder.File("run.raw"), events = folder.File("events.root");
+   ASSERT_EQ(Norrik({"simulate", raw, "--records", "3"}).status, 0);
+   ASSERT_EQ(Norrik({"write", raw, events}).status, 0);
+   const std::vector<std::vector<std::string>> commands = {
+      {"--help"}, {"signal", "--help"}, {"headers", raw}, {"summary", raw}, {"ls", events}, {"read", events}};
+   for (const auto &[stdoutPath, reason] : {std::pair<std::string, std::string>{"/dev/full", "No space left on device"},
+                                            std::pair<std::string, std::string>{"", "Bad file descriptor"}}) {
+      for (const std::vector<std::string> &args : commands) {
+         clitest::Outcome run = clitest::NorrikWithStdout(args, stdoutPath);
+         const std::string who = args[0] == "--help" ? "norrik" : "norrik " + args[0];
+         EXPECT_EQ(run.status, 1) << args[0] << " " << stdoutPath;
+         std::vector<std::string> errors = clitest::Lines(run.err);
+         ASSERT_FALSE(errors.empty()) << args[0];
+         EXPECT_EQ(errors.back(), who + ": standard output: " + reason) << args[0] << " " << stdoutPath;
+      }
+   }
+}

@@ -154,7 +154,7 @@ TEST_F(Simulate, InterruptedRunLeavesNothingBehind)
    bool started = false;
    for (int i = 0; i < 3000 && !started; ++i) {
       for (const std::string &name : dir.Entries())
-         started = started || name.rfind(".big.raw.part-", 0) == 0;
+         started = started || name.rfind(".norrik-", 0) == 0;
       if (!started)
          std::this_thread::sleep_for(std::chrono::milliseconds(10));
    }

@@ -1,5 +1,6 @@
 // Histograms in files: written with their StreamerInfo, read back equal, owned by directories,
 // and refused when damaged.
+#include "ScratchFolder.h"
 #include "TDirectory.h"
 #include "TFile.h"
 #include "TH1.h"
@@ -27,20 +28,11 @@ namespace {
 
 class HistFile : public testing::Test {
 protected:
+   KaTesting::ScratchFolder fScratch{"hist"};
    std::string fPath;
 
-   void SetUp() override
-   {
-      char pattern[] = "/tmp/norrik-hist-XXXXXX";
-      ASSERT_NE(mkdtemp(pattern), nullptr);
-      fDir = pattern;
-      fPath = fDir + "/h.root";
-   }
-   void TearDown() override
-   {
-      TH1::AddDirectory(kTRUE);
-      std::system(("rm -rf '" + fDir + "'").c_str());
-   }
+   void SetUp() override { fPath = fScratch.File("h.root"); }
+   void TearDown() override { TH1::AddDirectory(kTRUE); }
 
    std::vector<unsigned char> Bytes() const
    {
@@ -53,7 +45,6 @@ protected:
       out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
    }
 
-   std::string fDir;
 };
 
 void ExpectSameHistogram(const TH1 &a, const TH1 &b)

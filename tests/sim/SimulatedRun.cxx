@@ -1,5 +1,6 @@
 #include "SimulatedRun.h"
 
+#include "ScratchFolder.h"
 #include "SetupFolder.h"
 
 #include "TKaDetFamily.h"
@@ -9,18 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace simtest {
 
 void Simulate(norrik::RunSimulation sim, SimulatedRun &run)
 {
-   char folder[] = "/tmp/norrik-sim-XXXXXX";
-   ASSERT_NE(mkdtemp(folder), nullptr);
+   const KaTesting::ScratchFolder folder("sim");
    sim.setupFolder = NORRIK_SAMPLE_SETUP;
-   sim.outputFile = std::string(folder) + "/run.raw";
+   sim.outputFile = folder.File("run.raw");
    sim.truth = &run.truth;
    std::string error;
    const bool done = sim.Run(error);
@@ -41,7 +39,6 @@ void Simulate(norrik::RunSimulation sim, SimulatedRun &run)
          run.values.push_back(std::move(record));
       }
    }
-   std::filesystem::remove_all(folder);
 }
 
 } // namespace simtest

@@ -4,6 +4,7 @@
 #include "CommonOptions.h"
 #include "RunSimulator.h"
 #include "SetupFolder.h"
+#include "StandardOutput.h"
 #include "StdoutDiversion.h"
 
 #include <cerrno>
@@ -74,7 +75,7 @@ bool Step(int number, Job &job, int log)
    }
    if (!ok) {
       std::printf("%d. failed\n", number);
-      std::fflush(stdout);
+      norrik::FlushStandardOutput();
       std::fprintf(stderr, "norrik demo: %s\n", error.c_str());
       return false;
    }
@@ -200,7 +201,7 @@ private:
       ShowHead(hits.hitFile, 6);
       if (!Step(5, summary, log))
          return false;
-      std::fflush(stdout);
+      norrik::FlushStandardOutput();
       return true;
    }
 };

@@ -6,6 +6,8 @@
 #include "CommonOptions.h"
 #include "EventWalk.h"
 #include "Options.h"
+#include "PedestalFiles.h"
+#include "PictureFile.h"
 #include "RunInput.h"
 #include "SetupFolder.h"
 
@@ -21,8 +23,6 @@
 #include "TPolyMarker3D.h"
 #include "TText.h"
 #include "TView.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -189,12 +189,6 @@ void DrawValues(const std::vector<PadValue> &values, const ColourScale &scale,
    }
 }
 
-bool FileWritten(const std::string &path)
-{
-   struct stat info;
-   return stat(path.c_str(), &info) == 0 && info.st_size > 0;
-}
-
 // What one record shows: the coloured pads, the caption naming the record and the scale's title.
 struct RecordPicture {
    std::vector<PadValue> values;
@@ -298,7 +292,7 @@ public:
    int Run(const std::vector<std::string> &args) override
    {
       std::string output, rawFile, setupFolder = norrik::SetupFolder::Default();
-      bool points = false;
+      bool points = false, keepGoing = false;
       long long size = 700;
       RecordChoice choice;
       ViewChoice view;
@@ -322,6 +316,7 @@ public:
                      &choice.record);
       norrik::AddPedestalOptions(options, &choice.pedestalFolder, &choice.pedestalRun);
       norrik::AddCutOption(options, &choice.cut);
+      norrik::AddKeepGoingOption(options, &keepGoing);
       options.AddDouble("min", "smallest hit value (or raw value) that colours a pad (default 0)",
                         &choice.minimum);
       options.AddChoice("view", {"default", "beam", "side", "top"},
@@ -351,6 +346,7 @@ public:
       std::unique_ptr<TKaEvent> geometry;
       TKaEvent *event = nullptr;
       RecordPicture picture;
+      if (keepGoing) input.KeepGoing("draw");
       if (rawFile.empty()) {
          geometry = norrik::SetupFolder(setupFolder).Build(error);
          event = geometry.get();
@@ -380,10 +376,16 @@ public:
          std::printf("draw: %s; colours: %s %s\n", picture.caption.c_str(), picture.scaleTitle[0].c_str(),
                      picture.scaleTitle[1].c_str());
       }
-      std::remove(output.c_str());
-      canvas->SaveAs(output.c_str());
+      std::vector<std::string> inputs = norrik::SetupFolder(setupFolder).Files();
+      inputs.push_back(rawFile);
+      if (!choice.pedestalFolder.empty())
+         for (const std::string &file : norrik::PedestalInputs(choice.pedestalFolder)) inputs.push_back(file);
+      const bool saved = norrik::SavePicture(*canvas, output, inputs, error);
       overlay.clear();
-      if (!FileWritten(output)) return 1;
+      if (!saved) {
+         if (!error.empty()) options.Fail(error);
+         return 1;
+      }
       return 0;
    }
 };

@@ -4,6 +4,9 @@
 #include "CommonOptions.h"
 #include "EventWalk.h"
 #include "Options.h"
+#include "PedestalFiles.h"
+#include "PendingFile.h"
+#include "PictureFile.h"
 #include "RunInput.h"
 #include "SetupFolder.h"
 
@@ -23,7 +26,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -114,7 +116,7 @@ public:
       std::string rawFile, output, setupFolder = norrik::SetupFolder::Default(), pedestalFolder;
       long long pedestalRun = -1;
       double cut = -1;
-      bool outlines = false;
+      bool outlines = false, keepGoing = false;
       norrik::Options options(
          Name(), "RAWFILE [OUTPUT]",
          "Reads every record of RAWFILE on the geometry of the set-up and writes the event after\n"
@@ -128,12 +130,14 @@ public:
       norrik::AddSetupOption(options, &setupFolder);
       norrik::AddPedestalOptions(options, &pedestalFolder, &pedestalRun);
       norrik::AddCutOption(options, &cut);
+      norrik::AddKeepGoingOption(options, &keepGoing);
       options.AddFlag("outlines", "store every pad with its outline and centre marker", &outlines);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
 
       std::string error;
       norrik::RunInput input;
+      if (keepGoing) input.KeepGoing("write");
       if (!input.Prepare(setupFolder, rawFile, error)) {
          options.Fail(error);
          return 1;
@@ -157,7 +161,16 @@ public:
          event.DrawPoint();
       }
 
-      TFile file(output.c_str(), "RECREATE", ("events of " + rawFile).c_str());
+      std::vector<std::string> inputs = input.Inputs();
+      if (hits)
+         for (const std::string &file : norrik::PedestalInputs(pedestalFolder.empty() ? "." : pedestalFolder))
+            inputs.push_back(file);
+      norrik::PendingFile pending;
+      if (!norrik::CheckOutputIsNoInput(output, inputs, error) || !pending.CreateForWriter(output, norrik::PendingFile::kSeeking, error)) {
+         options.Fail(error);
+         return 1;
+      }
+      TFile file(pending.TempPath().c_str(), "RECREATE", ("events of " + rawFile).c_str());
       if (!file.IsOpen()) {
          options.Fail("cannot write " + output);
          return 1;
@@ -174,7 +187,10 @@ public:
       file.Close();
       if (!readAll || !written || file.TestBit(TFile::kWriteError)) {
          options.Fail(readAll ? "cannot write " + output : error);
-         std::remove(output.c_str());
+         return 1;
+      }
+      if (!pending.Commit(error)) {
+         options.Fail(error);
          return 1;
       }
       std::printf("write: %lld events of %s in %s (%lld bytes)\n", index, rawFile.c_str(), output.c_str(), size);
@@ -277,13 +293,14 @@ public:
             continue;
          }
          std::printf("%s;%d\t%s\t%s\n", k->GetName(), k->GetCycle(), k->GetClassName(), Describe(obj.get()).c_str());
-         if (!picture.empty() && !Draw(obj.get(), points, picture, options)) status = 1;
+         if (!picture.empty() && !Draw(obj.get(), points, picture, path, options)) status = 1;
       }
       return status;
    }
 
 private:
-   static bool Draw(TObject *obj, bool points, const std::string &picture, const norrik::Options &options)
+   static bool Draw(TObject *obj, bool points, const std::string &picture, const std::string &source,
+                    const norrik::Options &options)
    {
       if (!DrawObject(obj, points) || !gPad) {
          options.Fail(std::string("a ") + obj->ClassName() + " cannot be drawn");
@@ -292,11 +309,9 @@ private:
       // The canvas that drawing made, seen from the draw command's default angles.
       gPad->SetTheta(30);
       gPad->SetPhi(30);
-      std::remove(picture.c_str());
-      gPad->SaveAs(picture.c_str());
-      struct stat st;
-      if (stat(picture.c_str(), &st) != 0 || st.st_size == 0) {
-         options.Fail("cannot write " + picture);
+      std::string error;
+      if (!norrik::SavePicture(*gPad, picture, {source}, error)) {
+         if (!error.empty()) options.Fail(error);
          return false;
       }
       return true;

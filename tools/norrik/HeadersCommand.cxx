@@ -2,6 +2,7 @@
 #include "Command.h"
 #include "Options.h"
 #include "RawScanner.h"
+#include "StandardOutput.h"
 
 #include <cstdio>
 
@@ -74,7 +75,7 @@ public:
             PrintRow(scanner.Records(), header);
          ++shown;
       }
-      std::fflush(stdout);
+      norrik::FlushStandardOutput();
       if (!error.empty()) {
          options.Fail(error);
          return 1;

@@ -28,6 +28,7 @@ public:
       options.AddArgument("RAWFILE", "raw event file of a pedestal run", &job.rawFile);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);
+      norrik::AddKeepGoingOption(options, &job.keepGoing);
       options.AddString("out-dir", "DIR", "folder for the pedestal files (default: .)", &job.outputFolder);
       options.AddChoice("method", {"add", "calc"}, "running mean (AddPed) or weighted update (CalcPed)", &method);
       options.AddInt("run", "run number in the file names (default: the records' run)", 0, 2147483647, &job.run);

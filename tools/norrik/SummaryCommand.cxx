@@ -31,6 +31,7 @@ public:
       norrik::AddPedestalOptions(options, &job.pedestalFolder, &job.pedestalRun);
       norrik::AddCutOption(options, &job.cut);
       norrik::AddCalibrationOptions(options, &job.calibrationFile, &job.snCut);
+      norrik::AddKeepGoingOption(options, &job.keepGoing);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);

@@ -1,7 +1,11 @@
 // norrik: the analysis chain of the Norrik library from the shell.
 #include "Command.h"
+#include "StandardOutput.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,7 +31,12 @@ void PrintUsage(FILE *out)
                 "\n"
                 "Exit status: 0 on success, 1 when the work failed (bad or missing input),\n"
                 "2 for a command line that cannot be understood. The library's reader ends\n"
-                "the program with status 255 on a raw file it finds inconsistent.\n");
+                "the program with status 255 on a raw file it finds inconsistent.\n"
+                "\n"
+                "Output files appear under their names only when complete. Until then each is\n"
+                "written in a hidden folder .norrik-<pid>-XXXXXX beside it (for a device or pipe,\n"
+                "in $TMPDIR or /tmp), removed at exit and on every signal that can be caught; a\n"
+                "later run writing in the same folder removes those of killed runs.\n");
 }
 
 // A macro file ("chain.C", "chain.C(\"data\")") or "-" for a macro on standard input.
@@ -42,10 +51,33 @@ bool IsMacroArgument(const std::string &arg)
    return false;
 }
 
+// Standard streams closed by whoever started the program are opened on
+// /dev/null for reading only: no file opened later takes their numbers, and
+// every write to them fails, as a write to a closed stream would.
+void HoldClosedStandardStreams()
+{
+   for (int fd = 0; fd <= 2; ++fd)
+      if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) != fd)
+         return;
+}
+
+// The exit status once standard output has taken everything written to it: a
+// write that failed (a full disk, a closed stream) fails the command.
+int FinishStandardOutput(const std::string &command, int status)
+{
+   const std::string fault = norrik::StandardOutputFault();
+   if (fault.empty())
+      return status;
+   std::fprintf(stderr, "%s: standard output: %s\n", command.empty() ? "norrik" : ("norrik " + command).c_str(),
+                fault.c_str());
+   return status == 0 ? 1 : status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+   HoldClosedStandardStreams();
    std::vector<std::string> args(argv + 1, argv + argc);
    // As the framework's own program: no arguments, or macros, open the prompt.
    std::string name = "prompt";
@@ -55,14 +87,12 @@ int main(int argc, char **argv)
    }
    if (name == "--help" || name == "-h" || name == "help") {
       PrintUsage(stdout);
-      return 0;
+      return FinishStandardOutput("", 0);
    }
    norrik::Command *command = norrik::CommandRegistry::Find(name);
    if (!command) {
       std::fprintf(stderr, "norrik: unknown command '%s' (see 'norrik --help')\n", name.c_str());
       return 2;
    }
-   int status = command->Run(args);
-   std::fflush(stdout);
-   return status;
+   return FinishStandardOutput(name, command->Run(args));
 }

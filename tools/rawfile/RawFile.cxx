@@ -113,7 +113,8 @@ bool RawFileWriter::Close()
    fOut.close();
    fFailed = fFailed || fOut.fail();
    std::error_code ec;
-   if (!fFailed && std::int64_t(std::filesystem::file_size(fPath, ec)) != fLength && !ec)
+   // A device or pipe written into has no length to set.
+   if (!fFailed && std::filesystem::is_regular_file(fPath, ec) && std::int64_t(std::filesystem::file_size(fPath, ec)) != fLength && !ec)
       std::filesystem::resize_file(fPath, std::uintmax_t(fLength), ec);
    fFailed = fFailed || bool(ec);
    return !fFailed;

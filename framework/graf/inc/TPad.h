@@ -38,6 +38,7 @@ protected:
    Double_t     fFrameNDC[4];       //!frame corners on the pad: x1, y1, x2, y2
 
    void         AttachToCurrentPad();
+   void         RemovePrimitives();
 
 public:
    TPad();

@@ -5,7 +5,7 @@
 #include "TCanvas.h"
 #include "TClass.h"
 #include "TMemberInspector.h"
-#include "TObjArray.h"
+#include "PadPrimitives.h"
 #include "TView.h"
 
 #include <algorithm>
@@ -13,8 +13,17 @@
 
 ClassImp(TPad)
 
+namespace {
+
+inline PadPrimitives *Primitives(TObjArray *list)
+{
+   return static_cast<PadPrimitives *>(list);
+}
+
+} // namespace
+
 TPad::TPad()
-   : fXlowNDC(0), fYlowNDC(0), fXUpNDC(1), fYUpNDC(1), fTheta(30), fPhi(30), fPrimitives(new TObjArray),
+   : fXlowNDC(0), fYlowNDC(0), fXUpNDC(1), fYUpNDC(1), fTheta(30), fPhi(30), fPrimitives(new PadPrimitives),
      fView(nullptr), fMother(nullptr), fCanvas(nullptr), fModified(kTRUE), fLogx(0), fLogy(0), fLogz(0),
      fGridx(kFALSE), fGridy(kFALSE), fLeftMargin(0.1f), fRightMargin(0.1f), fBottomMargin(0.1f), fTopMargin(0.1f),
      fHasFrame(kFALSE), fFrame{0, 0, 1, 1}, fFrameNDC{0.1, 0.1, 0.9, 0.9}
@@ -65,19 +74,27 @@ TPad::~TPad()
    fView = nullptr;
    delete view;
    // Primitives are not owned, except those marked kCanDelete; sub-pads lose their mother.
-   for (Int_t i = 0; i <= fPrimitives->GetAbsLast(); i++) {
-      TObject *obj = fPrimitives->UncheckedAt(i);
-      if (!obj) continue;
-      fPrimitives->RemoveAt(i);
-      if (TPad *sub = dynamic_cast<TPad *>(obj)) {
-         if (sub->fMother == this) {
-            sub->fMother = nullptr;
-            sub->fCanvas = nullptr;
-         }
+   PadPrimitives *primitives = Primitives(fPrimitives);
+   for (TPad *sub : std::vector<TPad *>(primitives->GetSubPads())) {
+      if (sub->fMother == this) {
+         sub->fMother = nullptr;
+         sub->fCanvas = nullptr;
       }
-      if (obj->TestBit(kCanDelete) && fPrimitives->IndexOf(obj) < 0) delete obj;
    }
+   RemovePrimitives();
    delete fPrimitives;
+}
+
+// Empties every slot, deleting the objects marked kCanDelete once their last slot is empty.
+void TPad::RemovePrimitives()
+{
+   PadPrimitives *primitives = Primitives(fPrimitives);
+   for (Int_t i = 0; i <= primitives->GetAbsLast(); i++) {
+      TObject *obj = primitives->UncheckedAt(i);
+      if (!obj) continue;
+      primitives->RemoveAt(i);
+      if (obj->TestBit(kCanDelete) && !primitives->Contains(obj)) delete obj;
+   }
 }
 
 void TPad::AppendPrimitive(TObject *obj, Option_t *option)
@@ -88,7 +105,7 @@ void TPad::AppendPrimitive(TObject *obj, Option_t *option)
    if ((Int_t)fPrimitiveOptions.size() <= slot) fPrimitiveOptions.resize(slot + 1);
    fPrimitiveOptions[slot] = option ? option : "";
    obj->SetBit(kMustCleanup);
-   if (TPad *sub = dynamic_cast<TPad *>(obj)) {
+   if (TPad *sub = PadPrimitives::AsPad(obj)) {
       sub->fMother = this;
       sub->fCanvas = fCanvas;
    }
@@ -103,7 +120,7 @@ TVirtualPad *TPad::cd(Int_t subpadnumber)
    }
    Int_t number = 0;
    for (Int_t i = 0; i <= fPrimitives->GetAbsLast(); i++) {
-      if (TPad *sub = dynamic_cast<TPad *>(fPrimitives->UncheckedAt(i)))
+      if (TPad *sub = PadPrimitives::AsPad(fPrimitives->UncheckedAt(i)))
          if (++number == subpadnumber) return sub->cd();
    }
    return nullptr;
@@ -111,12 +128,7 @@ TVirtualPad *TPad::cd(Int_t subpadnumber)
 
 void TPad::Clear(Option_t *)
 {
-   for (Int_t i = 0; i <= fPrimitives->GetAbsLast(); i++) {
-      TObject *obj = fPrimitives->UncheckedAt(i);
-      if (!obj) continue;
-      fPrimitives->RemoveAt(i);
-      if (obj->TestBit(kCanDelete) && fPrimitives->IndexOf(obj) < 0) delete obj;
-   }
+   RemovePrimitives();
    fPrimitives->Clear();
    TView *view = fView;
    fView = nullptr;
@@ -316,16 +328,14 @@ void TPad::SaveAs(const char *filename, Option_t *) const
    TCairoPainter::WriteFile(const_cast<TPad &>(*this), GetWw(), GetWh(), name.Data(), "SaveAs");
 }
 
+// The object leaves this pad before the sub-pads are searched: a pad being deleted is
+// no longer among them.
 void TPad::RecursiveRemove(TObject *obj)
 {
    if (obj == fView) fView = nullptr;
-   for (Int_t i = 0; i <= fPrimitives->GetAbsLast(); i++) {
-      TObject *primitive = fPrimitives->UncheckedAt(i);
-      if (primitive == obj)
-         fPrimitives->RemoveAt(i);
-      else if (TPad *sub = dynamic_cast<TPad *>(primitive))
-         sub->RecursiveRemove(obj);
-   }
+   PadPrimitives *primitives = Primitives(fPrimitives);
+   primitives->RemoveAll(obj);
+   for (TPad *sub : primitives->GetSubPads()) sub->RecursiveRemove(obj);
 }
 
 void TPad::SetAttFillPS(Color_t color, Style_t style)

@@ -2,10 +2,9 @@
 #define ROOT_TBufferFile
 
 #include "TBuffer.h"
+#include "TExMap.h"
 
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // The framework's object buffer: basic types big-endian, versions with optional byte
@@ -33,12 +32,12 @@ private:
    Int_t  fDisplacement; // stream position = buffer position - fDisplacement
    Bool_t fBad;          // a read or write has failed
 
-   std::unordered_map<const void *, UInt_t>   fWrittenObjects; // object -> map value
-   std::unordered_map<const TClass *, UInt_t> fWrittenClasses; // class -> map value
-   std::unordered_map<UInt_t, TObject *>      fReadObjects;    // map value -> object (null: skipped)
-   std::unordered_map<UInt_t, TClass *>       fReadClasses;    // map value -> class (null: unknown)
-   std::unordered_set<const TObject *>        fClaimed;        // objects read that have an owner
-   std::vector<const TObject *>               fInProgress;     // objects whose members are being read, outermost first
+   TExMap                       fWrittenObjects; // object -> map value
+   TExMap                       fWrittenClasses; // class -> map value
+   TExMap                       fReadObjects;    // map value -> object (kSkipped: passed over)
+   TExMap                       fReadClasses;    // map value -> class (kSkipped: unknown)
+   TExMap                       fClaimed;        // objects read that have an owner -> 1
+   std::vector<const TObject *> fInProgress;     // objects whose members are being read, outermost first
 
    enum EClassTag { kTagObject, kTagClass, kTagUnknownClass, kTagCorrupt };
 

@@ -8,6 +8,7 @@
 #include "TString.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 ClassImp(TBufferFile)
@@ -23,6 +24,21 @@ const Short_t kMaxVersion   = 0x3FFF;
 
 // Largest buffer: every position plus the map offset stays a valid map value.
 const Long64_t kMaxBufferSize = kMaxMapCount - TBufferFile::kMapOffset;
+
+// The value in the read maps of an object or class that was passed over.
+const Long64_t kSkipped = -1;
+
+// A pointer as key and hash of the maps.
+inline Long64_t Key(const void *p)
+{
+   return (Long64_t)(uintptr_t)p;
+}
+
+template <class T>
+inline T *Pointer(Long64_t value)
+{
+   return value == kSkipped ? nullptr : reinterpret_cast<T *>((uintptr_t)value);
+}
 
 // Longest class name accepted after a new-class tag.
 const size_t kMaxClassName = 255;
@@ -391,31 +407,31 @@ void TBufferFile::WriteString(const char *s)
 
 void TBufferFile::WriteClass(const TClass *cl)
 {
-   auto it = fWrittenClasses.find(cl);
-   if (it != fWrittenClasses.end()) {
-      WriteValue<UInt_t>(it->second | kClassMask);
+   Long64_t &mapped = fWrittenClasses(Key(cl), Key(cl));
+   if (mapped) {
+      WriteValue<UInt_t>((UInt_t)mapped | kClassMask);
       return;
    }
    UInt_t tagpos = (UInt_t)Length();
+   mapped = StreamPosition(tagpos) + kMapOffset;
    WriteValue<UInt_t>(kNewClassTag);
    WriteString(cl->GetName());
-   fWrittenClasses[cl] = StreamPosition(tagpos) + kMapOffset;
 }
 
 // A new object is recorded before its members are written, so that references
 // back to it from inside (cycles, self pointers) become tags.
 void TBufferFile::WriteObjectClass(const TObject *obj, const TClass *cl)
 {
-   const void *key = dynamic_cast<const void *>(obj);
-   auto it = fWrittenObjects.find(key);
-   if (it != fWrittenObjects.end()) {
-      WriteValue<UInt_t>(it->second);
+   const Long64_t key = Key(dynamic_cast<const void *>(obj));
+   Long64_t &mapped = fWrittenObjects(key, key);
+   if (mapped) {
+      WriteValue<UInt_t>((UInt_t)mapped);
       return;
    }
    UInt_t cntpos = (UInt_t)Length();
+   mapped = StreamPosition(cntpos) + kMapOffset;
    WriteValue<UInt_t>(0);
    WriteClass(cl);
-   fWrittenObjects[key] = StreamPosition(cntpos) + kMapOffset;
    const_cast<TObject *>(obj)->Streamer(*this);
    SetByteCount(cntpos);
 }
@@ -444,27 +460,38 @@ void TBufferFile::WriteObject(const TObject *obj)
 void TBufferFile::MapObject(const TObject *obj, UInt_t offset)
 {
    if (IsWriting()) {
-      if (obj) fWrittenObjects[dynamic_cast<const void *>(obj)] = offset;
+      if (!obj) return;
+      const Long64_t key = Key(dynamic_cast<const void *>(obj));
+      fWrittenObjects(key, key) = offset;
    } else {
-      fReadObjects[offset] = const_cast<TObject *>(obj);
+      fReadObjects(offset) = obj ? Key(obj) : kSkipped;
    }
 }
 
 void TBufferFile::ResetMap()
 {
-   fWrittenObjects.clear();
-   fWrittenClasses.clear();
-   fReadObjects.clear();
-   fReadClasses.clear();
-   fClaimed.clear();
+   fWrittenObjects.Delete();
+   fWrittenClasses.Delete();
+   fReadObjects.Delete();
+   fReadClasses.Delete();
+   fClaimed.Delete();
    fDisplacement = 0;
 }
 
 std::vector<TObject *> TBufferFile::GetUnclaimedObjects() const
 {
    std::vector<TObject *> roots;
-   for (const auto &entry : fReadObjects)
-      if (entry.second && !fClaimed.count(entry.second)) roots.push_back(entry.second);
+   TExMap listed;
+   TExMapIter next(&fReadObjects);
+   Long64_t position, value;
+   while (next.Next(position, value)) {
+      TObject *obj = Pointer<TObject>(value);
+      if (!obj || fClaimed.GetValue(value, value)) continue;
+      Long64_t &seen = listed(value, value);
+      if (seen) continue; // mapped at two positions
+      seen = 1;
+      roots.push_back(obj);
+   }
    return roots;
 }
 
@@ -474,9 +501,15 @@ std::vector<TObject *> TBufferFile::GetUnclaimedObjects() const
 Bool_t TBufferFile::ClaimObject(const TObject *obj)
 {
    if (!obj) return kTRUE;
-   Bool_t unfinishedCollection = obj->InheritsFrom(TCollection::Class()) &&
-                                 std::find(fInProgress.begin(), fInProgress.end(), obj) != fInProgress.end();
-   if (!unfinishedCollection && fClaimed.insert(obj).second) return kTRUE;
+   Bool_t unfinishedCollection = std::find(fInProgress.begin(), fInProgress.end(), obj) != fInProgress.end() &&
+                                 obj->InheritsFrom(TCollection::Class());
+   if (!unfinishedCollection) {
+      Long64_t &claimed = fClaimed(Key(obj), Key(obj));
+      if (!claimed) {
+         claimed = 1;
+         return kTRUE;
+      }
+   }
    if (!fBad) Error("ClaimObject", "object of class %s is owned twice, I/O buffer corrupted", obj->ClassName());
    Fail();
    return kFALSE;
@@ -526,20 +559,20 @@ TBufferFile::EClassTag TBufferFile::ReadClassTag(UInt_t &bcnt, UInt_t &tag, TCla
       std::string name;
       if (!ReadClassName(name)) return kTagCorrupt;
       cl = TClass::GetClass(name.c_str());
-      fReadClasses[StreamPosition(tagpos) + kMapOffset] = cl;
+      fReadClasses(StreamPosition(tagpos) + kMapOffset) = cl ? Key(cl) : kSkipped;
       if (!cl) {
          ::Error("TClass::Load", "dictionary of class %s not found", name.c_str());
          return kTagUnknownClass;
       }
       return kTagClass;
    }
-   auto it = fReadClasses.find(tag & ~kClassMask);
-   if (it == fReadClasses.end()) {
+   Long64_t mapped = 0;
+   if (!fReadClasses.Find(tag & ~kClassMask, tag & ~kClassMask, mapped)) {
       Error("ReadClass", "illegal class tag=%u at position %u, I/O buffer corrupted", tag & ~kClassMask, tagpos);
       Fail();
       return kTagCorrupt;
    }
-   cl = it->second;
+   cl = Pointer<TClass>(mapped);
    return cl ? kTagClass : kTagUnknownClass;
 }
 
@@ -565,13 +598,13 @@ TClass *TBufferFile::ReadClass(const TClass *, UInt_t *objTag)
 TObject *TBufferFile::ReadObjectReference(UInt_t tag, const TClass *clCast)
 {
    if (tag == kNullTag) return nullptr;
-   auto it = fReadObjects.find(tag);
-   if (it == fReadObjects.end()) {
+   Long64_t mapped = 0;
+   if (!fReadObjects.Find(tag, tag, mapped)) {
       Error("ReadObjectAny", "tag %u refers to no object read so far, I/O buffer corrupted", tag);
       Fail();
       return nullptr;
    }
-   TObject *obj = it->second;
+   TObject *obj = Pointer<TObject>(mapped);
    if (obj && clCast && !clCast->IsInstance(obj)) {
       Error("ReadObject", "got object of wrong class! requested %s but got %s", clCast->GetName(), obj->ClassName());
       return nullptr;
@@ -582,7 +615,7 @@ TObject *TBufferFile::ReadObjectReference(UInt_t tag, const TClass *clCast)
 // An object that is not read is passed over; references to it read as null.
 void TBufferFile::RefuseObject(UInt_t startpos, UInt_t bcnt)
 {
-   fReadObjects[StreamPosition(startpos) + kMapOffset] = nullptr;
+   fReadObjects(StreamPosition(startpos) + kMapOffset) = kSkipped;
    SkipTo(startpos, bcnt);
 }
 
@@ -594,13 +627,13 @@ TObject *TBufferFile::ReadNewObject(UInt_t startpos, UInt_t bcnt, TClass *cl, co
       RefuseObject(startpos, bcnt);
       return nullptr;
    }
-   if (clCast && !clCast->IsInstance(obj)) {
+   if (clCast && clCast != cl && clCast != TObject::Class() && !clCast->IsInstance(obj)) {
       Error("ReadObject", "got object of wrong class! requested %s but got %s", clCast->GetName(), cl->GetName());
       delete obj;
       RefuseObject(startpos, bcnt);
       return nullptr;
    }
-   fReadObjects[StreamPosition(startpos) + kMapOffset] = obj;
+   fReadObjects(StreamPosition(startpos) + kMapOffset) = Key(obj);
    fInProgress.push_back(obj);
    obj->Streamer(*this);
    if (!fInProgress.empty()) fInProgress.pop_back();
