@@ -181,6 +181,12 @@ TEST_F(Chain, TreeAloneWritesNoTable)
    clitest::Outcome device = Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--tree", "/dev/null"});
    EXPECT_NE(device.status, 0);
    EXPECT_NE(device.err.find("/dev/null: a tree is written to a regular file only"), std::string::npos) << device.err;
+   const std::string raw = clitest::ReadFile(Sig());
+   clitest::Outcome input = Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--tree", Sig()});
+   EXPECT_NE(input.status, 0);
+   EXPECT_NE(input.err.find(Sig() + ": is the input " + Sig() + "; choose another output"), std::string::npos)
+      << input.err;
+   EXPECT_EQ(clitest::ReadFile(Sig()), raw);
 }
 
 TEST_F(Chain, HigherCutGivesFewerHits)
