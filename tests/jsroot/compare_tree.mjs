@@ -25,7 +25,9 @@ function same(got, want, path) {
       if (Number(got) !== Number(BigInt(want))) fail(`${path}: got ${got}, want ${want}`);
       return;
    }
-   if (Number(got) !== want && !(Number.isNaN(want) && Number.isNaN(Number(got)))) fail(`${path}: got ${got}, want ${want}`);
+   // Floats are written with the 9 digits that single out a float: rounded to one, they are it.
+   const g = Number(got);
+   if (g !== want && Math.fround(want) !== g && !(Number.isNaN(want) && Number.isNaN(g))) fail(`${path}: got ${got}, want ${want}`);
 }
 
 let processed = 0;
