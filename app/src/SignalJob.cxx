@@ -300,8 +300,8 @@ void SignalJob::Report(FILE *out) const
       std::fprintf(out, "signal: %lld signal records of %lld in %s, pedestals of run %lld\n", signalRecords, records,
                    rawFile.c_str(), pedestalRun);
    else
-      std::fprintf(out, "signal: %lld signal records of %lld in %s, calibration %s, hits above S/N %g\n",
-                   signalRecords, records, rawFile.c_str(), calibrationFile.c_str(), snCut);
+      std::fprintf(out, "signal: %lld signal records of %lld in %s, calibration %s, hits above S/N %s\n",
+                   signalRecords, records, rawFile.c_str(), calibrationFile.c_str(), snCut.c_str());
    std::fprintf(out, "signal: wrote %lld hits to %s\n", hits, hitFile == "-" ? "standard output" : hitFile.c_str());
 }
 

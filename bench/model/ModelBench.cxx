@@ -5,6 +5,7 @@
 //  - GetRaw, which checks the channel, against the same virtual call without
 //    the check (~1: the check costs next to nothing)
 
+#include "KaFastPaths.h"
 #include "TKaDetector.h"
 #include "TKaPad.h"
 
@@ -65,14 +66,14 @@ void PlainReads(Int_t n)
 }
 
 // Seconds per channel of DropAllHits, SetRawData and FillData on n channels,
-// one channel in seven above threshold.
-double FillPerChannel(Int_t n)
+// one channel in `every` above threshold.
+double FillPerChannel(Int_t n, Int_t every = 7)
 {
    TKaDetector det;
    det.SetupAllData(n);
    for (Int_t i = 0; i < n; i++) det.AddPad(new TKaPad(), i);
    std::vector<Short_t> raw(n);
-   for (Int_t i = 0; i < n; i++) raw[i] = Short_t(i % 7 ? 0 : 100);
+   for (Int_t i = 0; i < n; i++) raw[i] = Short_t(i % every ? 0 : 100);
    const Int_t repeat = 20;
    auto start = std::chrono::steady_clock::now();
    for (Int_t r = 0; r < repeat; r++) {
@@ -87,7 +88,7 @@ double FillPerChannel(Int_t n)
 
 int main()
 {
-   const Int_t small = 4096, large = 16 * 4096;
+   const Int_t small = 1024, large = 16 * 1024; // the largest a detector may have
    const double buildSmall = Seconds(BuildTable, small, 20);
    const double buildLarge = Seconds(BuildTable, large, 5);
    std::printf("pad table build, %d vs %d pads: time ratio %.1f (linear: 16)\n", large, small,
@@ -97,6 +98,18 @@ int main()
    const double fillLarge = FillPerChannel(large);
    std::printf("FillData per channel, %d vs %d channels: ratio %.2f (linear: 1)\n", large, small,
                fillLarge / fillSmall);
+
+   // The channel screen's variants side by side, on a quiet detector (one
+   // channel in 500 above threshold), where the screen decides the time.
+   const KaFastPaths::Variant best = KaFastPaths::Current().fVariant;
+   KaFastPaths::Use(KaFastPaths::kPortable);
+   const double portable = FillPerChannel(large, 500);
+   for (KaFastPaths::Variant variant : KaFastPaths::Runnable()) {
+      KaFastPaths::Use(variant);
+      std::printf("FillData per channel, quiet detector, %s vs portable screen: time ratio %.2f\n",
+                  KaFastPaths::Name(variant), FillPerChannel(large, 500) / portable);
+   }
+   KaFastPaths::Use(best);
 
    const double checked = Seconds(CheckedReads, large, 5);
    const double plain = Seconds(PlainReads, large, 5);

@@ -2,9 +2,12 @@
 #include "SetupEvent.h"
 
 #include "TFile.h"
+#include "TH1.h"
+#include "TH2.h"
 #include "TNamed.h"
 #include "TObjArray.h"
 #include "TPolyLine3D.h"
+#include "TProfile.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -27,10 +30,30 @@ int main(int argc, char **argv)
       array.Add(&named);
       array.Add(&named);
       array.AddAt(&line, 3);
-      array.Write("array");
+      array.Write("array", TObject::kSingleKey);
    }
    {
       TFile file((dir + "/empty.root").c_str(), "RECREATE");
+   }
+   {
+      // One histogram of each class, weighted and not, with fixed and variable bins.
+      TFile file((dir + "/histograms.root").c_str(), "RECREATE");
+      const double edges[] = {0, 1, 3, 7};
+      auto *h1 = new TH1F("h1", "h;x;y", 8, 0, 8);
+      auto *h2 = new TH1D("h2", "weighted", 3, edges);
+      auto *h3 = new TH1I("h3", "ints", 4, 0, 4);
+      auto *m = new TH2F("m", "map", 3, 0, 3, 2, 0, 2);
+      auto *d = new TH2D("d", "map d", 2, 0, 2, 2, 0, 2);
+      auto *p = new TProfile("p", "profile", 4, 0, 4);
+      for (int i = 0; i < 20; i++) {
+         h1->Fill(0.4 * i);
+         h2->Fill(0.3 * i, 1.5);
+         h3->Fill(0.2 * i);
+         m->Fill(0.15 * i, 0.1 * i);
+         d->Fill(0.1 * i, 0.1 * i, 2);
+         p->Fill(0.2 * i, i);
+      }
+      file.Write();
    }
    {
       // A small event tree: families, detectors, pads with outlines, hits pointing back.

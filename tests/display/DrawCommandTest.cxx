@@ -81,9 +81,12 @@ TEST_F(DrawCommand, FailuresAreReported)
 {
    const Outcome unwritable = Norrik("draw " + Scratch("missing/x.png"));
    EXPECT_EQ(unwritable.status, 1);
-   EXPECT_EQ(unwritable.err.rfind("Error in <TCanvas::SaveAs>: cannot open file ", 0), 0u) << unwritable.err;
+   // The picture is made in a staging folder beside its final name: a missing folder is the command's error.
+   EXPECT_EQ(unwritable.err, "norrik draw: " + Scratch("missing/x.png") + ": No such file or directory\n");
    const Outcome format = Norrik("draw " + Scratch("x.bmp"));
    EXPECT_EQ(format.status, 1);
+   EXPECT_EQ(format.err, "Error in <TCanvas::SaveAs>: unknown file format of " + Scratch("x.bmp") +
+                            " (use .png, .svg, .pdf, .ps or .eps)\n");
    const Outcome both = Norrik("draw --view beam --theta 10 " + Scratch("x.png"));
    EXPECT_EQ(both.status, 2);
    const Outcome noSetup = Norrik("draw --setup " + Scratch("nothing") + " " + Scratch("x.png"));

@@ -1,6 +1,7 @@
 #include "TClass.h"
 #include "TClassTable.h"
 #include "TError.h"
+#include "TKaPad.h"
 #include "TNamed.h"
 #include "TObjArray.h"
 
@@ -18,6 +19,14 @@ TEST(ClassMacros, GiveNameVersionAndDynamicClass)
    EXPECT_EQ(TNamed::Class(), TNamed::Class());
    EXPECT_STREQ(TNamed::Class()->GetName(), "TNamed");
    EXPECT_EQ(TNamed::Class()->GetClassVersion(), 1);
+}
+
+// An object without a title of its own has its class's; a named one keeps its own.
+TEST(ClassMacros, ObjectsWithoutATitleHaveTheirClasssTitle)
+{
+   TKaPad pad; // a class of the library's dictionary
+   EXPECT_STREQ(pad.GetTitle(), "SARNEX detector pad class");
+   EXPECT_STREQ(TNamed("n", "own").GetTitle(), "own");
 }
 
 TEST(ClassTable, KnowsFrameworkClassesByNameAndVersion)

@@ -22,4 +22,9 @@ cmp "$work/pkgconfig.out" "$work/cmake.out"
 "$prefix/bin/norrik" simulate "$work/run.raw" --records 3 >/dev/null
 "$prefix/bin/norrik" headers "$work/run.raw" >/dev/null
 grep -q '^hits 1$' "$work/pkgconfig.out"
+grep -q '^calibrated channels 256, chips 2, good 256$' "$work/pkgconfig.out"
+grep -q '^noise near 2: yes$' "$work/pkgconfig.out"
+grep -q '^matches its set-up: yes$' "$work/pkgconfig.out"
+grep -q "^histogram entries 4 mean 11.6667$" "$work/pkgconfig.out"
+grep -q "^picture written$" "$work/pkgconfig.out"
 echo "installed package works"

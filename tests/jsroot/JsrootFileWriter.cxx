@@ -107,7 +107,7 @@ int main(int argc, char **argv)
    if (!file.IsOpen()) return 1;
 
    TObjArray *framework = FrameworkObjects();
-   framework->Write("framework");
+   framework->Write("framework", TObject::kSingleKey);
    expected.AddKey("framework", 1, framework);
    TNamed second("named", "second cycle");
    second.Write();

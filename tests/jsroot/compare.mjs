@@ -4,19 +4,13 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { captureConsole } from './Diagnostics.mjs';
 
 const [modules, rootFile, expectedFile] = process.argv.slice(2);
 const failures = [];
 const fail = msg => { if (failures.length < 50) failures.push(msg); };
 
-// Every line that JSROOT prints is a diagnostic of the file: it fails the check.
-const diagnostics = [];
-for (const level of ['log', 'warn', 'error', 'info', 'debug']) {
-   const original = console[level];
-   console[level] = (...args) => diagnostics.push(`${level}: ${args.join(' ')}`);
-   console[level].original = original;
-}
-const report = (...args) => console.log.original(...args);
+const { diagnostics, report } = captureConsole();
 
 const { openFile } = await import(pathToFileURL(join(modules, 'jsroot', 'modules', 'io.mjs')).href);
 const expected = JSON.parse(readFileSync(expectedFile, 'utf8'));

@@ -80,17 +80,43 @@ TEST_F(FileRoundTrip, CyclesCountUpAndGetFindsEachOne)
    EXPECT_EQ(file.Get("missing"), nullptr);
 }
 
-TEST_F(FileRoundTrip, OverwriteReplacesEarlierCyclesAndWriteDeleteKeepsTheNewest)
+// As the framework: kOverwrite replaces the newest cycle, which keeps its number;
+// kWriteDelete writes a new cycle and deletes the one that was the newest.
+TEST_F(FileRoundTrip, OverwriteAndWriteDeleteReplaceOnlyTheNewestCycle)
 {
-   TFile file("o.root", "RECREATE");
-   TNamed named("obj", "t");
-   named.Write();
-   named.Write();
-   named.Write(nullptr, 2); // overwrite
-   EXPECT_EQ(KeyNames(file), "obj;1 ");
-   named.Write();
-   named.Write(nullptr, 4); // write, then delete the older cycles
-   EXPECT_EQ(KeyNames(file), "obj;3 ");
+   {
+      TFile file("o.root", "RECREATE");
+      TNamed("obj", "first").Write();
+      TNamed("obj", "second").Write();
+      TNamed("obj", "overwritten").Write(nullptr, TObject::kOverwrite);
+      EXPECT_EQ(KeyNames(file), "obj;2 obj;1 ");
+      TNamed("obj", "third").Write();
+      TNamed("obj", "fourth").Write(nullptr, TObject::kWriteDelete);
+      EXPECT_EQ(KeyNames(file), "obj;4 obj;2 obj;1 ");
+      TNamed("single", "only").Write(nullptr, TObject::kOverwrite);
+      TNamed("single", "again").Write(nullptr, TObject::kOverwrite);
+   }
+   TFile file("o.root");
+   EXPECT_EQ(KeyNames(file), "obj;4 obj;2 obj;1 single;1 ");
+   for (auto [namecycle, title] : {std::pair<const char *, const char *>{"obj;1", "first"}, {"obj;2", "overwritten"},
+                                   {"obj;4", "fourth"}, {"obj", "fourth"}, {"single", "again"}}) {
+      std::unique_ptr<TObject> obj(file.Get(namecycle));
+      ASSERT_NE(obj, nullptr) << namecycle;
+      EXPECT_STREQ(obj->GetTitle(), title) << namecycle;
+   }
+}
+
+// A collection is written one key per element, unless kSingleKey asks for one key.
+TEST_F(FileRoundTrip, CollectionsWriteTheirElementsUnlessAskedForASingleKey)
+{
+   TFile file("k.root", "RECREATE");
+   TNamed a("a", "x"), b("b", "y");
+   TObjArray array;
+   array.Add(&a);
+   array.Add(&b);
+   EXPECT_GT(array.Write(), 0);
+   EXPECT_GT(array.Write("both", TObject::kSingleKey), 0);
+   EXPECT_EQ(KeyNames(file), "a;1 b;1 both;1 ");
 }
 
 TEST_F(FileRoundTrip, UpdateAppendsToTheKeysAndKeepsTheOldOnes)
@@ -180,7 +206,7 @@ TEST_F(FileRoundTrip, ListingShowsTheFileAndItsKeys)
       TFile file("l.root", "RECREATE", "a title");
       TNamed("first", "t1").Write();
       TObjArray array;
-      array.Write("list");
+      array.Write("list", TObject::kSingleKey);
    }
    TFile file("l.root");
    testing::internal::CaptureStdout();

@@ -12,6 +12,7 @@
 
 #include "TCanvas.h"
 #include "TFile.h"
+#include "TH1.h"
 #include "TKaDetFamily.h"
 #include "TKaDetector.h"
 #include "TKaEvent.h"
@@ -57,6 +58,15 @@ std::string Describe(TObject *obj)
    } else if (auto *detector = dynamic_cast<TKaDetector *>(obj)) {
       std::snprintf(line, sizeof line, "detector %d of family %d: %d pads, %d hits", detector->GetDetID(),
                     detector->GetDetTypeID(), detector->GetNPads(), detector->GetNDetHits());
+   } else if (auto *h = dynamic_cast<TH1 *>(obj)) {
+      int n = std::snprintf(line, sizeof line, "%s: %d bins on [%g, %g)", h->GetTitle(), h->GetNbinsX(),
+                            h->GetXaxis()->GetXmin(), h->GetXaxis()->GetXmax());
+      if (h->GetDimension() > 1 && n > 0 && n < (int)sizeof line)
+         n += std::snprintf(line + n, sizeof line - n, " x %d bins on [%g, %g)", h->GetNbinsY(),
+                            h->GetYaxis()->GetXmin(), h->GetYaxis()->GetXmax());
+      if (n > 0 && n < (int)sizeof line)
+         std::snprintf(line + n, sizeof line - n, ", %.0f entries, mean %g, std dev %g", h->GetEntries(), h->GetMean(),
+                       h->GetStdDev());
    } else {
       std::snprintf(line, sizeof line, "%s", obj->GetTitle());
    }
@@ -217,7 +227,10 @@ public:
       norrik::Options options(Name(), "FILE [KEY]",
                               "Reads every object of FILE (or the one under KEY, \"name\" or \"name;cycle\") back\n"
                               "and tells what it holds, one line each. With --draw the object read, an event,\n"
-                              "family, detector or pad, is drawn into a picture file.");
+                              "family, detector or pad, is drawn into a picture file.\n"
+                              "\n"
+                              "The framework's format has no checksum: a damaged record that still reads as a\n"
+                              "consistent object (a flipped bit in a number, say) is read without complaint.");
       options.AddArgument("FILE", "framework file", &path);
       options.AddArgument("KEY", "key of the object to read", &key);
       options.SetRequiredArguments(1);

@@ -21,10 +21,12 @@ public:
          "  run event family detector channel pad value x y z   (tab-separated, one header line)\n"
          "value is raw minus pedestal; x y z the centre of the pad in space. The table goes to\n"
          "the file of --hits, which appears only when complete; with --hits - it goes to\n"
-         "standard output and the library's messages to standard error. With --calibration the\n"
-         "pedestals come from the calibration, the common mode of every readout chip is taken\n"
-         "out and a hit is a good channel above --sn-cut noise widths; value is then the\n"
-         "corrected signal.");
+         "standard output and the library's messages to standard error. Each record header is\n"
+         "checked as the reader comes to it: a damaged record ends the run with its message and\n"
+         "no table file (with --hits - the lines before it are out already, and the message\n"
+         "says so), unless --keep-going. With --calibration the pedestals come from the\n"
+         "calibration, the common mode of every readout chip is taken out and a hit is a good\n"
+         "channel above --sn-cut noise widths; value is then the corrected signal.");
       options.AddArgument("RAWFILE", "raw event file of a signal run", &job.rawFile);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);

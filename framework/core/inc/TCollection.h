@@ -41,6 +41,8 @@ public:
    virtual void       SetName(const char *name) { fName = name; }
    virtual void       SetOwner(Bool_t enable = kTRUE) { fOwner = enable; }
    virtual void       ls(Option_t *option = "") const;
+   // Writes each element under its own key, or with kSingleKey the collection in one.
+   virtual Int_t      Write(const char *name = nullptr, Int_t option = 0, Int_t bufsize = 0);
    virtual void       Print(Option_t *option = "") const;
 
    ClassDef(TCollection, 3) // Collection abstract base class

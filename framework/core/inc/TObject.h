@@ -18,6 +18,12 @@ public:
       kNoContextMenu = BIT(8),
       kInvalidObject = BIT(13)
    };
+   // Options of Write.
+   enum {
+      kSingleKey   = BIT(0), // a collection in one key rather than one key per element
+      kOverwrite   = BIT(1), // replaces the newest cycle of the name
+      kWriteDelete = BIT(2)  // writes, then deletes the cycle that was the newest
+   };
    enum {
       kIsOnHeap   = 0x01000000,
       kNotDeleted = 0x02000000,

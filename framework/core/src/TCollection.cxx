@@ -37,6 +37,15 @@ TObject *TCollection::FindObject(const TObject *find) const
    return nullptr;
 }
 
+Int_t TCollection::Write(const char *name, Int_t option, Int_t bufsize)
+{
+   if (option & kSingleKey) return TObject::Write(name, option, bufsize);
+   Int_t nbytes = 0;
+   std::unique_ptr<TIterator> next(MakeIterator());
+   while (TObject *obj = next->Next()) nbytes += obj->Write(name, option, bufsize);
+   return nbytes;
+}
+
 Int_t TCollection::GrowBy(Int_t delta) const
 {
    if (delta < 0) {

@@ -96,9 +96,10 @@ const char *TObject::GetName() const
    return IsA()->GetName();
 }
 
+// An object without a title of its own has its class's.
 const char *TObject::GetTitle() const
 {
-   return "";
+   return IsA()->GetTitle();
 }
 
 UInt_t TObject::GetUniqueID() const
@@ -152,8 +153,7 @@ Int_t TObject::Write(const char *name, Int_t option, Int_t bufsize)
             name && *name ? name : GetName());
       return 0;
    }
-   // Option bits as the framework's: 2 replaces the earlier cycles, 4 deletes them after writing.
-   const char *opt = (option & 2) ? "Overwrite" : (option & 4) ? "WriteDelete" : "";
+   const char *opt = (option & kOverwrite) ? "Overwrite" : (option & kWriteDelete) ? "WriteDelete" : "";
    return gDirectory->WriteTObject(this, name, opt, bufsize);
 }
 

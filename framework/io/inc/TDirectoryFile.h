@@ -31,7 +31,7 @@ protected:
    // Inserts key before the other cycles of its name.
    void     AppendKey(TKey *key);
    // Removes and deletes the keys of name (all cycles, or those below belowCycle).
-   void     DeleteKeys(const char *name, Short_t belowCycle = 32767);
+   void     DeleteKey(TKey *key);
    // Removes and deletes every key.
    void     ClearKeys();
 

@@ -77,19 +77,26 @@ void TDirectoryFile::ClearKeys()
    fKeys->Delete();
 }
 
-void TDirectoryFile::DeleteKeys(const char *name, Short_t belowCycle)
+// Removes key and frees its record; an older cycle of its name, if any, becomes the newest.
+void TDirectoryFile::DeleteKey(TKey *key)
 {
-   for (Int_t i = fKeys->GetSize() - 1; i >= 0; i--) {
-      TKey *key = (TKey *)fKeys->At(i);
-      if (TString(key->GetName()) != name || key->GetCycle() >= belowCycle) continue;
-      fKeys->RemoveAt(i);
-      auto newest = fNewestKeys.find(name);
-      if (newest != fNewestKeys.end() && newest->second == key) fNewestKeys.erase(newest);
-      if (fFile) fFile->MakeFree(key->GetSeekKey(), key->GetSeekKey() + key->GetNbytes() - 1);
-      delete key;
+   const Int_t at = fKeys->IndexOf(key);
+   if (at < 0) return;
+   auto newest = fNewestKeys.find(key->GetName());
+   if (newest != fNewestKeys.end() && newest->second == key) {
+      TKey *older = at + 1 < fKeys->GetSize() ? (TKey *)fKeys->At(at + 1) : nullptr;
+      if (older && TString(older->GetName()) == key->GetName())
+         newest->second = older;
+      else
+         fNewestKeys.erase(newest);
    }
+   fKeys->RemoveAt(at);
+   if (fFile) fFile->MakeFree(key->GetSeekKey(), key->GetSeekKey() + key->GetNbytes() - 1);
+   delete key;
 }
 
+// As the framework: "overwrite" deletes the newest cycle of the name before writing,
+// so that the new object takes its cycle number; "writedelete" deletes it after writing.
 Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_t *option, Int_t)
 {
    if (!fFile || !IsWritable()) {
@@ -103,7 +110,9 @@ Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_
    TString keyname = (name && *name) ? name : obj->GetName();
    TString opt(option ? option : "");
    opt.ToLower();
-   if (opt.Contains("overwrite")) DeleteKeys(keyname.Data());
+   if (opt.Contains("overwrite"))
+      if (TKey *newest = GetKey(keyname.Data())) DeleteKey(newest);
+   TKey *previous = opt.Contains("writedelete") ? GetKey(keyname.Data()) : nullptr;
    Short_t cycle = NextCycle(keyname.Data());
    if (cycle <= 0) {
       Error("WriteTObject", "key %s has all its cycles (32767) used: the object has not been written", keyname.Data());
@@ -112,7 +121,7 @@ Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_
    TKey *key = fFile->WriteObjectRecord(obj, keyname.Data(), obj->GetTitle(), cycle, fSeekDir, this);
    if (!key) return 0;
    AppendKey(key);
-   if (opt.Contains("writedelete")) DeleteKeys(keyname.Data(), cycle);
+   if (previous) DeleteKey(previous);
    fDatimeM.Set();
    return key->GetNbytes();
 }

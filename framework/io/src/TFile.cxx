@@ -110,7 +110,12 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
    struct stat st;
    Bool_t exists = ::stat(fname, &st) == 0;
    Bool_t ok = kFALSE;
-   if (fOption == "CREATE" && exists) {
+   // A folder, device or pipe is never read as a file (a pipe would block, a device never
+   // end) nor replaced by one.
+   if (exists && !S_ISREG(st.st_mode)) {
+      const char *what = fOption == "READ" ? "reading" : fOption == "UPDATE" ? "updating" : "writing";
+      Error("TFile", "file %s can not be opened for %s (not a regular file)", fname, what);
+   } else if (fOption == "CREATE" && exists) {
       Error("TFile", "file %s already exists", fname);
    } else if (fOption == "CREATE" || fOption == "RECREATE" || (fOption == "UPDATE" && !exists)) {
       ok = OpenForWriting(fname) && Init(kTRUE);

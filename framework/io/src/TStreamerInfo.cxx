@@ -153,7 +153,7 @@ void TStreamerInfo::Streamer(TBuffer &b)
       b >> fCheckSum >> fClassVersion;
       TObject *elements = b.ReadObject(TObjArray::Class());
       TObjArray *array = dynamic_cast<TObjArray *>(elements);
-      if (array) {
+      if (array && b.ClaimObject(array)) {
          delete fElements;
          fElements = array;
          fElements->SetOwner();
