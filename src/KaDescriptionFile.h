@@ -4,6 +4,7 @@
 // Opening and reading the text description files of the geometry readers,
 // with the limits that keep a bad file from driving allocations.
 
+#include "KaLimits.h"
 #include "KaPadPlacement.h"
 #include "TKaDetFamily.h"
 
@@ -13,11 +14,10 @@
 
 namespace KaDescriptionFile {
 
-// Detectors one family may hold, and channels one reading may create in a
-// family: far above any test-beam set-up, low enough to keep a bad file's
-// pads in memory and quick to build.
+// Detectors one family may hold: far above any test-beam set-up, low enough to
+// keep a bad file's pads in memory and quick to build.
 const Int_t kMaxDetectors = 256;
-const Int_t kMaxChannels = 1 << 14;
+using KaLimits::kMaxChannels;
 
 // The given name, or the default one announced on standard output.
 inline const char *NameOrDefault(const char *given, const char *tryingLine, const char *fallback)
@@ -27,12 +27,13 @@ inline const char *NameOrDefault(const char *given, const char *tryingLine, cons
    return fallback;
 }
 
-// Opens name for reading only, so that a missing file is never created. A
-// folder opens as a stream without records: it is refused like a missing file.
+// Opens name for reading only, so that a missing file is never created. Anything
+// but a regular file is refused like a missing one: a folder opens as a stream
+// without records, a pipe blocks, a device never ends.
 inline Bool_t Open(std::ifstream &in, const char *name)
 {
    std::error_code notChecked;
-   if (!std::filesystem::is_directory(name, notChecked)) in.open(name, std::ios::in);
+   if (std::filesystem::is_regular_file(name, notChecked)) in.open(name, std::ios::in);
    if (in.is_open()) return kTRUE;
    std::cerr << "Can not open '" << name << "' for input." << std::endl;
    return kFALSE;

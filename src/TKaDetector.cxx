@@ -1,6 +1,7 @@
 #include "TKaDetector.h"
 
 #include "KaFastPaths.h"
+#include "KaLimits.h"
 #include "KaOwnedList.h"
 #include "KaSizedArray.h"
 #include "KaSpareLists.h"
@@ -84,6 +85,36 @@ Bool_t InTable(TObjArray *pads, TKaPad *pad)
    return FindSlot(pads, pad, slot);
 }
 
+// Whether a detector may have size channels; if not, says so for method.
+Bool_t WithinChannelLimit(const TKaDetector *det, const char *method, Int_t size)
+{
+   if (size <= KaLimits::kMaxChannels) return kTRUE;
+   det->Error(method, "%d channels requested, a detector has at most %d", size, KaLimits::kMaxChannels);
+   return kFALSE;
+}
+
+// A hit read belongs to the detector whose list holds it and points at one of that
+// detector's pads (or at none). A stream that says otherwise is corrupted: the hit is
+// made to say so too (its detector, no pad) and the buffer reports the fault.
+void CheckHitsRead(TKaDetector *det, TBuffer &b)
+{
+   TObjArray *hits = det->GetDetHitList();
+   if (!hits) return;
+   for (Int_t slot = 0; slot <= hits->GetAbsLast(); slot++) {
+      auto *hit = static_cast<TKaDetHit *>(hits->UncheckedAt(hits->LowerBound() + slot));
+      if (!hit) continue;
+      const Bool_t ownDetector = !hit->GetDetector() || hit->GetDetector() == det;
+      const Bool_t ownPad = !hit->GetPad() || (det->GetPadList() && InTable(det->GetPadList(), hit->GetPad()));
+      if (ownDetector && ownPad) continue;
+      if (b.CheckRead(0))
+         det->Error("Streamer", "hit %d points to a %s of another detector, I/O buffer corrupted", hit->GetID(),
+                    ownPad ? "detector" : "pad");
+      b.CheckRead(-1);
+      hit->SetDetector(det);
+      if (!ownPad) hit->SetPad(nullptr);
+   }
+}
+
 // Counts do not wrap around.
 void Raise(Int_t &count)
 {
@@ -162,14 +193,17 @@ TKaDetector::~TKaDetector()
 
 // ---- set-up of the containers
 
+// A size beyond the channel limit is refused, and the detector left as it was.
 void TKaDetector::SetupPadList(Int_t size, Int_t lowid)
 {
+   if (!WithinChannelLimit(this, "SetupPadList", size)) return;
    if (fPadList) DeletePads();
    fPadList = new TObjArray(size, lowid);
 }
 
 void TKaDetector::SetupRawData(Int_t size)
 {
+   if (!WithinChannelLimit(this, "SetupRawData", size)) return;
    if (fRaw) {
       KaSizedArray::Delete(fRaw);
       std::cerr << "Raw Data Already setup" << std::endl;
@@ -180,6 +214,7 @@ void TKaDetector::SetupRawData(Int_t size)
 
 void TKaDetector::SetupPedData(Int_t size)
 {
+   if (!WithinChannelLimit(this, "SetupPedData", size)) return;
    if (fPed) {
       std::cerr << "pedestal Data Already setup" << std::endl;
       KaSizedArray::Delete(fPed);
@@ -190,6 +225,7 @@ void TKaDetector::SetupPedData(Int_t size)
 
 void TKaDetector::SetupAllData(Int_t size, Int_t lowid)
 {
+   if (!WithinChannelLimit(this, "SetupAllData", size)) return;
    SetupPadList(size, lowid);
    SetupRawData(size);
    SetupPedData(size);
@@ -206,6 +242,12 @@ void TKaDetector::AddPad(TKaPad *pad, Int_t id)
    const Int_t lowid = fPadList->LowerBound();
    if (id < lowid) {
       fPadList->AddAtAndExpand(pad, id); // refused, with the table's own message
+      if (pad) pad->SetID(BelowTable(lowid));
+      return;
+   }
+   if ((Long64_t)id - lowid >= KaLimits::kMaxChannels) {
+      Error("AddPad", "pad id %d lies beyond the %d channels of a detector from id %d", id, KaLimits::kMaxChannels,
+            lowid);
       if (pad) pad->SetID(BelowTable(lowid));
       return;
    }
@@ -505,6 +547,7 @@ void TKaDetector::Streamer(TBuffer &b)
       b >> fPadList;
       b.ClaimList(fDetHitList, TKaDetHit::Class());
       b.ClaimList(fPadList, TKaPad::Class());
+      CheckHitsRead(this, b);
       b >> fEventPointer;
       b >> fNPedEvent;
    } else {

@@ -84,24 +84,6 @@ TKaEvent *DrawnEvent(Int_t detectors)
    return event;
 }
 
-// Objects in the stream of an event: lists, families, detectors, pads with their
-// outlines and markers, hits.
-Long64_t CountObjects(TKaEvent *event)
-{
-   Long64_t n = 2;
-   event->ResetFamilyIterator();
-   while (TKaDetFamily *family = event->GetNextFamily()) {
-      n += 2;
-      family->ResetDetectorIterator();
-      while (TKaDetector *det = family->GetNextDetector()) {
-         n += 1 + (det->GetPadList() ? 1 : 0) + (det->GetDetHitList() ? 1 : 0) + det->GetNDetHits();
-         det->ResetPadIterator();
-         while (TKaPad *pad = det->GetNextPad()) n += 1 + (pad->GetPoly() ? 2 : 0); // outline and marker
-      }
-   }
-   return n;
-}
-
 Long64_t CountDrawn()
 {
    Long64_t n = 0;
@@ -157,7 +139,7 @@ void Streaming()
    for (Int_t detectors : {2, 8, 32, 128}) {
       TKaEvent *event = DrawnEvent(detectors);
       CloseCanvases();
-      const Long64_t objects = CountObjects(event);
+      const Long64_t objects = SetupEvent::CountStreamedObjects(event);
       TBufferFile sample(TBuffer::kWrite);
       sample.WriteObject(event);
       const Int_t bytes = sample.Length();

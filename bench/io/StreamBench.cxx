@@ -32,30 +32,12 @@ double SecondsFor(const std::function<void()> &work, Int_t repeats)
    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
 }
 
-// Objects in the stream of an event: lists, families, detectors, pads with
-// their outlines and markers, hits.
-Long64_t CountObjects(TKaEvent *event)
-{
-   Long64_t n = 2;
-   event->ResetFamilyIterator();
-   while (TKaDetFamily *family = event->GetNextFamily()) {
-      n += 2;
-      family->ResetDetectorIterator();
-      while (TKaDetector *det = family->GetNextDetector()) {
-         n += 1 + (det->GetPadList() ? 1 : 0) + (det->GetDetHitList() ? 1 : 0) + det->GetNDetHits();
-         det->ResetPadIterator();
-         while (TKaPad *pad = det->GetNextPad()) n += 1 + (pad->GetPoly() ? 2 : 0);
-      }
-   }
-   return n;
-}
-
 // The events read are kept until the end: deleting objects that were drawn is
 // the display's business, not the stream's.
 Speed Measure(TKaEvent *event, Int_t repeats, std::vector<TObject *> &read)
 {
    Speed s;
-   s.objects = CountObjects(event);
+   s.objects = SetupEvent::CountStreamedObjects(event);
    TBufferFile sample(TBuffer::kWrite);
    sample.WriteObject(event);
    s.bytes = sample.Length();

@@ -88,7 +88,7 @@ double FillPerChannel(Int_t n, Int_t every = 7)
 
 int main()
 {
-   const Int_t small = 4096, large = 16 * 4096;
+   const Int_t small = 1024, large = 16 * 1024; // the largest a detector may have
    const double buildSmall = Seconds(BuildTable, small, 20);
    const double buildLarge = Seconds(BuildTable, large, 5);
    std::printf("pad table build, %d vs %d pads: time ratio %.1f (linear: 16)\n", large, small,

@@ -1,15 +1,10 @@
-// Reads one library object from arbitrary bytes, then deletes everything read:
-// the objects no reader claimed, whose destructors delete the rest. Pads read
-// from the bytes hold primitives they do not own (they are read objects too):
-// their lists are emptied first.
+// Reads one library object from arbitrary bytes, then deletes everything read.
 
 #include "FuzzClasses.h"
 
 #include "TBufferFile.h"
 #include "TClass.h"
 #include "TError.h"
-#include "TObjArray.h"
-#include "TVirtualPad.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,9 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
    } else {
       b.ReadObject(cl);
    }
-   std::vector<TObject *> roots = b.GetUnclaimedObjects();
-   for (TObject *root : roots)
-      if (auto *pad = dynamic_cast<TVirtualPad *>(root)) pad->GetListOfPrimitives()->Clear();
-   for (TObject *root : roots) delete root;
+   b.DeleteObjectsRead();
    return 0;
 }

@@ -185,3 +185,68 @@ TEST(Ownership, PadsDoNotShareAnOutline)
    delete b;
    delete back;
 }
+
+// A hit read belongs to the detector that holds it and points at one of its pads: a
+// stream that points it elsewhere is reported, and the hit read points nowhere wrong.
+TEST(Ownership, HitPointingIntoAnotherDetectorIsReported)
+{
+   const struct {
+      const char *what;
+      bool        pad; // the hit points at the other detector's pad, or at the other detector
+   } cases[] = {{"pad", true}, {"detector", false}};
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.what);
+      TKaSarnFamily family;
+      TKaDetector *mine = new TKaDetector, *other = new TKaDetector;
+      mine->SetDetID(1);
+      other->SetDetID(2);
+      for (TKaDetector *det : {mine, other}) {
+         det->SetupAllData(2);
+         for (Int_t i = 0; i < 2; i++) det->AddPad(new TKaPad, i);
+         family.AddDetector(det);
+      }
+      TKaDetHit *hit = new TKaDetHit;
+      hit->SetDetector(mine);
+      hit->SetPad(mine->GetPad(1));
+      if (c.pad)
+         hit->SetPad(other->GetPad(1));
+      else
+         hit->SetDetector(other);
+      mine->AddDetHit(hit);
+      TBufferFile out(TBuffer::kWrite);
+      out.WriteObject(&family);
+      Reader in(out);
+      TKaSarnFamily *read = nullptr;
+      const std::string err = StderrOf([&] { read = (TKaSarnFamily *)in.fBuf.ReadObject(TKaSarnFamily::Class()); });
+      EXPECT_EQ(err, std::string("Error in <TKaDetector::Streamer>: hit 0 points to a ") + c.what +
+                        " of another detector, I/O buffer corrupted\n");
+      EXPECT_TRUE(in.fBuf.IsBad());
+      ASSERT_NE(read, nullptr);
+      TKaDetector *readMine = read->GetDetector(1);
+      ASSERT_NE(readMine, nullptr);
+      TKaDetHit *readHit = (TKaDetHit *)readMine->GetDetHitList()->At(0);
+      ASSERT_NE(readHit, nullptr);
+      EXPECT_EQ(readHit->GetDetector(), readMine);
+      if (c.pad)
+         EXPECT_EQ(readHit->GetPad(), nullptr);
+      else
+         EXPECT_EQ(readHit->GetPad(), readMine->GetPad(1));
+      in.fBuf.DeleteObjectsRead();
+   }
+}
+
+// The check of the hits read walks a hit list of any lower bound without overflow.
+TEST(Ownership, HitListFromTheSmallestIdIsChecked)
+{
+   TBufferFile out(TBuffer::kWrite);
+   TObjArray hits(1, kMinInt);
+   WriteDetectorHead(out);
+   out.WriteObject(&hits);
+   out.WriteObject(nullptr);
+   out.WriteObject(nullptr);
+   out << (Int_t)0;
+   TKaDetector det;
+   EXPECT_EQ(ReadKeyed(out, det), "");
+   ASSERT_NE(det.GetDetHitList(), nullptr);
+   EXPECT_EQ(det.GetDetHitList()->LowerBound(), kMinInt);
+}

@@ -72,6 +72,24 @@ inline TKaEvent *Build(Int_t detectors, Int_t pads, Int_t hitEvery)
    return event;
 }
 
+// Objects in the stream of an event drawn with Draw and DrawPoint: lists, families,
+// detectors, pads with their outlines and markers, hits.
+inline Long64_t CountStreamedObjects(TKaEvent *event)
+{
+   Long64_t n = 2;
+   event->ResetFamilyIterator();
+   while (TKaDetFamily *family = event->GetNextFamily()) {
+      n += 2;
+      family->ResetDetectorIterator();
+      while (TKaDetector *det = family->GetNextDetector()) {
+         n += 1 + (det->GetPadList() ? 1 : 0) + (det->GetDetHitList() ? 1 : 0) + det->GetNDetHits();
+         det->ResetPadIterator();
+         while (TKaPad *pad = det->GetNextPad()) n += 1 + (pad->GetPoly() ? 2 : 0);
+      }
+   }
+   return n;
+}
+
 // The value of a pointer member, found by the name ShowMembers gives it.
 class PointerMember : public TMemberInspector {
 public:

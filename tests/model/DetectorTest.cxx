@@ -1,6 +1,7 @@
 // Detector: pad table, hit list, channel arrays, ownership.
 
 #include "KaModelTesting.h"
+#include "KaSizedArray.h"
 #include "MemberAccess.h"
 #include "TKaDetHit.h"
 #include "TObjArray.h"
@@ -165,12 +166,17 @@ TEST(Detector, AddPadWithoutTableMakesOne)
 
 TEST(Detector, AddPadRefusedByTheTable)
 {
-   // Below the low id, or beyond what a table can grow to: the pad is not
-   // stored, its ID is the low id minus one and it stays the caller's (it
+   // Below the low id, or beyond the channels a detector may have: the pad is
+   // not stored, its ID is the low id minus one and it stays the caller's (it
    // lives on the stack, so the detector must not delete it).
    const struct {
       Int_t lowid, id;
-   } cases[] = {{5, 3}, {0, INT_MAX}};
+      const char *message;
+   } cases[] = {{5, 3, "Error in <TObjArray::AddAtAndExpand>: index 3 out of bounds"},
+                {0, INT_MAX, "Error in <TKaDetector::AddPad>: pad id 2147483647 lies beyond the 16384 channels of a "
+                             "detector from id 0\n"},
+                {-10, 16374, "Error in <TKaDetector::AddPad>: pad id 16374 lies beyond the 16384 channels of a "
+                             "detector from id -10\n"}};
    for (const auto &c : cases) {
       SCOPED_TRACE(testing::Message() << "low id " << c.lowid << ", id " << c.id);
       TKaDetector det;
@@ -178,10 +184,43 @@ TEST(Detector, AddPadRefusedByTheTable)
       TKaPad p;
       p.SetID(99);
       auto output = Capture([&] { det.AddPad(&p, c.id); });
-      EXPECT_TRUE(Contains(output.err, "Error in <TObjArray::"));
+      EXPECT_TRUE(Contains(output.err, c.message)) << output.err;
       EXPECT_EQ(p.GetID(), c.lowid - 1);
       EXPECT_EQ(det.GetNChannels(), 0);
    }
+   TKaDetector det;
+   det.SetupPadList(4, -10);
+   TKaPad *last = new TKaPad();
+   EXPECT_EQ(Capture([&] { det.AddPad(last, 16373); }).err, "");
+   EXPECT_EQ(det.GetNChannels(), 16384);
+}
+
+// Counts beyond the library's channel limit are refused with a message before any
+// allocation, and the detector keeps what it had.
+TEST(Detector, SetupBeyondTheChannelLimitIsRefused)
+{
+   TKaDetector det;
+   det.SetupAllData(3);
+   const struct {
+      const char *method;
+      void (*setup)(TKaDetector &, Int_t);
+   } cases[] = {{"SetupAllData", [](TKaDetector &d, Int_t n) { d.SetupAllData(n); }},
+                {"SetupPadList", [](TKaDetector &d, Int_t n) { d.SetupPadList(n); }},
+                {"SetupRawData", [](TKaDetector &d, Int_t n) { d.SetupRawData(n); }},
+                {"SetupPedData", [](TKaDetector &d, Int_t n) { d.SetupPedData(n); }}};
+   for (const auto &c : cases) {
+      for (Int_t n : {2000000000, 16385}) {
+         auto output = Capture([&] { c.setup(det, n); });
+         EXPECT_EQ(output.err, std::string("Error in <TKaDetector::") + c.method + ">: " + std::to_string(n) +
+                                  " channels requested, a detector has at most 16384\n");
+         EXPECT_EQ(output.out, "");
+         EXPECT_NE(det.GetPadList(), nullptr);
+         EXPECT_EQ(KaSizedArray::Length(det.GetRawData()), 3);
+         EXPECT_EQ(KaSizedArray::Length(det.GetPedData()), 3);
+      }
+   }
+   EXPECT_EQ(Capture([&] { det.SetupAllData(16384); }).err, "Raw Data Already setup\npedestal Data Already setup\n");
+   EXPECT_EQ(KaSizedArray::Length(det.GetRawData()), 16384);
 }
 
 TEST(Detector, TableFromTheSmallestId)

@@ -112,3 +112,13 @@ TEST_F(FileCommands, FailuresSayWhatWentWrong)
    }
    EXPECT_FALSE(Exists("x.png"));
 }
+
+TEST_F(FileCommands, ReadHelpSaysTheFormatHasNoChecksum)
+{
+   Outcome help = Norrik("read --help");
+   EXPECT_EQ(help.status, 0);
+   EXPECT_TRUE(Contains(help.out, "The framework's format has no checksum: a damaged record that still reads as a\n"
+                                  "consistent object (a flipped bit in a number, say) is read without complaint.\n"))
+      << help.out;
+   EXPECT_EQ(help.err, "");
+}

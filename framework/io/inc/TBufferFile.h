@@ -80,6 +80,12 @@ public:
    // corrupted the stream. A way out for a reader that cannot use what it read.
    std::vector<TObject *> GetUnclaimedObjects() const;
 
+   // Deletes every object read into this buffer, each once, however corrupted the
+   // stream: pads read forget their primitives (read objects themselves), then the
+   // unclaimed objects are deleted, and with them what they own. The elements of a
+   // collection that owns them count as claimed. For a reader that drops what it read.
+   void DeleteObjectsRead();
+
    virtual void      SetBuffer(void *buf, UInt_t bufsiz = 0, Bool_t adopt = kTRUE);
    virtual void      Expand(Int_t newsize, Bool_t copy = kTRUE);
    virtual Bool_t    CheckRead(Int_t nbytes);

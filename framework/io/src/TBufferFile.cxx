@@ -3,6 +3,9 @@
 #include "Bytes.h"
 #include "TClass.h"
 #include "TCollection.h"
+#include "TIterator.h"
+#include "TObjArray.h"
+#include "TVirtualPad.h"
 #include "TError.h"
 #include "TMemberInspector.h"
 #include "TString.h"
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 ClassImp(TBufferFile)
 
@@ -480,19 +484,37 @@ void TBufferFile::ResetMap()
 
 std::vector<TObject *> TBufferFile::GetUnclaimedObjects() const
 {
+   // Elements of collections that own them are claimed by them.
+   TExMap owned;
+   TExMapIter objects(&fReadObjects);
+   Long64_t position, value;
+   while (objects.Next(position, value)) {
+      auto *collection = dynamic_cast<TCollection *>(Pointer<TObject>(value));
+      if (!collection || !collection->IsOwner()) continue;
+      std::unique_ptr<TIterator> element(collection->MakeIterator());
+      while (TObject *obj = element->Next()) owned(Key(obj), Key(obj)) = 1;
+   }
    std::vector<TObject *> roots;
    TExMap listed;
    TExMapIter next(&fReadObjects);
-   Long64_t position, value;
    while (next.Next(position, value)) {
       TObject *obj = Pointer<TObject>(value);
-      if (!obj || fClaimed.GetValue(value, value)) continue;
+      if (!obj || fClaimed.GetValue(value, value) || owned.GetValue(value, value)) continue;
       Long64_t &seen = listed(value, value);
       if (seen) continue; // mapped at two positions
       seen = 1;
       roots.push_back(obj);
    }
    return roots;
+}
+
+void TBufferFile::DeleteObjectsRead()
+{
+   std::vector<TObject *> roots = GetUnclaimedObjects();
+   for (TObject *root : roots)
+      if (auto *pad = dynamic_cast<TVirtualPad *>(root)) pad->GetListOfPrimitives()->Clear();
+   ResetMap();
+   for (TObject *root : roots) delete root;
 }
 
 // A collection is referenced by its owner only, once it is complete: one claimed

@@ -6,6 +6,7 @@
 #include "TKey.h"
 #include "TList.h"
 #include "TMemberInspector.h"
+#include "TROOT.h"
 #include "TStreamerInfo.h"
 #include "Bytes.h"
 #include "RZip.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 ClassImp(TFile)
@@ -109,7 +111,12 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
    struct stat st;
    Bool_t exists = ::stat(fname, &st) == 0;
    Bool_t ok = kFALSE;
-   if (fOption == "CREATE" && exists) {
+   // A folder, device or pipe is never read as a file (a pipe would block, a device never
+   // end) nor replaced by one.
+   if (exists && !S_ISREG(st.st_mode)) {
+      const char *what = fOption == "READ" ? "reading" : fOption == "UPDATE" ? "updating" : "writing";
+      Error("TFile", "file %s can not be opened for %s (not a regular file)", fname, what);
+   } else if (fOption == "CREATE" && exists) {
       Error("TFile", "file %s already exists", fname);
    } else if (fOption == "CREATE" || fOption == "RECREATE" || (fOption == "UPDATE" && !exists)) {
       ok = OpenForWriting(fname) && Init(kTRUE);
@@ -135,6 +142,7 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
       return;
    }
    gFile = this;
+   gROOT->GetListOfFiles()->Add(this);
    cd();
 }
 
@@ -325,12 +333,22 @@ TList *TFile::GetStreamerInfoList()
    std::unique_ptr<TKey> key(ReadRecordKey(fSeekInfo, fNbytesInfo));
    if (!key) return nullptr;
    TObject *obj = key->ReadObj();
-   TList *list = dynamic_cast<TList *>(obj);
-   if (!list) {
+   TList *read = dynamic_cast<TList *>(obj);
+   if (!read) {
       delete obj;
       return nullptr;
    }
+   // The list owns its records, each once (a damaged stream may repeat them or hold others).
+   TList *list = new TList;
    list->SetOwner();
+   std::unordered_set<const TObject *> taken;
+   for (Int_t i = 0; i < read->GetSize(); i++) {
+      TObject *info = read->At(i);
+      if (dynamic_cast<TStreamerInfo *>(info) && taken.insert(info).second) list->Add(info);
+   }
+   read->SetOwner(kFALSE);
+   read->Clear();
+   delete read;
    return list;
 }
 
@@ -598,12 +616,18 @@ void TFile::Finish()
    WriteStreamerInfo();
    WriteKeys();
    WriteFree();
-   if (!TestBit(kWriteError) && ::fsync(fD) != 0) {
+   // Written in place, the records must be on disk before the header points to them; a new
+   // file appears under its name only after the one sync of everything below.
+   Bool_t inPlace = fTempName.IsNull();
+   if (inPlace && !TestBit(kWriteError) && ::fsync(fD) != 0) {
       SysError("Close", "error writing to file %s (%s)", GetName(), std::strerror(errno));
       SetBit(kWriteError);
    }
    WriteHead();
-   if (!TestBit(kWriteError) && ::fsync(fD) != 0) SetBit(kWriteError);
+   if (!TestBit(kWriteError) && ::fsync(fD) != 0) {
+      if (!inPlace) SysError("Close", "error writing to file %s (%s)", GetName(), std::strerror(errno));
+      SetBit(kWriteError);
+   }
 }
 
 Bool_t TFile::Publish()
@@ -625,6 +649,7 @@ Bool_t TFile::Publish()
 void TFile::Close(Option_t *)
 {
    if (fD < 0) return;
+   gROOT->GetListOfFiles()->Remove(this);
    if (fWritable) Finish();
    ::close(fD);
    fD = -1;

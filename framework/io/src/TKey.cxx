@@ -167,13 +167,15 @@ TObject *TKey::ReadObj()
       return nullptr;
    }
    b.MapObject(obj);
+   // The object read belongs to the caller: a reference to it inside its own stream cannot take it.
+   b.ClaimObject(obj);
    // Objects read may need to know where they came from (a tree reads its baskets later).
    TDirectory *previous = gDirectory;
    gDirectory = fMotherDir;
    obj->Streamer(b);
    gDirectory = previous;
    // A damaged stream (the buffer reports it) or one that its streamer does not read to the end:
-   // the object is dropped with what it owns, as a caller would drop it.
+   // everything read is dropped.
    Bool_t bad = b.IsBad();
    if (!bad && b.Length() != length) {
       Error("ReadObj", "object %s;%d of class %s has %d bytes in the file, but its streamer read %d",
@@ -181,7 +183,7 @@ TObject *TKey::ReadObj()
       bad = kTRUE;
    }
    if (bad) {
-      delete obj;
+      b.DeleteObjectsRead();
       return nullptr;
    }
    if (ROOT::Internal::DirAutoAddFunc_t add = cl->GetDirectoryAutoAdd())
