@@ -287,16 +287,11 @@ public:
       PictureChoice look;
       norrik::Options options(Name(), "FILE [KEY]",
                               "Reads every object of FILE (or the one under KEY, \"name\" or \"name;cycle\") back\n"
-                              "and tells what it holds, one line each (a tree: its entries, every one read,
-"
-                              "and its branches). With --draw the object read, an event, family, detector or
-"
-                              "pad, is drawn into a picture file. An event of a file written with pedestals
-"
-                              "(norrik write --pedestal-dir) is drawn with its hits coloured by value, as
-"
-                              "norrik draw --raw draws a record.
-"
+                              "and tells what it holds, one line each (a tree: its entries, every one read,\n"
+                              "and its branches). With --draw the object read, an event, family, detector or\n"
+                              "pad, is drawn into a picture file. An event of a file written with pedestals\n"
+                              "(norrik write --pedestal-dir) is drawn with its hits coloured by value, as\n"
+                              "norrik draw --raw draws a record.\n"
                               "\n"
                               "The framework's format has no checksum: a damaged record that still reads as a\n"
                               "consistent object (a flipped bit in a number, say) is read without complaint.");
