@@ -189,3 +189,34 @@ TEST_F(SmallRun, SummaryWithoutPedestalsSaysWhy)
    const clitest::Outcome with = Norrik({"summary", Raw(), "--pedestal-dir", dir->Path()});
    EXPECT_EQ(with.out.find("No pedestals"), std::string::npos);
 }
+
+TEST_F(SmallRun, SeveralRawFilesOneTableEach)
+{
+   clitest::TempFolder work;
+   const std::string other = work.File("other.raw"), same = work.File("same.raw");
+   ASSERT_EQ(Norrik({"simulate", other, "--records", "10", "--run", "4", "--seed", "9"}).status, 0);
+   ASSERT_EQ(Norrik({"simulate", same, "--records", "5", "--run", "3"}).status, 0);
+   const clitest::Outcome run = Norrik({"signal", Raw(), other, "--pedestal-dir", dir->Path()}, work.Path());
+   ASSERT_EQ(run.status, 0) << run.err;
+   EXPECT_EQ(work.Entries(), (std::vector<std::string>{"Hits_Run3.txt", "Hits_Run4.txt", "other.raw", "same.raw"}));
+   for (const auto &[raw, table] : {std::pair<std::string, std::string>{Raw(), "Hits_Run3.txt"}, {other, "Hits_Run4.txt"}}) {
+      const clitest::Outcome alone =
+         Norrik({"signal", raw, "--pedestal-dir", dir->Path(), "--hits", work.File("alone.txt")});
+      ASSERT_EQ(alone.status, 0) << alone.err;
+      EXPECT_EQ(clitest::ReadFile(work.File(table)), clitest::ReadFile(work.File("alone.txt"))) << table;
+   }
+
+   const clitest::Outcome clash = Norrik({"signal", Raw(), same, "--pedestal-dir", dir->Path()}, work.Path());
+   EXPECT_EQ(clash.status, 1);
+   EXPECT_EQ(clash.err, "norrik signal: " + Raw() + " and " + same +
+                           " are both run 3: their tables would both be Hits_Run3.txt\n");
+   const clitest::Outcome missing =
+      Norrik({"signal", work.File("none.raw"), other, "--pedestal-dir", dir->Path()}, work.Path());
+   EXPECT_EQ(missing.status, 1);
+   EXPECT_EQ(missing.err, "norrik signal: " + work.File("none.raw") + ": No such file or directory\n");
+   EXPECT_NE(missing.out.find("signal: wrote "), std::string::npos) << "the others go on";
+   const clitest::Outcome named = Norrik({"signal", Raw(), other, "--hits", "h.txt"}, work.Path());
+   EXPECT_EQ(named.status, 2);
+   EXPECT_EQ(named.err,
+             "norrik signal: --hits and --tree take one raw file; several are written to Hits_Run<run>.txt each\n");
+}
