@@ -1,9 +1,5 @@
 #include "Analysis.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
 #include "CalibrationFiles.h"
 #include "EventWalk.h"
 #include "HitTree.h"
@@ -18,7 +14,10 @@
 #include "TKaDetHit.h"
 #include "TKaPad.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <cstring>
 #include <map>
