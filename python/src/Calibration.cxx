@@ -1,0 +1,2 @@
+#include "Calibration.h"
+namespace norrik::python { void DefineCalibration(pybind11::module_ &) {} }

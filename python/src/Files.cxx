@@ -1,0 +1,2 @@
+#include "Files.h"
+namespace norrik::python { void DefineFiles(pybind11::module_ &) {} }
