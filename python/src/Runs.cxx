@@ -25,12 +25,6 @@ namespace py = pybind11;
 namespace norrik::python {
 
 namespace {
-// A str or path-like as a file name.
-std::string PathOf(const py::object &path)
-{
-   return py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
-}
-
 // The shipped set-up where the package finds it (installed or in the build tree).
 std::string DefaultSetupFolder()
 {
@@ -58,6 +52,68 @@ std::vector<std::tuple<int, int, int>> Setup::Detectors() const
    return detectors;
 }
 
+// A str or path-like as a file name.
+std::string PathOf(const py::object &path)
+{
+   return py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
+}
+
+
+std::string SetupFolderOf(const py::object &setup)
+{
+   if (setup.is_none())
+      return DefaultSetupFolder();
+   if (py::isinstance<Setup>(setup))
+      return setup.cast<Setup &>().Folder();
+   return PathOf(setup);
+}
+
+Run::Run(const std::string &setupFolder, const std::string &rawFile) : path(rawFile)
+{
+   std::string error;
+   bool ready;
+   {
+      LibraryCall call;
+      ready = input.Prepare(setupFolder, rawFile, error);
+   }
+   if (!ready)
+      Fail(error, rawFile);
+}
+
+void Run::LoadPedestals(const std::string &dir)
+{
+   const int run = input.Facts().firstRun;
+   for (int id : kFamilyIDs) {
+      TKaDetFamily *family = input.Event().GetFamily(id);
+      if (!family)
+         continue;
+      std::string file = PedestalFile(dir, id, run);
+      std::string error;
+      bool read;
+      {
+         LibraryCall call;
+         read = CheckPedestalFile(*family, file, error) && family->ReadPedFile(file.data());
+      }
+      if (!read)
+         Fail(error.empty() ? file + ": cannot be read" : error, file);
+   }
+}
+
+bool Run::Next(bool fill)
+{
+   if (read >= Records())
+      return false;
+   LibraryCall call;
+   if (!reader)
+      reader = std::make_unique<TKaTestData>(path.data());
+   if (!reader->GetNextEvent(&input.Event()) && !reader->IsOpen())
+      Fail(path + ": the reader stopped after " + std::to_string(read) + " records");
+   if (fill && input.Event().GetDataType() != kerror)
+      input.Event().FillData();
+   ++read;
+   return true;
+}
+
 TKaDetector &DetectorOf(TKaEvent &event, int family, int detector)
 {
    TKaDetFamily *f = event.GetFamily(family);
@@ -69,75 +125,6 @@ TKaDetector &DetectorOf(TKaEvent &event, int family, int detector)
 }
 
 namespace {
-
-std::string SetupFolderOf(const py::object &setup)
-{
-   if (setup.is_none())
-      return DefaultSetupFolder();
-   if (py::isinstance<Setup>(setup))
-      return setup.cast<Setup &>().Folder();
-   return PathOf(setup);
-}
-
-// A raw file whose every record header has passed the checks of the
-// application library, so that the library's reader reads it through, and
-// that reader.
-struct Run {
-   RunInput input;
-   std::string path;
-   std::unique_ptr<TKaTestData> reader;
-   long long read = 0; // records read so far
-
-   Run(const std::string &setupFolder, const std::string &rawFile) : path(rawFile)
-   {
-      std::string error;
-      bool ready;
-      {
-         LibraryCall call;
-         ready = input.Prepare(setupFolder, rawFile, error);
-      }
-      if (!ready)
-         Fail(error, rawFile);
-   }
-
-   void LoadPedestals(const std::string &dir)
-   {
-      const int run = input.Facts().firstRun;
-      for (int id : kFamilyIDs) {
-         TKaDetFamily *family = input.Event().GetFamily(id);
-         if (!family)
-            continue;
-         std::string file = PedestalFile(dir, id, run);
-         std::string error;
-         bool read;
-         {
-            LibraryCall call;
-            read = CheckPedestalFile(*family, file, error) && family->ReadPedFile(file.data());
-         }
-         if (!read)
-            Fail(error.empty() ? file + ": cannot be read" : error, file);
-      }
-   }
-
-   long long Records() const { return input.Facts().records; }
-
-   // The next record into the event; false at the end.
-   bool Next(bool fill)
-   {
-      if (read >= Records())
-         return false;
-      LibraryCall call;
-      if (!reader)
-         reader = std::make_unique<TKaTestData>(path.data());
-      if (!reader->GetNextEvent(&input.Event()) && !reader->IsOpen())
-         Fail(path + ": the reader stopped after " + std::to_string(read) + " records");
-      if (fill && input.Event().GetDataType() != kerror)
-         input.Event().FillData();
-      ++read;
-      return true;
-   }
-};
-
 class Record;
 
 class RawFile {

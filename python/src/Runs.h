@@ -1,6 +1,9 @@
 #ifndef NORRIK_PYTHON_RUNS_H
 #define NORRIK_PYTHON_RUNS_H
 
+#include "RunInput.h"
+#include "TKaTestData.h"
+
 #include <pybind11/pybind11.h>
 
 #include <memory>
@@ -25,6 +28,28 @@ private:
    std::string fFolder;
    std::unique_ptr<TKaEvent> fEvent;
 };
+
+// A raw file whose every record header has passed the checks of the
+// application library (which refuses, with its message, what would make the
+// library's reader end the program), and that reader.
+struct Run {
+   RunInput input;
+   std::string path;
+   std::unique_ptr<TKaTestData> reader;
+   long long read = 0; // records read so far
+
+   Run(const std::string &setupFolder, const std::string &rawFile);
+   // The pedestal files Ped_Det<family>_Run<run> of dir, for the file's first run.
+   void LoadPedestals(const std::string &dir);
+   long long Records() const { return input.Facts().records; }
+   // The next record into the event (FillData on it with fill); false at the end.
+   bool Next(bool fill);
+};
+
+// A str or path-like as a file name.
+std::string PathOf(const pybind11::object &path);
+// The folder of a Setup, a folder name, or the shipped set-up for None.
+std::string SetupFolderOf(const pybind11::object &setup);
 
 // The detector of the event; KeyError when the set-up has none such.
 TKaDetector &DetectorOf(TKaEvent &event, int family, int detector);

@@ -10,6 +10,7 @@ BINARY_DIR = pathlib.Path(os.environ.get("NORRIK_BINARY_DIR", pathlib.Path(__fil
 NORRIK = BINARY_DIR / "tools" / "norrik" / "norrik"
 SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
 HEADER = 80
+PEDESTAL_RECORDS = 300
 
 
 def norrik_command(*args, cwd=None):
@@ -22,9 +23,11 @@ def norrik_command(*args, cwd=None):
 def runs(tmp_path_factory):
     """A pedestal run (300 records, run 1) with its pedestal files and calibration, and a signal run (200 records)."""
     folder = tmp_path_factory.mktemp("runs")
-    for args in (("simulate", "ped.raw", "--type", "pedestal", "--records", 300, "--seed", 1),
+    for args in (("simulate", "ped.raw", "--type", "pedestal", "--records", PEDESTAL_RECORDS, "--seed", 1,
+                  "--dead-rate", 0.02, "--noisy-rate", 0.01, "--truth", "ped-truth.root"),
                  ("simulate", "sig.raw", "--records", 200, "--seed", 2),
-                 ("pedestal", "ped.raw")):
+                 ("pedestal", "ped.raw"),
+                 ("signal", "sig.raw", "--pedestal-dir", ".", "--tree", "hits.root")):
         status, _, err = norrik_command(*args, cwd=folder)
         assert status == 0, err
     return folder
