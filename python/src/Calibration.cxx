@@ -122,17 +122,14 @@ Calibration Calibrate(const py::object &path, const py::object &setup, std::opti
    if (!calibrator.Begin(&run.input.Event(), why))
       Fail(SetupFolderOf(setup) + ": " + why.Data());
    int runNumber = run.input.Facts().firstRun;
+   LibraryCall call;
    while (run.Next(false)) {
       if (run.input.Event().GetDataType() != kpedestal)
          continue;
       calibrator.AddRecord();
       runNumber = run.input.Event().GetRun();
    }
-   TKaCalibration *calibration;
-   {
-      LibraryCall call;
-      calibration = calibrator.Finish(why);
-   }
+   TKaCalibration *calibration = calibrator.Finish(why);
    if (!calibration)
       Fail(file + ": " + why.Data());
    calibration->SetRun(runNumber);

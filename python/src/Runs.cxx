@@ -103,7 +103,6 @@ bool Run::Next(bool fill)
 {
    if (read >= Records())
       return false;
-   LibraryCall call;
    if (!reader)
       reader = std::make_unique<TKaTestData>(path.data());
    if (!reader->GetNextEvent(&input.Event()) && !reader->IsOpen())
@@ -223,6 +222,7 @@ private:
 
 std::shared_ptr<Run> RawFile::Next()
 {
+   LibraryCall call;
    if (!fRun->Next(true))
       throw py::stop_iteration();
    return fRun;
@@ -240,6 +240,7 @@ py::array ReadValues(const py::object &path, std::pair<int, int> which, long lon
    const int channels = detector.GetNChannels();
    py::array_t<int16_t> values({static_cast<py::ssize_t>(end - first), static_cast<py::ssize_t>(channels)});
    int16_t *out = values.mutable_data();
+   LibraryCall call;
    while (run.read < end && run.Next(false)) {
       if (run.read <= first)
          continue;

@@ -43,6 +43,7 @@ struct Run {
    void LoadPedestals(const std::string &dir);
    long long Records() const { return input.Facts().records; }
    // The next record into the event (FillData on it with fill); false at the end.
+   // Call it within a LibraryCall.
    bool Next(bool fill);
 };
 
