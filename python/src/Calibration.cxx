@@ -68,6 +68,7 @@ class Calibration {
 public:
    explicit Calibration(TKaCalibration *calibration) : fCalibration(calibration) {}
 
+   const CalibrationPtr &Get() const { return fCalibration; }
    int RunNumber() const { return fCalibration->GetRun(); }
    int Records() const { return fCalibration->GetNRecords(); }
    std::vector<DetectorCalibration> Detectors() const
@@ -153,6 +154,11 @@ Calibration ReadCalibration(const py::object &path)
 }
 
 } // namespace
+
+std::shared_ptr<TKaCalibration> CalibrationOf(const py::object &calibration)
+{
+   return calibration.cast<const Calibration &>().Get();
+}
 
 void DefineCalibration(py::module_ &m)
 {

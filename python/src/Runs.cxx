@@ -1,5 +1,6 @@
 // Set-ups, raw files and their records.
 #include "Arrays.h"
+#include "Calibration.h"
 #include "Errors.h"
 #include "Quiet.h"
 #include "Runs.h"
@@ -9,10 +10,12 @@
 #include "RunInput.h"
 #include "SetupFolder.h"
 
+#include "TKaCalibration.h"
 #include "TKaDetHit.h"
 #include "TKaDetFamily.h"
 #include "TKaDetector.h"
 #include "TKaEvent.h"
+#include "TKaSignalProcessor.h"
 #include "TKaTestData.h"
 
 #include <pybind11/stl.h>
@@ -80,6 +83,19 @@ Run::Run(const std::string &setupFolder, const std::string &rawFile) : path(rawF
       Fail(error, rawFile);
 }
 
+Run::~Run() = default;
+
+void Run::UseCalibration(std::shared_ptr<TKaCalibration> calib, float snCut)
+{
+   calibration = std::move(calib);
+   processor = std::make_unique<TKaSignalProcessor>(calibration.get());
+   if (snCut > 0)
+      processor->SetSNCut(snCut);
+   TString why;
+   if (!processor->Bind(&input.Event(), why))
+      Fail(path + ": " + why.Data());
+}
+
 void Run::LoadPedestals(const std::string &dir)
 {
    const int run = input.Facts().firstRun;
@@ -109,6 +125,8 @@ bool Run::Next(bool fill)
       Fail(path + ": the reader stopped after " + std::to_string(read) + " records");
    if (fill && input.Event().GetDataType() != kerror)
       input.Event().FillData();
+   if (processor && input.Event().GetDataType() == kSIGNAL)
+      processor->Process();
    ++read;
    return true;
 }
@@ -128,11 +146,14 @@ class Record;
 
 class RawFile {
 public:
-   RawFile(const py::object &path, const py::object &setup, const py::object &pedestals)
+   RawFile(const py::object &path, const py::object &setup, const py::object &pedestals,
+           const py::object &calibration, float snCut)
       : fRun(std::make_shared<Run>(SetupFolderOf(setup), PathOf(path)))
    {
       if (!pedestals.is_none())
          fRun->LoadPedestals(PathOf(pedestals));
+      if (!calibration.is_none())
+         fRun->UseCalibration(CalibrationOf(calibration), snCut);
    }
 
    long long Records() const { return fRun->Records(); }
@@ -214,6 +235,41 @@ public:
                             py::array_t<float>(values.size(), values.data()));
    }
 
+   // The processor's plane of a detector, on a signal record of a calibrated run.
+   int Plane(int family, int detector) const
+   {
+      Current();
+      if (!fRun->processor)
+         Fail("signal-to-noise values need a calibration: RawFile(path, calibration=...)");
+      if (DataType() != kSIGNAL)
+         Fail("record " + std::to_string(fIndex) + " is no signal record: it has no signal-to-noise values");
+      const int plane = fRun->processor->FindPlane(family, detector);
+      if (plane < 0)
+         throw py::key_error("the calibration has no detector (" + std::to_string(family) + ", " +
+                             std::to_string(detector) + ")");
+      return plane;
+   }
+
+   template <class Get>
+   py::array PerChannel(int family, int detector, Get get) const
+   {
+      const int plane = Plane(family, detector);
+      const int n = fRun->processor->GetDetector(plane)->GetNChannels();
+      py::array_t<float> values(n);
+      for (int i = 0; i < n; ++i)
+         values.mutable_data()[i] = (fRun->processor.get()->*get)(plane, i);
+      return std::move(values);
+   }
+
+   py::array SNHits(int family, int detector) const
+   {
+      const int plane = Plane(family, detector);
+      py::array_t<int> channels(fRun->processor->GetNHits(plane));
+      for (py::ssize_t i = 0; i < channels.size(); ++i)
+         channels.mutable_data()[i] = fRun->processor->GetHitChannel(plane, static_cast<int>(i));
+      return std::move(channels);
+   }
+
 private:
    std::shared_ptr<Run> fRun;
    long long fIndex;
@@ -285,15 +341,27 @@ void DefineRuns(py::module_ &m)
       .def("subtracted", [](const Record &r, std::pair<int, int> d) { return r.Subtracted(d.first, d.second); },
            py::arg("detector"), "Raw values minus pedestals (float32, a new array).")
       .def("hits", [](const Record &r, std::pair<int, int> d) { return r.Hits(d.first, d.second); },
-           py::arg("detector"), "(channels, values) of the detector's hits (new arrays).");
+           py::arg("detector"), "(channels, values) of the detector's hits (new arrays).")
+      .def("signal", [](const Record &r, std::pair<int, int> d) {
+              return r.PerChannel(d.first, d.second, &TKaSignalProcessor::GetSignal);
+           }, py::arg("detector"),
+           "Pedestal- and common-mode-corrected values (float32) of a signal record of a calibrated run.")
+      .def("sn", [](const Record &r, std::pair<int, int> d) {
+              return r.PerChannel(d.first, d.second, &TKaSignalProcessor::GetSN);
+           }, py::arg("detector"), "Signal-to-noise ratio per channel (float32).")
+      .def("sn_hits", [](const Record &r, std::pair<int, int> d) { return r.SNHits(d.first, d.second); },
+           py::arg("detector"), "Channels above the S/N cut (good channels only).");
 
    py::class_<RawFile>(m, "RawFile",
                        "A raw event file, every record header checked before reading. Iterating yields "
                        "Record objects; the detectors' values of a record are valid until the next.")
-      .def(py::init<const py::object &, const py::object &, const py::object &>(), py::arg("path"),
-           py::arg("setup") = py::none(), py::arg("pedestals") = py::none(),
+      .def(py::init<const py::object &, const py::object &, const py::object &, const py::object &, float>(),
+           py::arg("path"), py::arg("setup") = py::none(), py::arg("pedestals") = py::none(), py::kw_only(),
+           py::arg("calibration") = py::none(), py::arg("sn_cut") = 0.0f,
            "setup: a Setup or a folder (default: the shipped set-up); pedestals: a folder holding the "
-           "pedestal files of the run (Ped_Det<family>_Run<run>).")
+           "pedestal files of the run (Ped_Det<family>_Run<run>); calibration: a Calibration, for "
+           "signal(), sn() and sn_hits() of the signal records (sn_cut: the S/N cut, default the "
+           "processor's, 5).")
       .def("__len__", &RawFile::Records)
       .def_property_readonly("records", &RawFile::Records)
       .def_property_readonly("run", &RawFile::FirstRun, "Run number of the first record.")

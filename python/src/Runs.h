@@ -11,8 +11,10 @@
 #include <tuple>
 #include <vector>
 
-class TKaEvent;
+class TKaCalibration;
 class TKaDetector;
+class TKaEvent;
+class TKaSignalProcessor;
 
 namespace norrik::python {
 
@@ -37,12 +39,18 @@ struct Run {
    std::string path;
    std::unique_ptr<TKaTestData> reader;
    long long read = 0; // records read so far
+   // With a calibration: pedestal, common mode and S/N of every signal record.
+   std::shared_ptr<TKaCalibration> calibration;
+   std::unique_ptr<TKaSignalProcessor> processor;
 
    Run(const std::string &setupFolder, const std::string &rawFile);
+   ~Run();
+   void UseCalibration(std::shared_ptr<TKaCalibration> calibration, float snCut);
    // The pedestal files Ped_Det<family>_Run<run> of dir, for the file's first run.
    void LoadPedestals(const std::string &dir);
    long long Records() const { return input.Facts().records; }
-   // The next record into the event (FillData on it with fill); false at the end.
+   // The next record into the event (FillData on it with fill, and the
+   // processor's pass on a signal record); false at the end.
    // Call it within a LibraryCall.
    bool Next(bool fill);
 };

@@ -27,7 +27,8 @@ def runs(tmp_path_factory):
                   "--dead-rate", 0.02, "--noisy-rate", 0.01, "--truth", "ped-truth.root"),
                  ("simulate", "sig.raw", "--records", 200, "--seed", 2),
                  ("pedestal", "ped.raw"),
-                 ("signal", "sig.raw", "--pedestal-dir", ".", "--tree", "hits.root")):
+                 ("signal", "sig.raw", "--pedestal-dir", ".", "--tree", "hits.root"),
+                 ("signal", "sig.raw", "--calibration", "Calib_Run1.root", "--tree", "sn-hits.root")):
         status, _, err = norrik_command(*args, cwd=folder)
         assert status == 0, err
     return folder

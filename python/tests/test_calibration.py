@@ -50,3 +50,20 @@ def test_calibration_failures(runs, tmp_path):
         norrik.Calibration.read(tmp_path / "none.root")
     with pytest.raises(norrik.Error, match="ped.raw"):
         norrik.Calibration.read(runs / "ped.raw")
+
+
+def test_signal_to_noise_hits_are_those_of_the_command(runs):
+    # 'norrik signal --calibration' selects its hits with the same processor, the default cut.
+    tree = norrik.open(runs / "sn-hits.root")["hits"]
+    family, detector, channel = (tree[name].array() for name in ("family", "detector", "channel"))
+    calibration = norrik.Calibration.read(runs / "Calib_Run1.root")
+    for record in norrik.RawFile(runs / "sig.raw", calibration=calibration):
+        for plane in ((5, 1), (7, 1), (7, 4), (12, 1)):
+            picked = (family[record.index] == plane[0]) & (detector[record.index] == plane[1])
+            np.testing.assert_array_equal(record.sn_hits(plane), channel[record.index][picked])
+        sn, signal = record.sn((7, 1)), record.signal((7, 1))
+        noise = calibration[(7, 1)].noise
+        good = calibration[(7, 1)].good
+        np.testing.assert_allclose(sn[good], signal[good] / noise[good], rtol=1e-5)
+    with pytest.raises(norrik.Error, match="need a calibration"):
+        next(iter(norrik.RawFile(runs / "sig.raw"))).sn((7, 1))
