@@ -197,9 +197,18 @@ public:
       return fRun->input.Event();
    }
 
-   py::array Raw(int family, int detector) const
+   // The detector of a record that holds values (an error record holds none).
+   TKaDetector &WithValues(int family, int detector) const
    {
       TKaDetector &d = DetectorOf(Current(), family, detector);
+      if (DataType() == kerror)
+         Fail("record " + std::to_string(fIndex) + " is an error record: it holds no values");
+      return d;
+   }
+
+   py::array Raw(int family, int detector) const
+   {
+      TKaDetector &d = WithValues(family, detector);
       return ReadOnlyView(d.GetRawData(), d.GetNChannels(), fRun);
    }
 
@@ -211,7 +220,7 @@ public:
 
    py::array Subtracted(int family, int detector) const
    {
-      TKaDetector &d = DetectorOf(Current(), family, detector);
+      TKaDetector &d = WithValues(family, detector);
       const int n = d.GetNChannels();
       py::array_t<float> values(n);
       float *out = values.mutable_data();
@@ -224,7 +233,7 @@ public:
 
    py::tuple Hits(int family, int detector) const
    {
-      TKaDetector &d = DetectorOf(Current(), family, detector);
+      TKaDetector &d = WithValues(family, detector);
       std::vector<int> channels;
       std::vector<float> values;
       ForEachIn<TKaDetHit>(d.GetDetHitList(), [&](TKaDetHit &hit) {

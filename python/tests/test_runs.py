@@ -62,3 +62,22 @@ def test_read_values_matches_the_records(runs):
 def test_an_unknown_detector_is_a_key_error(runs):
     with pytest.raises(KeyError, match=r"no detector \(7, 9\)"):
         norrik.read_values(runs / "sig.raw", (7, 9))
+
+
+def test_error_records_hold_no_values(tmp_path):
+    from conftest import norrik_command
+    status, _, err = norrik_command("simulate", "err.raw", "--records", 40, "--error-records", 5, "--seed", 3,
+                                    cwd=tmp_path)
+    assert status == 0, err
+    raw_file = norrik.RawFile(tmp_path / "err.raw")
+    assert raw_file.types["error"] == 5
+    values = norrik.read_values(tmp_path / "err.raw", TELESCOPE)
+    errors = []
+    for record in raw_file:
+        if record.data_type == 4:
+            errors.append(record.index)
+            with pytest.raises(norrik.Error, match=f"record {record.index} is an error record"):
+                record.raw(TELESCOPE)
+        else:
+            assert np.array_equal(values[record.index], record.raw(TELESCOPE))
+    assert len(errors) == 5 and not values[errors].any()
