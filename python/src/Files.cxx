@@ -327,7 +327,8 @@ public:
       if (auto *tree = dynamic_cast<TTree *>(object.get())) {
          auto handle = std::make_shared<TreeHandle>();
          handle->file = fFile;
-         handle->tree.reset(static_cast<TTree *>(object.release()));
+         object.release();
+         handle->tree.reset(tree);
          return py::cast(Tree(handle));
       }
       Fail(namecycle + " of " + fFile->path + " is a " + object->ClassName() + ", neither a histogram nor a tree");
