@@ -162,7 +162,7 @@ bool BatchPlan::Build(const RunList &list, const std::string &outputFolder, bool
       if (getcwd(here, sizeof here)) fFolder = std::string(here) + "/" + fFolder;
    }
    for (const char *sub : {"", "/pedestals", "/runs", "/logs"})
-      if (!(create ? MakeFolder(fFolder + sub, error) : CheckWritable(fFolder + sub, error))) return false;
+      if (!CheckWritable(fFolder + sub, error) || (create && !MakeFolder(fFolder + sub, error))) return false;
    auto absolute = [](const std::string &path) {
       char *real = realpath(path.c_str(), nullptr);
       std::string result = real ? real : path;
