@@ -59,6 +59,8 @@ public:
 
    Int_t GetNPlanes() const;
    Int_t FindPlane(Int_t famID, Int_t detID) const;
+   Int_t GetFamID(Int_t plane) const;
+   Int_t GetDetID(Int_t plane) const;
    Bool_t IsStripPlane(Int_t plane) const;
    // Pitch of a strip plane (mm), 0 for pads.
    Double_t GetPitch(Int_t plane) const;

@@ -181,6 +181,16 @@ Int_t TKaClusterFinder::FindPlane(Int_t famID, Int_t detID) const
    return -1;
 }
 
+Int_t TKaClusterFinder::GetFamID(Int_t plane) const
+{
+   return plane >= 0 && plane < GetNPlanes() ? fWork->planes[plane].famID : 0;
+}
+
+Int_t TKaClusterFinder::GetDetID(Int_t plane) const
+{
+   return plane >= 0 && plane < GetNPlanes() ? fWork->planes[plane].detID : 0;
+}
+
 Bool_t TKaClusterFinder::IsStripPlane(Int_t plane) const
 {
    return plane >= 0 && plane < GetNPlanes() && fWork->planes[plane].strips;

@@ -1,5 +1,6 @@
 #include "TKaTrackFinder.h"
 
+#include "KaLineFit.h"
 #include "KaPlacement.h"
 #include "TKaCluster.h"
 #include "TKaClusterFinder.h"
@@ -26,32 +27,6 @@ struct TrackPlane {
    double z = 0, sigma = 0;
    KaPlacement placement;
 };
-
-// Solves the 4x4 symmetric system a p = b in place; a becomes its inverse.
-bool Invert4(double a[4][4])
-{
-   double inv[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-   double scale = 0;
-   for (int i = 0; i < 4; ++i) scale = std::max(scale, std::fabs(a[i][i]));
-   if (!(scale > 0)) return false;
-   for (int c = 0; c < 4; ++c) {
-      int pivot = c;
-      for (int r = c + 1; r < 4; ++r)
-         if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-      if (std::fabs(a[pivot][c]) < 1e-12 * scale) return false;
-      std::swap(a[c], a[pivot]);
-      std::swap(inv[c], inv[pivot]);
-      const double d = a[c][c];
-      for (int k = 0; k < 4; ++k) a[c][k] /= d, inv[c][k] /= d;
-      for (int r = 0; r < 4; ++r) {
-         if (r == c) continue;
-         const double f = a[r][c];
-         for (int k = 0; k < 4; ++k) a[r][k] -= f * a[c][k], inv[r][k] -= f * inv[c][k];
-      }
-   }
-   std::copy(&inv[0][0], &inv[0][0] + 16, &a[0][0]);
-   return true;
-}
 
 struct Candidate {
    TKaTrack track;
@@ -162,8 +137,7 @@ Double_t TKaTrackFinder::Measure(Int_t plane, Double_t x, Double_t y) const
 Bool_t TKaTrackFinder::Fit(const Int_t *clusterOfPlane, TKaTrack &track) const
 {
    const KaTrackWork &w = *fWork;
-   double a[4][4] = {}, b[4] = {};
-   int hits = 0;
+   KaLineFit fit;
    const Int_t n = GetNPlanes();
    for (Int_t k = 0; k < n; ++k) {
       const Int_t c = clusterOfPlane[k];
@@ -172,19 +146,13 @@ Bool_t TKaTrackFinder::Fit(const Int_t *clusterOfPlane, TKaTrack &track) const
       const TrackPlane &p = w.planes[k];
       double h[4];
       Row(p, h);
-      const double wgt = 1 / (p.sigma * p.sigma), m = cluster->GetMeasured() + p.offset;
-      for (int i = 0; i < 4; ++i) {
-         b[i] += wgt * h[i] * m;
-         for (int j = 0; j < 4; ++j) a[i][j] += wgt * h[i] * h[j];
-      }
-      ++hits;
+      fit.Add(h, cluster->GetMeasured() + p.offset, 1 / (p.sigma * p.sigma));
    }
-   if (hits < 4 || !Invert4(a)) return kFALSE;
-   double par[4] = {}, cov[10];
-   for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) par[i] += a[i][j] * b[j];
+   double par[4], full[4][4], cov[10];
+   if (!fit.Solve(par, full)) return kFALSE;
+   const int hits = fit.N();
    for (int i = 0, t = 0; i < 4; ++i)
-      for (int j = 0; j <= i; ++j) cov[t++] = a[i][j];
+      for (int j = 0; j <= i; ++j) cov[t++] = full[i][j];
    double chi2 = 0;
    track.SetNPlanes(n);
    for (Int_t k = 0; k < n; ++k) {
