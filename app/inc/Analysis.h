@@ -49,7 +49,8 @@ struct SignalJob {
    std::string setupFolder;
    std::string pedestalFolder = ".";
    long long pedestalRun = -1; // -1: the only complete run in pedestalFolder
-   std::string hitFile;        // "-": standard output; empty: Hits_Run<run>.txt
+   std::string hitFile;        // "-": standard output; empty: Hits_Run<run>.txt (none with a tree only)
+   std::string treeFile;       // framework file of the tree "hits"; empty: none
    double cut = -1;            // below 0: the detectors' own cut
    std::string calibrationFile; // with one: hits by S/N, pedestals from the calibration
    std::string snCut = "5";     // in noise widths, per family or plane as "5,tele=4,rk53:1=6"
@@ -58,6 +59,8 @@ struct SignalJob {
    long long records = 0;
    long long signalRecords = 0;
    long long hits = 0;
+   long long treeEntries = 0;
+   long long treeHits = 0;
 
    bool Run(std::string &error);
    void Report(FILE *out) const;

@@ -45,8 +45,15 @@ ChannelReadout::ChannelReadout(int family, int detector, int channels, const Res
    fGauss.assign(channels, 0.0f);
 }
 
+// The readout loop is built for AVX2 too and chosen at load time, where the compiler can.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define NORRIK_READOUT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define NORRIK_READOUT_CLONES
+#endif
+
 template <class T>
-void ChannelReadout::Digitise(const double *charge, SimRandom &random, T *values, double *chipShift)
+inline __attribute__((always_inline)) void ChannelReadout::Digitise(const double *charge, SimRandom &random, T *values, double *chipShift)
 {
    const int n = Channels();
    for (int chip = 0; chip < Chips(); ++chip)
@@ -67,12 +74,14 @@ void ChannelReadout::Digitise(const double *charge, SimRandom &random, T *values
    }
 }
 
-void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint8_t *values, double *chipShift)
+NORRIK_READOUT_CLONES void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint8_t *values,
+                                                double *chipShift)
 {
    Digitise(charge, random, values, chipShift);
 }
 
-void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint16_t *values, double *chipShift)
+NORRIK_READOUT_CLONES void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint16_t *values,
+                                                double *chipShift)
 {
    Digitise(charge, random, values, chipShift);
 }

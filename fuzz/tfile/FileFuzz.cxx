@@ -1,6 +1,6 @@
-// Opens arbitrary bytes as a framework file, lists it, reads every key and its StreamerInfo
-// record, then updates it. Everything read is deleted, also what came along through back
-// pointers, so that the target runs with leak detection.
+// Opens arbitrary bytes as a framework file, lists it, reads every key (every entry of a tree)
+// and its StreamerInfo record, then updates it. Everything read is deleted, also what came
+// along through back pointers, so that the target runs with leak detection.
 #include "TBufferFile.h"
 #include "TClass.h"
 #include "TError.h"
@@ -10,6 +10,9 @@
 #include "TKey.h"
 #include "TList.h"
 #include "TNamed.h"
+#include "TTree.h"
+
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +50,16 @@ void Use(TH1 &h)
    if (sum == 1234.5) std::fputc('.', stderr); // keeps the reads from being optimised away
 }
 
+// Reads every entry of a tree, its baskets one after the other (at most a few thousand).
+void ReadEntries(TObject *obj)
+{
+   TTree *tree = dynamic_cast<TTree *>(obj);
+   if (!tree) return;
+   Long64_t n = std::min<Long64_t>(tree->GetEntries(), 5000);
+   for (Long64_t e = 0; e < n; e++) tree->GetEntry(e);
+   if (n > 0) tree->GetEntry(n / 2);
+}
+
 // Reads the key's object as TKey::ReadObj does, into a buffer of its own, and deletes all
 // that was read. An object that came alone (nothing reached only through back pointers,
 // which TKey::ReadObj leaves to the caller) is then read again with TKey::ReadObj.
@@ -69,6 +82,7 @@ void ReadKey(TFile &file, TKey *key)
    if (!alone) return;
    TObject *again = key->ReadObj();
    if (auto *h = dynamic_cast<TH1 *>(again)) Use(*h);
+   ReadEntries(again);
    delete again;
 }
 

@@ -4,6 +4,9 @@
 #include "TFile.h"
 #include "TH1.h"
 #include "TH2.h"
+#include "TTree.h"
+
+#include <string>
 #include "TNamed.h"
 #include "TObjArray.h"
 #include "TPolyLine3D.h"
@@ -62,6 +65,32 @@ int main(int argc, char **argv)
       event->Draw();
       event->Write("event");
       delete event;
+   }
+   for (Int_t compression : {0, 101}) {
+      // Trees: a counter, an array it counts, a fixed array and two scalars, over several baskets.
+      TFile file((dir + "/tree" + std::to_string(compression) + ".root").c_str(), "RECREATE");
+      file.SetCompressionSettings(compression);
+      TTree tree("t", "seed tree");
+      Int_t n = 0;
+      Float_t v[4] = {0};
+      Short_t a[2] = {0};
+      Long64_t l = 0;
+      Bool_t o = kFALSE;
+      tree.Branch("n", &n, "n/I", 200);
+      tree.Branch("v", v, "v[n]/F", 200);
+      tree.Branch("a", a, "a[2]/S", 200);
+      tree.Branch("l", &l, "l/L", 200);
+      tree.Branch("o", &o, "o/O", 200);
+      for (Int_t e = 0; e < 60; e++) {
+         n = e % 5;
+         for (Int_t j = 0; j < n; j++) v[j] = e + 0.5f * j;
+         a[0] = (Short_t)e;
+         a[1] = (Short_t)-e;
+         l = -(Long64_t)e << 40;
+         o = e % 2;
+         tree.Fill();
+      }
+      tree.Write();
    }
    return 0;
 }

@@ -197,7 +197,7 @@ TEST_F(Simulate, HelpGivesEveryPhysicsSettingWithItsUnit)
          "--cross-talk SETTING", "--noise-spread X", "--common-mode SETTING", "in counts", "--dead LIST",
          "--noisy LIST", "--dead-rate X", "--noisy-rate X", "--noisy-factor X", "--efficiency SETTING",
          "--pad-efficiency LIST", "--misalignment FILE", "--shift-width X", "--rotation-width X",
-         "--misalignment-seed N"})
+         "--misalignment-seed N", "--truth FILE"})
       EXPECT_NE(run.out.find(text), std::string::npos) << text;
 }
 

@@ -4,7 +4,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { captureConsole } from './Diagnostics.mjs';
+import { captureConsole } from './diagnostics.mjs';
 
 const [modules, rootFile, expectedFile] = process.argv.slice(2);
 const failures = [];

@@ -1,5 +1,6 @@
 // Builds a small event by hand and finds one hit in it; fills, draws, writes and reads a
-// histogram; calibrates a telescope plane of known noise and reads the calibration file back.
+// histogram; calibrates a telescope plane of known noise and reads the calibration file back;
+// writes a tree of every leaf kind into the file given (compressed), and reads it back.
 #include "TCanvas.h"
 #include "TFile.h"
 #include "TH1F.h"
@@ -12,6 +13,7 @@
 #include "TKaPad.h"
 #include "TKaSarnFamily.h"
 #include "TKaTeleFamily.h"
+#include "TTree.h"
 
 #include <cmath>
 #include <cstdio>
@@ -65,9 +67,86 @@ int Calibrate()
    return 0;
 }
 
+
+struct Row {
+   Bool_t o;
+   Char_t b;
+   UChar_t ub;
+   Short_t s;
+   UShort_t us;
+   Int_t i;
+   UInt_t ui;
+   Long64_t l;
+   ULong64_t ul;
+   Float_t f;
+   Double_t d;
+   Int_t a[2];
+   Int_t n;
+   Double_t v[5];
+
+   void Make(Long64_t e)
+   {
+      o = e % 2;
+      b = (Char_t)(-e % 100);
+      ub = (UChar_t)e;
+      s = (Short_t)-e;
+      us = (UShort_t)(3 * e);
+      i = (Int_t)(-7 * e);
+      ui = (UInt_t)(4000000000u - e);
+      l = -(e << 35);
+      ul = (ULong64_t)e << 40;
+      f = 0.5f * e;
+      d = -0.25 * e;
+      a[0] = (Int_t)e;
+      a[1] = (Int_t)-e;
+      n = (Int_t)(e % 6);
+      for (Int_t j = 0; j < n; j++) v[j] = e + 0.125 * j;
+   }
+   bool operator==(const Row &r) const
+   {
+      bool same = o == r.o && b == r.b && ub == r.ub && s == r.s && us == r.us && i == r.i && ui == r.ui && l == r.l &&
+                  ul == r.ul && f == r.f && d == r.d && a[0] == r.a[0] && a[1] == r.a[1] && n == r.n;
+      for (Int_t j = 0; same && j < n; j++) same = v[j] == r.v[j];
+      return same;
+   }
+};
+
+// A tree of every leaf kind, written and read back: the number of entries read as written.
+Long64_t TreeRoundTrip(const char *path)
+{
+   Row row;
+   {
+      TFile file(path, "RECREATE");
+      file.SetCompressionSettings(101);
+      TTree tree("t", "every leaf kind");
+      const char *lists[] = {"o/O", "b/B", "ub/b", "s/S", "us/s", "i/I", "ui/i", "l/L", "ul/l", "f/F", "d/D", "a[2]/I", "n/I", "v[n]/D"};
+      void *addresses[] = {&row.o, &row.b, &row.ub, &row.s, &row.us, &row.i, &row.ui, &row.l, &row.ul, &row.f, &row.d, row.a, &row.n, row.v};
+      for (int k = 0; k < 14; k++) tree.Branch(std::string(lists[k], std::string(lists[k]).find_first_of("[/")).c_str(), addresses[k], lists[k], 1000);
+      for (Long64_t e = 0; e < 5000; e++) {
+         row.Make(e);
+         tree.Fill();
+      }
+      tree.Write();
+   }
+   TFile file(path);
+   TTree *tree = dynamic_cast<TTree *>(file.Get("t"));
+   if (!tree) return -1;
+   Row read, want;
+   const char *names[] = {"o", "b", "ub", "s", "us", "i", "ui", "l", "ul", "f", "d", "a", "n", "v"};
+   void *addresses[] = {&read.o, &read.b, &read.ub, &read.s, &read.us, &read.i, &read.ui, &read.l, &read.ul, &read.f, &read.d, read.a, &read.n, read.v};
+   for (int k = 0; k < 14; k++) tree->SetBranchAddress(names[k], addresses[k]);
+   Long64_t good = 0;
+   for (Long64_t e = 0; e < tree->GetEntries(); e++) {
+      want.Make(e);
+      good += tree->GetEntry(e) > 0 && read == want;
+   }
+   delete tree;
+   return good;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
    TKaEvent event;
    TKaSarnFamily *family = new TKaSarnFamily;
@@ -107,5 +186,10 @@ int main()
    std::printf("picture %s\n", access((base + ".png").c_str(), F_OK) == 0 ? "written" : "missing");
    std::remove((base + ".root").c_str());
    std::remove((base + ".png").c_str());
+   if (argc > 1) {
+      Long64_t good = TreeRoundTrip(argv[1]);
+      std::printf("tree entries read as written %lld\n", good);
+      if (good == 5000) std::printf("tree ok\n");
+   }
    return Calibrate();
 }
