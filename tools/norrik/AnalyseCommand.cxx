@@ -23,6 +23,7 @@
 #include "TKaSignalProcessor.h"
 #include "TKaTrack.h"
 #include "TKaTrackFinder.h"
+#include "TTree.h"
 
 #include <chrono>
 #include <cmath>
@@ -124,6 +125,94 @@ TH1F *Hist(std::vector<std::unique_ptr<TH1>> &all, const std::string &name, cons
    return h;
 }
 
+// The clusters and tracks of every signal record, one tree entry per record.
+class RecordTrees {
+public:
+   RecordTrees() : fClusters("clusters", "clusters of every plane, per record"), fTracks("tracks", "tracks, per record")
+   {
+      fClusters.Branch("event", &fEvent, "event/I");
+      fClusters.Branch("ncluster", &fN, "ncluster/I");
+      Column(fClusters, "family", fFamily, "ncluster", 'I');
+      Column(fClusters, "detector", fDetector, "ncluster", 'I');
+      Column(fClusters, "seed", fSeed, "ncluster", 'I');
+      Column(fClusters, "size", fSize, "ncluster", 'I');
+      Column(fClusters, "charge", fCharge, "ncluster", 'D');
+      Column(fClusters, "u", fU, "ncluster", 'D');
+      Column(fClusters, "v", fV, "ncluster", 'D');
+      Column(fClusters, "x", fX, "ncluster", 'D');
+      Column(fClusters, "y", fY, "ncluster", 'D');
+      Column(fClusters, "z", fZ, "ncluster", 'D');
+      fTracks.Branch("event", &fEvent, "event/I");
+      fTracks.Branch("ntrack", &fNTracks, "ntrack/I");
+      Column(fTracks, "x0", fX0, "ntrack", 'D');
+      Column(fTracks, "tx", fTx, "ntrack", 'D');
+      Column(fTracks, "y0", fY0, "ntrack", 'D');
+      Column(fTracks, "ty", fTy, "ntrack", 'D');
+      Column(fTracks, "chi2", fChi2, "ntrack", 'D');
+      Column(fTracks, "ndf", fNdf, "ntrack", 'I');
+   }
+
+   void Fill(int event, const TKaClusterFinder &clusters, const TKaTrackFinder &tracks)
+   {
+      fEvent = event;
+      fN = 0;
+      for (int k = 0; k < clusters.GetNPlanes(); ++k) fN += clusters.GetNClusters(k);
+      Room(fClusters, fN, {{"family", &fFamily}, {"detector", &fDetector}, {"seed", &fSeed}, {"size", &fSize}},
+           {{"charge", &fCharge}, {"u", &fU}, {"v", &fV}, {"x", &fX}, {"y", &fY}, {"z", &fZ}});
+      int i = 0;
+      for (int k = 0; k < clusters.GetNPlanes(); ++k)
+         for (int j = 0; j < clusters.GetNClusters(k); ++j, ++i) {
+            const TKaCluster &c = *clusters.GetCluster(k, j);
+            fFamily[i] = c.GetFamID(), fDetector[i] = c.GetDetID(), fSeed[i] = c.GetSeed(), fSize[i] = c.GetSize();
+            fCharge[i] = c.GetCharge(), fU[i] = c.GetU(), fV[i] = c.GetV();
+            fX[i] = c.GetX(), fY[i] = c.GetY(), fZ[i] = c.GetZ();
+         }
+      fNTracks = tracks.GetNTracks();
+      Room(fTracks, fNTracks, {{"ndf", &fNdf}}, {{"x0", &fX0}, {"tx", &fTx}, {"y0", &fY0}, {"ty", &fTy}, {"chi2", &fChi2}});
+      for (int t = 0; t < fNTracks; ++t) {
+         const TKaTrack &track = *tracks.GetTrack(t);
+         fX0[t] = track.GetX0(), fTx[t] = track.GetTx(), fY0[t] = track.GetY0(), fTy[t] = track.GetTy();
+         fChi2[t] = track.GetChi2(), fNdf[t] = track.GetNdf();
+      }
+      fFailed = fFailed || fClusters.Fill() < 0 || fTracks.Fill() < 0;
+   }
+
+   // Writes both trees into the current directory; false when a write failed.
+   bool Write()
+   {
+      const bool ok = !fFailed && fClusters.Write() > 0 && fTracks.Write() > 0;
+      fClusters.SetDirectory(nullptr);
+      fTracks.SetDirectory(nullptr);
+      return ok;
+   }
+
+private:
+   template <class T>
+   static void Column(TTree &tree, const char *name, std::vector<T> &column, const char *count, char type)
+   {
+      column.resize(16);
+      tree.Branch(name, column.data(), (std::string(name) + "[" + count + "]/" + type).c_str());
+   }
+   // Makes room for n values in every column, telling the branches that moved.
+   static void Room(TTree &tree, int n, std::initializer_list<std::pair<const char *, std::vector<int> *>> ints,
+                    std::initializer_list<std::pair<const char *, std::vector<double> *>> doubles)
+   {
+      auto fit = [&](const char *name, auto *column) {
+         if (size_t(n) <= column->size()) return;
+         column->resize(std::max(size_t(n), 2 * column->size()));
+         tree.SetBranchAddress(name, column->data());
+      };
+      for (const auto &c : ints) fit(c.first, c.second);
+      for (const auto &c : doubles) fit(c.first, c.second);
+   }
+
+   TTree fClusters, fTracks;
+   int fEvent = 0, fN = 0, fNTracks = 0;
+   std::vector<int> fFamily, fDetector, fSeed, fSize, fNdf;
+   std::vector<double> fCharge, fU, fV, fX, fY, fZ, fX0, fTx, fY0, fTy, fChi2;
+   bool fFailed = false;
+};
+
 struct Device {
    int plane;
    int family, detector;
@@ -141,7 +230,7 @@ struct AnalyseJob {
 
    long long records = 0, signalRecords = 0, tracks = 0;
    TKaTrackFinder finder;
-   enum { kRead, kCalibrate, kCluster, kTrack, kDevices, kStages };
+   enum { kRead, kCalibrate, kCluster, kTrack, kDevices, kWrite, kStages };
    double seconds[kStages] = {};
 
    bool Run(std::string &error)
@@ -173,6 +262,15 @@ struct AnalyseJob {
           !norrik::CheckOutputIsNoInput(reportFile, inputs, error))
          return false;
 
+      norrik::PendingFile pending;
+      if (!pending.CreateForWriter(outputFile, norrik::PendingFile::kSeeking, error)) return false;
+      TFile file(pending.TempPath().c_str(), "RECREATE", "reconstruction of a signal run");
+      if (!file.IsOpen()) {
+         error = outputFile + ": cannot be written";
+         return false;
+      }
+      file.cd();
+      RecordTrees trees;
       std::vector<std::unique_ptr<TH1>> hists;
       const int planes = clusters.GetNPlanes();
       std::vector<TH1F *> residual(planes, nullptr), charge(planes), size(planes), count(planes);
@@ -281,6 +379,8 @@ struct AnalyseJob {
                }
             }
             lap(kDevices);
+            trees.Fill(event.GetEventNumber(), clusters, finder);
+            lap(kWrite);
          },
          "analyse", records, error);
       lap(kRead);
@@ -301,29 +401,21 @@ struct AnalyseJob {
             }
          deviceSummary.push_back({d.family, d.detector, d.predicted->GetEntries(), d.matched->GetEntries()});
       }
-      if (!WriteOutput(hists, error)) return false;
+      if (!WriteOutput(file, trees, hists, error) || !pending.Commit(error)) return false;
       return WriteReport(chi2, slopeX, slopeY, residual, charge, devices, inputs, error);
    }
 
-   bool WriteOutput(std::vector<std::unique_ptr<TH1>> &hists, std::string &error)
+   bool WriteOutput(TFile &file, RecordTrees &trees, std::vector<std::unique_ptr<TH1>> &hists, std::string &error)
    {
-      norrik::PendingFile pending;
-      if (!pending.CreateForWriter(outputFile, norrik::PendingFile::kSeeking, error)) return false;
-      {
-         TFile file(pending.TempPath().c_str(), "RECREATE", "reconstruction of a signal run");
-         if (!file.IsOpen()) {
-            error = outputFile + ": cannot be written";
-            return false;
-         }
-         file.cd();
-         for (auto &h : hists) h->Write();
-         file.Close();
-         if (file.TestBit(TFile::kWriteError)) {
-            error = outputFile + ": cannot be written";
-            return false;
-         }
+      file.cd();
+      bool ok = trees.Write();
+      for (auto &h : hists) ok = h->Write() > 0 && ok;
+      file.Close();
+      if (!ok || file.TestBit(TFile::kWriteError)) {
+         error = outputFile + ": cannot be written";
+         return false;
       }
-      return pending.Commit(error);
+      return true;
    }
 
    bool WriteReport(TH1F *chi2, TH1F *slopeX, TH1F *slopeY, const std::vector<TH1F *> &residual, const std::vector<TH1F *> &charge,
@@ -381,7 +473,7 @@ struct AnalyseJob {
          std::fprintf(out, "analyse: device %d:%d: %.0f of %.0f tracks matched, efficiency %.4f\n", d.family,
                       d.detector, d.matched, d.predicted, d.predicted > 0 ? d.matched / d.predicted : 0.0);
       std::fprintf(out, "analyse: wrote %s and %s\n", outputFile.c_str(), reportFile.c_str());
-      static const char *names[kStages] = {"read", "calibrate", "cluster", "track", "devices"};
+      static const char *names[kStages] = {"read", "calibrate", "cluster", "track", "devices", "write"};
       const double per = signalRecords > 0 ? 1e6 / signalRecords : 0;
       std::fprintf(out, "%-12s %14s %10s\n", "stage", "us/record", "share");
       double sum = 0;
