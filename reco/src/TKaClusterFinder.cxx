@@ -300,11 +300,19 @@ void TKaClusterFinder::Find()
       p.clusters.clear();
       p.saturated = false;
       w.seeds.clear();
-      for (Int_t i = 0; i < p.n; ++i)
-         if (p.good[i] && sp->GetSN(k, i) >= p.seedCut) w.seeds.push_back(i);
+      // The processor's hits hold every seed when its cut is not above the seed cut.
+      if (sp->GetSNCut(p.famID, p.detID) <= p.seedCut) {
+         for (Int_t h = 0; h < sp->GetNHits(k); ++h) {
+            const Int_t i = sp->GetHitChannel(k, h);
+            if (i >= 0 && i < p.n && p.good[i] && sp->GetSN(k, i) >= p.seedCut) w.seeds.push_back(i);
+         }
+      } else {
+         for (Int_t i = 0; i < p.n; ++i)
+            if (p.good[i] && sp->GetSN(k, i) >= p.seedCut) w.seeds.push_back(i);
+      }
       if (w.seeds.empty()) continue;
       std::sort(w.seeds.begin(), w.seeds.end(), [&](Int_t i, Int_t j) { return sp->GetSN(k, i) > sp->GetSN(k, j); });
-      w.used.assign(p.n, 0);
+      if (Int_t(w.used.size()) < p.n) w.used.assign(p.n, 0);
       auto takes = [&](Int_t ch) { return p.good[ch] && !w.used[ch] && sp->GetSN(k, ch) >= p.neighbourCut; };
       for (Int_t seed : w.seeds) {
          if (w.used[seed]) continue;
@@ -361,6 +369,7 @@ void TKaClusterFinder::Find()
             p.clusters.push_back(c);
          }
       }
+      std::fill(w.used.begin(), w.used.begin() + p.n, 0);
       if (Int_t(p.clusters.size()) > fMaxClusters) {
          p.clusters.clear();
          p.saturated = true;
