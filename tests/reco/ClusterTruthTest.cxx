@@ -96,3 +96,43 @@ TEST(ClusterTruth, StripPositionsAreUnbiasedAndSharedChargeResolvesBetter)
    EXPECT_LT(worstSpace, 1e-9);
    EXPECT_GT(spaceChecked, 0);
 }
+
+// With a cloud of 30 um every crossing shares its charge, and the charge-
+// weighted centre is pulled towards the strips' centres; the eta table of the
+// run's own clusters takes that out. 4000 records: the mean is known to
+// 0.2 um, and eta must do better than the centre of charge.
+TEST(ClusterTruth, EtaCorrectionImprovesSharedCharge)
+{
+   norrik::RunSimulation sim;
+   sim.seed = 33;
+   SimulatedBeam beam(NORRIK_SAMPLE_SETUP, sim);
+   sim.records = 4000;
+   sim.seed = 34;
+   sim.physics.cloud = norrik::PlaneSetting(0.03);
+   beam.Signal(sim);
+   auto residuals = [&](Moments &m, long long &corrected) {
+      beam.Reconstruct([&](const norrik::RecordTruth &record) {
+         for (const norrik::CrossingTruth &c : record.crossings) {
+            const Int_t plane = beam.clusters.FindPlane(c.family, c.detector);
+            if (!c.detected || !beam.clusters.IsStripPlane(plane)) continue;
+            double d;
+            const TKaCluster *cl = Nearest(beam.clusters, plane, c.u, c.v, d);
+            if (!cl || d > 0.3 || cl->GetSize() < 2) continue;
+            m.Add(cl->GetMeasured() - (beam.clusters.MeasuresV(plane) ? c.v : c.u));
+            corrected += cl->HasFlag(TKaCluster::kEtaCorrected);
+         }
+      });
+   };
+   Moments cog, eta;
+   long long none = 0, corrected = 0;
+   residuals(cog, none);
+   EXPECT_EQ(beam.clusters.BuildEta(2000), 4);
+   residuals(eta, corrected);
+   std::printf("30 um cloud, clusters of 2 or more strips: centre of charge mean %.3f um rms %.2f um; eta mean %.3f um "
+               "rms %.2f um (%lld of %.0f corrected)\n",
+               1000 * cog.Mean(), 1000 * cog.Rms(), 1000 * eta.Mean(), 1000 * eta.Rms(), corrected, eta.n);
+   EXPECT_EQ(none, 0);
+   EXPECT_GT(corrected, 0.9 * eta.n);
+   EXPECT_LT(std::fabs(eta.Mean()), 0.001);
+   EXPECT_LT(eta.Rms(), cog.Rms());
+}

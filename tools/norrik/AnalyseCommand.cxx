@@ -229,6 +229,8 @@ struct AnalyseJob {
    double window = 3; // mm, track to device cluster: beyond the half diagonal of a 3 mm pad
 
    long long records = 0, signalRecords = 0, tracks = 0;
+   static const long long kEtaRecords = 5000;
+   int etaPlanes = 0;
    TKaTrackFinder finder;
    enum { kRead, kCalibrate, kCluster, kTrack, kDevices, kWrite, kStages };
    double seconds[kStages] = {};
@@ -333,6 +335,8 @@ struct AnalyseJob {
             processor.Process();
             lap(kCalibrate);
             clusters.Find();
+            // The eta table of the first records corrects the strip positions from then on.
+            if (signalRecords == kEtaRecords) etaPlanes = clusters.BuildEta(kEtaRecords / 2);
             lap(kCluster);
             finder.Find();
             lap(kTrack);
@@ -465,6 +469,9 @@ struct AnalyseJob {
       std::fprintf(out, "analyse: %lld signal records of %lld in %s, calibration %s\n", signalRecords, records,
                    rawFile.c_str(), calibrationFile.c_str());
       std::fprintf(out, "analyse: %lld tracks\n", tracks);
+      if (etaPlanes > 0)
+         std::fprintf(out, "analyse: strip positions by eta from record %lld on, on %d planes\n", kEtaRecords + 1,
+                      etaPlanes);
       for (int o = TKaTrackFinder::kNoClusters; o < TKaTrackFinder::kOutcomes; ++o)
          if (finder.GetNRecords(o) > 0)
             std::fprintf(out, "analyse: %lld records %s, no track fitted\n", finder.GetNRecords(o),
