@@ -79,6 +79,20 @@ public:
    Bool_t Predict(const TKaTrack &track, Int_t plane, Double_t &u, Double_t &v, Double_t &errU, Double_t &errV,
                   Double_t &z) const;
 
+   // The unbiased residual of a track's cluster on a telescope plane: the
+   // cluster's measured coordinate less that of the track refitted without
+   // it, and the error of that prediction. False when the track has no
+   // cluster there or the other planes do not fix it.
+   Bool_t UnbiasedResidual(const TKaTrack &track, Int_t plane, Double_t &residual, Double_t &error) const;
+
+   // Sets the telescope planes' resolutions from the variances of their
+   // unbiased residuals on tracks through every telescope plane (variance[k]
+   // per plane, mm^2, taken with the resolutions set now): a prediction is a
+   // fixed mix sum_j c_kj m_j of the other planes, so var_k = s_k^2 +
+   // sum_j c_kj^2 s_j^2, solved for the s^2. False (nothing set) when that
+   // has no solution with every variance positive.
+   Bool_t SetResolutionsFromResiduals(const Double_t *variance);
+
    ClassDef(TKaTrackFinder,1) //Straight-line tracks through the telescope
 };
 

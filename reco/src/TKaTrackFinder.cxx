@@ -183,6 +183,99 @@ Bool_t TKaTrackFinder::Predict(const TKaTrack &track, Int_t plane, Double_t &u, 
    return kTRUE;
 }
 
+Bool_t TKaTrackFinder::UnbiasedResidual(const TKaTrack &track, Int_t plane, Double_t &residual, Double_t &error) const
+{
+   const Int_t n = GetNPlanes();
+   if (plane < 0 || plane >= n || track.GetCluster(plane) < 0) return kFALSE;
+   std::vector<Int_t> chosen(n, -1);
+   for (Int_t k = 0; k < n; ++k) chosen[k] = k == plane ? -1 : track.GetCluster(k);
+   TKaTrack without;
+   if (!Fit(chosen.data(), without)) return kFALSE;
+   const TrackPlane &p = fWork->planes[plane];
+   const TKaCluster *c = fWork->clusters->GetCluster(plane, track.GetCluster(plane));
+   if (!c) return kFALSE;
+   residual = c->GetMeasured() - Measure(plane, without.GetX(p.z), without.GetY(p.z));
+   error = std::sqrt(std::max(0.0, without.GetVariance(p.dx, p.dy, p.z)));
+   return kTRUE;
+}
+
+Bool_t TKaTrackFinder::SetResolutionsFromResiduals(const Double_t *variance)
+{
+   const std::vector<TrackPlane> &planes = fWork->planes;
+   std::vector<Int_t> used;
+   for (Int_t k = 0; k < GetNPlanes(); ++k)
+      if (planes[k].telescope && !planes[k].excluded) used.push_back(k);
+   const size_t n = used.size();
+   if (n < 5) return kFALSE;
+   // M s^2 = var, M_kk = 1, M_kj = c_kj^2.
+   std::vector<std::vector<double>> m(n, std::vector<double>(n + 1, 0.0));
+   for (size_t a = 0; a < n; ++a) {
+      const TrackPlane &pk = planes[used[a]];
+      KaLineFit fit;
+      double h[4];
+      for (size_t b = 0; b < n; ++b) {
+         if (b == a) continue;
+         Row(planes[used[b]], h);
+         fit.Add(h, 0, 1 / (planes[used[b]].sigma * planes[used[b]].sigma));
+      }
+      double par[4], cov[4][4];
+      if (!fit.Solve(par, cov)) return kFALSE;
+      double hk[4];
+      Row(pk, hk);
+      for (size_t b = 0; b < n; ++b) {
+         if (b == a) {
+            m[a][b] = 1;
+            continue;
+         }
+         const TrackPlane &pj = planes[used[b]];
+         Row(pj, h);
+         double c = 0;
+         for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) c += hk[i] * cov[i][j] * h[j];
+         c /= pj.sigma * pj.sigma;
+         m[a][b] = c * c;
+      }
+      m[a][n] = variance[used[a]];
+   }
+   // With three planes per projection the residuals of a projection's planes
+   // are one quantity scaled, and only a resolution common to the planes can
+   // be had: each plane's var_k / sum_j M_kj, averaged.
+   const std::vector<std::vector<double>> system = m;
+   std::vector<double> s2(n);
+   bool solved = true;
+   for (size_t c = 0; c < n && solved; ++c) {
+      size_t pivot = c;
+      for (size_t r = c + 1; r < n; ++r)
+         if (std::fabs(m[r][c]) > std::fabs(m[pivot][c])) pivot = r;
+      if (std::fabs(m[pivot][c]) < 1e-6 * std::fabs(system[c][c])) {
+         solved = false;
+         break;
+      }
+      std::swap(m[c], m[pivot]);
+      for (size_t r = 0; r < n; ++r) {
+         if (r == c) continue;
+         const double f = m[r][c] / m[c][c];
+         for (size_t k = c; k <= n; ++k) m[r][k] -= f * m[c][k];
+      }
+   }
+   for (size_t a = 0; a < n && solved; ++a) {
+      s2[a] = m[a][n] / m[a][a];
+      solved = s2[a] > 0;
+   }
+   if (!solved) {
+      double common = 0;
+      for (size_t a = 0; a < n; ++a) {
+         double row = 0;
+         for (size_t b = 0; b < n; ++b) row += system[a][b];
+         common += system[a][n] / row / n;
+      }
+      if (!(common > 0)) return kFALSE;
+      s2.assign(n, common);
+   }
+   for (size_t a = 0; a < n; ++a) fWork->planes[used[a]].sigma = std::sqrt(s2[a]);
+   return kTRUE;
+}
+
 // ---- finding
 
 Int_t TKaTrackFinder::Find()

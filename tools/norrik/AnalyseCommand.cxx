@@ -231,6 +231,40 @@ struct AnalyseJob {
    long long records = 0, signalRecords = 0, tracks = 0;
    static const long long kEtaRecords = 5000;
    int etaPlanes = 0;
+   // Each telescope plane's resolution, from the unbiased residuals of the
+   // tracks through every telescope plane in the records after the last
+   // change of the positions (the eta switch).
+   static const long long kLearnTracks = 2000;
+   std::vector<double> sum, sum2;
+   double learnTracks = 0;
+   long long learnFrom = 1, learnedAt = 0;
+   bool learned = false;
+
+   void LearnResolutions()
+   {
+      if (signalRecords == kEtaRecords + 1 && etaPlanes > 0) learned = false, learnTracks = 0, learnFrom = signalRecords;
+      if (learned || signalRecords < learnFrom) return;
+      const int planes = finder.GetNPlanes();
+      int telescope = 0;
+      for (int k = 0; k < planes; ++k) telescope += finder.IsTelescope(k) && !finder.IsExcluded(k);
+      if (learnTracks == 0) sum.assign(planes, 0), sum2.assign(planes, 0);
+      for (int t = 0; t < finder.GetNTracks(); ++t) {
+         const TKaTrack &track = *finder.GetTrack(t);
+         if (track.GetNHits() != telescope) continue;
+         for (int k = 0; k < planes; ++k) {
+            double r, e;
+            if (!finder.IsTelescope(k) || !finder.UnbiasedResidual(track, k, r, e)) continue;
+            sum[k] += r, sum2[k] += r * r;
+         }
+         ++learnTracks;
+      }
+      if (learnTracks < kLearnTracks) return;
+      std::vector<double> variance(planes, 0);
+      for (int k = 0; k < planes; ++k) variance[k] = sum2[k] / learnTracks - std::pow(sum[k] / learnTracks, 2);
+      learned = true;
+      if (finder.SetResolutionsFromResiduals(variance.data())) learnedAt = signalRecords;
+   }
+
    TKaTrackFinder finder;
    enum { kRead, kCalibrate, kCluster, kTrack, kDevices, kWrite, kStages };
    double seconds[kStages] = {};
@@ -339,6 +373,7 @@ struct AnalyseJob {
             if (signalRecords == kEtaRecords) etaPlanes = clusters.BuildEta(kEtaRecords / 2);
             lap(kCluster);
             finder.Find();
+            LearnResolutions();
             lap(kTrack);
             ntracks->Fill(finder.GetNTracks());
             for (int k = 0; k < planes; ++k) {
@@ -469,6 +504,12 @@ struct AnalyseJob {
       std::fprintf(out, "analyse: %lld signal records of %lld in %s, calibration %s\n", signalRecords, records,
                    rawFile.c_str(), calibrationFile.c_str());
       std::fprintf(out, "analyse: %lld tracks\n", tracks);
+      if (learnedAt > 0) {
+         std::fprintf(out, "analyse: telescope resolutions from the residuals up to record %lld:", learnedAt);
+         for (int k = 0; k < finder.GetNPlanes(); ++k)
+            if (finder.IsTelescope(k)) std::fprintf(out, " %.1f", 1000 * finder.GetResolution(k));
+         std::fprintf(out, " um\n");
+      }
       if (etaPlanes > 0)
          std::fprintf(out, "analyse: strip positions by eta from record %lld on, on %d planes\n", kEtaRecords + 1,
                       etaPlanes);
