@@ -376,7 +376,7 @@ Bool_t TKaAligner::WriteGeometry(const char *original, const char *output, TStri
       angles(p.current.v, thy, phy);
       char text[512];
       std::snprintf(text, sizeof text, "%s %d %d %.6f %.6f %.6f %.6f %.6f %.6f %.6f %g %g\n", name.c_str(), fam, det,
-                    p.current.centre.x, p.current.centre.y, p.current.centre.z, thx, phx, thy, phy, v[6], v[7]);
+                    p.current.centre.x, p.current.centre.y, p.current.centre.z, thx, phx, thy, phy, v[7], v[8]);
       out << text;
    }
    const std::string temp = std::string(output) + ".part";

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sstream>
 
 using namespace clitest;
 
@@ -117,4 +118,40 @@ TEST(Analyse, RefusesTheFilesOfAnotherSetup)
    // Records without a track are counted, not fatal.
    o = runs.Analyse();
    EXPECT_EQ(o.status, 0) << o.err;
+}
+
+// A misaligned run of the six-plane set-up: --align writes the corrected
+// description, whose placements the next run takes with --alignment. The
+// strip planes' shifts are known to 0.3 um here (see AlignmentTruth).
+TEST(Analyse, AlignsAndTheNextRunTakesTheCorrectedSetup)
+{
+   Runs runs(SixPlanes(), {}, 1);
+   WriteFile(runs.dir.File("mis.txt"), "7 3 0.15 0 6\n7 4 -0.2 0 -9.5\n");
+   ASSERT_EQ(Norrik({"simulate", "--setup", runs.setup, "--records", "12000", "--seed", "9", "--cloud", "0.03",
+                     "--spot", "10", "--misalignment", runs.dir.File("mis.txt"), runs.dir.File("sig.raw")})
+                .status,
+             0);
+   Outcome o = runs.Analyse({"--align", "aligned.dat"});
+   ASSERT_EQ(o.status, 0) << o.err;
+   EXPECT_NE(o.out.find("analyse:   plane 7:1 (reference) shift u +0.0000 v +0.0000 mm, rotation +0.000 mrad\n"),
+             std::string::npos)
+      << o.out;
+   std::map<std::string, std::vector<double>> placement;
+   for (const std::string &line : Lines(ReadFile(runs.dir.File("aligned.dat")))) {
+      std::istringstream words(line);
+      std::string name;
+      words >> name;
+      double v;
+      while (words >> v) placement[name].push_back(v);
+   }
+   ASSERT_EQ(placement.size(), 8u);
+   ASSERT_EQ(placement["T3"].size(), 11u);
+   // T3 sits a third of a pitch across in the description: 0.0333 + 0.15.
+   EXPECT_NEAR(placement["T3"][2], 0.1833, 0.002);
+   EXPECT_NEAR(placement["T3"][6], 0.3438, 0.0115); // 6 mrad in degrees, to 0.2 mrad
+   EXPECT_NEAR(placement["T4"][3], 0.0333 - 0.2, 0.002);
+   EXPECT_EQ(placement["T3"][9], 0);
+   EXPECT_EQ(placement["T3"][10], 0);
+   o = runs.Analyse({"--alignment", "aligned.dat", "--output", "again.root"});
+   ASSERT_EQ(o.status, 0) << o.err;
 }

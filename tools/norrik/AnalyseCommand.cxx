@@ -13,6 +13,7 @@
 #include "TFile.h"
 #include "TH1F.h"
 #include "TH2F.h"
+#include "TKaAligner.h"
 #include "TKaCalibration.h"
 #include "TKaCluster.h"
 #include "TKaDetCalib.h"
@@ -225,7 +226,10 @@ struct Device {
 struct AnalyseJob {
    std::string rawFile, setupFolder = norrik::SetupFolder::Default(), calibrationFile, alignmentFile, outputFile,
                         reportFile;
+   std::string alignOutput; // the corrected set-up description, when aligning
    bool pdf = false, keepGoing = false;
+   TKaAligner aligner;
+   bool aligned = false;
    double window = 3; // mm, track to device cluster: beyond the half diagonal of a 3 mm pad
 
    long long records = 0, signalRecords = 0, tracks = 0;
@@ -286,6 +290,13 @@ struct AnalyseJob {
       TKaClusterFinder clusters;
       clusters.Bind(&processor);
       finder.Bind(&clusters);
+      if (!alignOutput.empty()) {
+         // Misaligned planes: a wide window and no chi-square cut, which would
+         // keep the tracks where misalignment shows least.
+         finder.SetWindow(1.0);
+         finder.SetMaxChi2Ndf(1e9);
+         aligner.Bind(&finder, &clusters);
+      }
       if (outputFile.empty()) outputFile = "Analysis_Run" + std::to_string(input.Facts().firstRun) + ".root";
       if (reportFile.empty()) {
          const size_t dot = outputFile.rfind('.');
@@ -295,7 +306,8 @@ struct AnalyseJob {
       inputs.push_back(calibrationFile);
       if (!alignmentFile.empty()) inputs.push_back(alignmentFile);
       if (!norrik::CheckOutputIsNoInput(outputFile, inputs, error) ||
-          !norrik::CheckOutputIsNoInput(reportFile, inputs, error))
+          !norrik::CheckOutputIsNoInput(reportFile, inputs, error) ||
+          (!alignOutput.empty() && !norrik::CheckOutputIsNoInput(alignOutput, inputs, error)))
          return false;
 
       norrik::PendingFile pending;
@@ -313,6 +325,7 @@ struct AnalyseJob {
       std::vector<Device> devices;
       for (int k = 0; k < planes; ++k) {
          TKaDetCalib *dc = processor.GetDetCalib(k);
+         planeIDs.push_back({dc->GetFamID(), dc->GetDetID()});
          const std::string id = std::to_string(dc->GetFamID()) + "_" + std::to_string(dc->GetDetID());
          const std::string of = ", family " + std::to_string(dc->GetFamID()) + " detector " + std::to_string(dc->GetDetID());
          charge[k] = Hist(hists, "charge_" + id, "Cluster charge" + of + ";charge [ADC counts];clusters", 200, 0, 400);
@@ -373,7 +386,10 @@ struct AnalyseJob {
             if (signalRecords == kEtaRecords) etaPlanes = clusters.BuildEta(kEtaRecords / 2);
             lap(kCluster);
             finder.Find();
-            LearnResolutions();
+            if (alignOutput.empty())
+               LearnResolutions();
+            else
+               aligner.AddTracks();
             lap(kTrack);
             ntracks->Fill(finder.GetNTracks());
             for (int k = 0; k < planes; ++k) {
@@ -441,6 +457,19 @@ struct AnalyseJob {
          deviceSummary.push_back({d.family, d.detector, d.predicted->GetEntries(), d.matched->GetEntries()});
       }
       if (!WriteOutput(file, trees, hists, error) || !pending.Commit(error)) return false;
+      if (!alignOutput.empty()) {
+         TString why;
+         const std::string original = alignmentFile.empty() ? setupFolder + "/AllGeometry.dat" : alignmentFile;
+         if (!aligner.Align(why)) {
+            error = "alignment: " + std::string(why.Data()) + "; no corrected set-up written";
+            return false;
+         }
+         if (!aligner.WriteGeometry(original.c_str(), alignOutput.c_str(), why)) {
+            error = why.Data();
+            return false;
+         }
+         aligned = true;
+      }
       return WriteReport(chi2, slopeX, slopeY, residual, charge, devices, inputs, error);
    }
 
@@ -521,6 +550,14 @@ struct AnalyseJob {
          std::fprintf(out, "analyse: device %d:%d: %.0f of %.0f tracks matched, efficiency %.4f\n", d.family,
                       d.detector, d.matched, d.predicted, d.predicted > 0 ? d.matched / d.predicted : 0.0);
       std::fprintf(out, "analyse: wrote %s and %s\n", outputFile.c_str(), reportFile.c_str());
+      if (aligned) {
+         std::fprintf(out, "analyse: aligned on %lld tracks in %d iterations, wrote %s:\n", (long long)aligner.GetNTracks(),
+                      aligner.GetNIterations(), alignOutput.c_str());
+         for (int k = 0; k < finder.GetNPlanes(); ++k)
+            std::fprintf(out, "analyse:   plane %d:%d%s shift u %+.4f v %+.4f mm, rotation %+.3f mrad\n",
+                         deviceFamily(k), deviceDetector(k), aligner.IsReference(k) ? " (reference)" : "",
+                         aligner.GetShiftU(k), aligner.GetShiftV(k), aligner.GetRotation(k));
+      }
       static const char *names[kStages] = {"read", "calibrate", "cluster", "track", "devices", "write"};
       const double per = signalRecords > 0 ? 1e6 / signalRecords : 0;
       std::fprintf(out, "%-12s %14s %10s\n", "stage", "us/record", "share");
@@ -530,6 +567,10 @@ struct AnalyseJob {
          std::fprintf(out, "%-12s %14.2f %9.1f%%\n", names[s], seconds[s] * per, sum > 0 ? 100 * seconds[s] / sum : 0.0);
       std::fprintf(out, "%-12s %14.2f %9.1f%%\n", "total", total * per, 100.0);
    }
+
+   std::vector<std::pair<int, int>> planeIDs;
+   int deviceFamily(int k) const { return k < int(planeIDs.size()) ? planeIDs[k].first : 0; }
+   int deviceDetector(int k) const { return k < int(planeIDs.size()) ? planeIDs[k].second : 0; }
 
    struct DeviceSummary {
       int family, detector;
@@ -562,6 +603,9 @@ public:
                         &job.calibrationFile);
       options.AddString("alignment", "FILE", "corrected set-up description (AllGeometry.dat) with the planes' placements",
                         &job.alignmentFile);
+      options.AddString("align", "FILE",
+                        "align the planes on the run's tracks and write the corrected set-up description to FILE",
+                        &job.alignOutput);
       options.AddString("output", "FILE", "output file of histograms (default: Analysis_Run<run>.root)", &job.outputFile);
       options.AddString("report", "FILE", "report picture (default: the output's name with .png)", &job.reportFile);
       options.AddFlag("pdf", "the report also as PDF", &job.pdf);
