@@ -6,6 +6,7 @@
 
 #include "TFile.h"
 #include "TH1.h"
+#include "TTree.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,12 @@ TEST(Analyse, WritesTheFileAndReportAndFindsTheInefficientPads)
    auto *predicted = dynamic_cast<TH1 *>(file->Get("predicted_5_1"));
    auto *matched = dynamic_cast<TH1 *>(file->Get("matched_5_1"));
    ASSERT_TRUE(predicted && matched);
-   EXPECT_TRUE(file->Get("clusters"));
-   EXPECT_TRUE(file->Get("tracks"));
+   // A tree read from a file is the reader's to delete.
+   for (const char *name : {"clusters", "tracks"}) {
+      std::unique_ptr<TTree> tree(dynamic_cast<TTree *>(file->Get(name)));
+      ASSERT_TRUE(tree) << name;
+      EXPECT_EQ(tree->GetEntries(), 4000) << name;
+   }
    double n = 0, m = 0, expected = 0;
    int pads = 0;
    for (int b = 1; b <= predicted->GetNbinsX(); ++b) {
