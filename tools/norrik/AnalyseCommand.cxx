@@ -219,8 +219,7 @@ struct Device {
    int family, detector;
    norrik::PadLayout layout;
    TH1F *predicted, *matched, *efficiency, *residualU, *residualV, *charge, *size;
-   TH2F *map, *mapMatched, *mapEfficiency;
-   std::vector<TH1F *> padCharge;
+   TH2F *map, *mapMatched, *mapEfficiency, *padCharge;
 };
 
 struct AnalyseJob {
@@ -354,6 +353,11 @@ struct AnalyseJob {
          d.mapMatched = new TH2F(("map_matched_" + id).c_str(), ("Efficiency map" + of + ";u [mm];v [mm]").c_str(), 100, -50, 50, 100, -50, 50);
          d.mapEfficiency = new TH2F(("map_efficiency_" + id).c_str(), ("Efficiency" + of + ";u [mm];v [mm]").c_str(), 100, -50, 50, 100, -50, 50);
          d.mapEfficiency->SetDirectory(nullptr);
+         d.padCharge = new TH2F(("pad_charge_" + id).c_str(),
+                                ("Charge of the matched cluster per pad" + of + ";channel;charge [ADC counts]").c_str(), n,
+                                -0.5, n - 0.5, 200, 0, 400);
+         d.padCharge->SetDirectory(nullptr);
+         hists.emplace_back(d.padCharge);
          d.mapEfficiency->SetStats(kFALSE);
          hists.emplace_back(d.mapEfficiency);
          d.map->SetDirectory(nullptr);
@@ -428,6 +432,7 @@ struct AnalyseJob {
                   }
                   if (!best) continue;
                   d.matched->Fill(pad);
+                  d.padCharge->Fill(pad, best->GetCharge());
                   d.mapMatched->Fill(u, v);
                   d.residualU->Fill(best->GetU() - u);
                   d.residualV->Fill(best->GetV() - v);
