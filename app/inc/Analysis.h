@@ -31,6 +31,9 @@ struct PedestalJob {
    long long records = 0;
    long long pedestalRecords = 0;
    std::vector<std::string> written;
+   std::string plotsFolder; // pictures of the calibration there; empty: none
+   bool pdf = false;        // the pictures also as PDF
+   std::vector<std::string> pictures;
    std::shared_ptr<TKaCalibration> calibration; // null when the run is too short
    std::string calibrationFile;                 // written
    std::string noCalibration;                   // why there is none
@@ -46,15 +49,18 @@ struct SignalJob {
    std::string setupFolder;
    std::string pedestalFolder = ".";
    long long pedestalRun = -1; // -1: the only complete run in pedestalFolder
-   std::string hitFile;        // "-": standard output; empty: Hits_Run<run>.txt
+   std::string hitFile;        // "-": standard output; empty: Hits_Run<run>.txt (none with a tree only)
+   std::string treeFile;       // framework file of the tree "hits"; empty: none
    double cut = -1;            // below 0: the detectors' own cut
    std::string calibrationFile; // with one: hits by S/N, pedestals from the calibration
-   double snCut = 5;            // in noise widths
+   std::string snCut = "5";     // in noise widths, per family or plane as "5,tele=4,rk53:1=6"
    bool keepGoing = false;     // past damaged records (RunInput::KeepGoing)
 
    long long records = 0;
    long long signalRecords = 0;
    long long hits = 0;
+   long long treeEntries = 0;
+   long long treeHits = 0;
 
    bool Run(std::string &error);
    void Report(FILE *out) const;
@@ -78,7 +84,7 @@ struct SummaryJob {
    long long pedestalRun = -1;
    double cut = -1;
    std::string calibrationFile; // with one: hits by S/N, pedestal and noise from the calibration
-   double snCut = 5;
+   std::string snCut = "5";
    bool keepGoing = false; // past damaged records (RunInput::KeepGoing)
 
    RawFacts facts;

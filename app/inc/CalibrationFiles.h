@@ -31,8 +31,9 @@ class SNHits {
 public:
    SNHits();
    ~SNHits();
-   // cut: in noise widths, for every detector.
-   bool Bind(TKaEvent &event, TKaCalibration &calibration, double cut, std::string &error);
+   // cuts: in noise widths, for every detector or per family and plane
+   // ("5,tele=4,rk53:1=6", as the simulator's plane settings).
+   bool Bind(TKaEvent &event, TKaCalibration &calibration, const std::string &cuts, std::string &error);
    void Fill();
 
 private:

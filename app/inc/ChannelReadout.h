@@ -4,7 +4,6 @@
 #include "SimRandom.h"
 #include "SimSettings.h"
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -45,36 +44,18 @@ public:
    const std::vector<double> &ChipWidth() const { return fChipWidth; }
    bool Dead(int channel) const { return fStatus[channel] == kDeadChannel; }
 
-   // The values of one record in channel order, appended to out, with the
+   // The values of one record in channel order, written to values, with the
    // charge of every channel added; the common mode of each chip in chipShift.
-   template <class T>
-   void Read(const double *charge, SimRandom &random, std::vector<T> &out, double *chipShift)
-   {
-      const int n = Channels();
-      double *level = fLevel.data();
-      for (int chip = 0, first = 0; chip < Chips(); ++chip, first += fChipChannels) {
-         const double shift = fChipWidth[chip] > 0 ? fChipWidth[chip] * random.Gauss() : 0;
-         chipShift[chip] = shift;
-         const int last = first + fChipChannels < n ? first + fChipChannels : n;
-         for (int i = first; i < last; ++i)
-            level[i] = fPedestal[i] + fFollows[i] * shift + charge[i];
-      }
-      random.AddGauss(level, fNoise.data(), n);
-      const size_t base = out.size();
-      out.resize(base + n);
-      T *values = out.data() + base;
-      const double maximum = fMaximum;
-      for (int i = 0; i < n; ++i) {
-         const double low = level[i] > 0 ? level[i] : 0;
-         const double v = low < maximum ? low : maximum;
-         values[i] = static_cast<T>(static_cast<int>(v + 0.5));
-      }
-   }
+   void Read(const double *charge, SimRandom &random, std::uint8_t *values, double *chipShift);
+   void Read(const double *charge, SimRandom &random, std::uint16_t *values, double *chipShift);
 
 private:
+   template <class T>
+   void Digitise(const double *charge, SimRandom &random, T *values, double *chipShift);
+
    std::vector<double> fPedestal, fNoise, fFollows, fChipWidth;
-   std::vector<double> fLevel; // of the record being read
    std::vector<std::uint8_t> fStatus;
+   std::vector<float> fGauss; // the noise of the record being read, in units of each channel's
    int fChipChannels;
    double fMaximum;
 };

@@ -42,13 +42,16 @@ inline void AddCutOption(Options &options, double *cut)
 }
 
 // Hits by signal-to-noise with the calibration of a pedestal run.
-inline void AddCalibrationOptions(Options &options, std::string *file, double *snCut)
+inline void AddCalibrationOptions(Options &options, std::string *file, std::string *snCut)
 {
    options.AddString("calibration", "FILE",
                      "calibration file of a pedestal run (Calib_Run<run>.root, written by 'norrik pedestal'):\n"
                      "pedestals and common mode from it, hits by signal-to-noise",
                      file);
-   options.AddDouble("sn-cut", "hit threshold in noise widths with --calibration (default: 5)", snCut);
+   options.AddString("sn-cut", "CUTS",
+                     "hit threshold in noise widths with --calibration, for every detector or per family\n"
+                     "and plane: 5, or 5,tele=4,rk53:1=6 (default: 5)",
+                     snCut);
 }
 
 inline void AddKeepGoingOption(Options &options, bool *keepGoing)

@@ -25,6 +25,8 @@ public:
    void AddFlag(const char *name, const char *help, bool *target);
    // Positional arguments in order; the first `required` of them must be given.
    void AddArgument(const char *name, const char *help, std::string *target);
+   // The last positional argument: every argument from here on (at least one when required).
+   void AddArguments(const char *name, const char *help, std::vector<std::string> *target);
    void SetRequiredArguments(size_t required) { fRequired = required; }
    // Tells whether the option was on the command line.
    bool Given(const char *name) const;
@@ -50,6 +52,7 @@ private:
       std::string name;
       std::string help;
       std::string *target;
+      std::vector<std::string> *rest = nullptr;
    };
 
    void Add(const char *name, const char *value, const std::string &help,

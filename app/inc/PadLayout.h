@@ -79,8 +79,13 @@ private:
       std::vector<int> fPadsOfCell;
    };
 
-   bool Contains(const Pad &pad, double a, double b) const;
-   double Fraction(const Pad &pad, double a, double b, double sigma) const;
+   // A point on the plane, with its radius and azimuth when there are sectors.
+   struct Point {
+      double a, b, r, phi;
+   };
+   Point At(double a, double b) const;
+   bool Contains(const Pad &pad, const Point &p) const;
+   double Fraction(const Pad &pad, const Point &p, double sigma) const;
 
    std::vector<Pad> fPads;
    Grid fRectangles, fSectors;

@@ -35,7 +35,8 @@ struct RunSimulation {
    int tracks = 1;      // per signal record
    int rate = 10;       // records per second of the clock in the headers
    SimPhysics physics;
-   TruthSink *truth = nullptr; // gets the run's truth when set
+   std::string truthFile;      // the truth in a framework file (TruthFile.h), when given
+   TruthSink *truth = nullptr; // gets the run's truth when set and no truth file is
 
    long long written = 0;
 

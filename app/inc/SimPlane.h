@@ -32,13 +32,13 @@ public:
    // Leaves the charge of a particle crossing the plane at hit with the given
    // cosine to the normal; the crossing and its channels go to the record's truth.
    void Deposit(int track, const SimVector &hit, double cosine, SimRandom &random, RecordTruth &truth);
-   // The channel values of one record, appended to out; clears the charge.
+   // The channel values of one record, written to values; clears the charge.
    template <class T>
-   void Read(std::vector<T> &out, SimRandom &random, RecordTruth &truth)
+   void Read(T *values, SimRandom &random, RecordTruth &truth)
    {
       const size_t chips = truth.commonMode.size();
       truth.commonMode.resize(chips + fReadout.Chips());
-      fReadout.Read(fCharge.data(), random, out, truth.commonMode.data() + chips);
+      fReadout.Read(fCharge.data(), random, values, truth.commonMode.data() + chips);
       for (int channel : fTouched)
          fCharge[channel] = 0;
       fTouched.clear();

@@ -8,14 +8,15 @@ namespace norrik {
 // The run's random numbers, the same for a seed on every machine: the
 // xoshiro256** generator (Blackman and Vigna), seeded through splitmix64.
 //
-// Gauss inverts the normal distribution by a table: 14 bits of a 64-bit word
-// pick one of 16384 intervals of equal probability, which gives the mean of
+// Gauss inverts the normal distribution by a table: 12 bits of a 64-bit word
+// pick one of 4096 intervals of equal probability, which gives the mean of
 // the normal distribution over that interval; the two outermost intervals
-// are sampled exactly (Marsaglia's tail method). Within an interval the
-// value is fixed, a step of at most 2e-4 of the width near the centre and
-// 0.02 just inside the tails, far below the one count an ADC resolves; the
-// mean is exact and the variance 1 to better than 1e-5. One engine call
-// gives four numbers.
+// (beyond 3.4 widths) are sampled exactly (Marsaglia's tail method). Within
+// an interval the value is fixed: the steps are 6e-4 of the width near the
+// centre and 0.1 just inside the tails, below the one count an ADC resolves
+// at the noise of these detectors (1.5 to 3 counts); the mean is exact and
+// the variance 1 to within 2e-4. One engine call gives five numbers, and the
+// table stays in the first-level cache.
 class SimRandom {
 public:
    explicit SimRandom(std::uint64_t seed);
@@ -37,44 +38,26 @@ public:
    {
       if (fBitsLeft == 0) {
          fBits = Next();
-         fBitsLeft = 4;
+         fBitsLeft = kPerWord;
       }
       const unsigned index = static_cast<unsigned>(fBits & (kIntervals - 1));
-      fBits >>= 16;
+      fBits >>= kBits;
       --fBitsLeft;
-      if (index == 0 || index == kIntervals - 1)
+      if (index - 1 >= kIntervals - 2)
          return Tail(index != 0);
       return kTable.mean[index];
    }
-   // n numbers of Gauss, added times scale[i] to values[i], drawn four from
-   // one engine call as Gauss draws them.
-   void AddGauss(double *values, const double *scale, int n)
-   {
-      int i = 0;
-      for (; fBitsLeft > 0 && i < n; ++i)
-         values[i] += scale[i] * Gauss();
-      for (; i + 4 <= n; i += 4) {
-         const std::uint64_t bits = Next();
-         const unsigned k[4] = {static_cast<unsigned>(bits & (kIntervals - 1)),
-                                static_cast<unsigned>((bits >> 16) & (kIntervals - 1)),
-                                static_cast<unsigned>((bits >> 32) & (kIntervals - 1)),
-                                static_cast<unsigned>((bits >> 48) & (kIntervals - 1))};
-         for (int j = 0; j < 4; ++j) {
-            const double z = k[j] - 1 < kIntervals - 2 ? kTable.mean[k[j]] : Tail(k[j] != 0);
-            values[i + j] += scale[i + j] * z;
-         }
-      }
-      for (; i < n; ++i)
-         values[i] += scale[i] * Gauss();
-   }
+   // n numbers as Gauss draws them, five from each engine call.
+   void Gauss(float *out, int n);
    // Moyal's approximation of the Landau distribution: -ln(z^2) for a
    // standard normal z has its peak at 0 and the long tail to high values.
    double Landau(double peak, double width);
 
 private:
-   static constexpr unsigned kIntervals = 1u << 14;
+   static constexpr int kBits = 12, kPerWord = 64 / kBits;
+   static constexpr unsigned kIntervals = 1u << kBits;
    struct Table {
-      double mean[kIntervals];
+      float mean[kIntervals];
       double edge; // where the upper tail starts
       Table();
    };

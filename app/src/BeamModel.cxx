@@ -53,7 +53,9 @@ void BeamModel::Scatter(SimVector &direction, double width, SimRandom &random) c
 {
    const SimVector helper = std::fabs(direction.x) < 0.9 ? SimVector{1, 0, 0} : SimVector{0, 1, 0};
    const SimVector e1 = direction.Cross(helper).Unit(), e2 = direction.Cross(e1);
-   const double t1 = std::tan(width * random.Gauss()), t2 = std::tan(width * random.Gauss());
+   // Below 1e-4 rad the tangent is the angle to double precision.
+   auto tangent = [](double angle) { return std::fabs(angle) < 1e-4 ? angle : std::tan(angle); };
+   const double t1 = tangent(width * random.Gauss()), t2 = tangent(width * random.Gauss());
    direction = (direction + e1 * t1 + e2 * t2).Unit();
 }
 

@@ -1,9 +1,11 @@
 #include "CalibrationFiles.h"
 
 #include "InputFile.h"
+#include "SimSettings.h"
 
 #include "TKaCalibration.h"
 #include "TKaDetCalib.h"
+#include "TKaDetFamily.h"
 #include "TKaDetHit.h"
 #include "TKaDetector.h"
 #include "TKaPad.h"
@@ -60,10 +62,29 @@ void PrintCalibrationTable(const TKaCalibration &calibration, FILE *out)
 SNHits::SNHits() = default;
 SNHits::~SNHits() = default;
 
-bool SNHits::Bind(TKaEvent &event, TKaCalibration &calibration, double cut, std::string &error)
+bool SNHits::Bind(TKaEvent &event, TKaCalibration &calibration, const std::string &cuts, std::string &error)
 {
+   PlaneSetting setting(TKaSignalProcessor().GetSNCut());
+   if (!setting.Parse(cuts, error)) {
+      error = "--sn-cut: " + error;
+      return false;
+   }
+   for (double cut : setting.Values())
+      if (!(cut > 0)) {
+         error = "--sn-cut: " + cuts + ": every cut must be above 0";
+         return false;
+      }
+   for (const auto &plane : setting.NamedPlanes())
+      if (!calibration.FindDetCalib(plane.first, plane.second)) {
+         error = "--sn-cut: " + cuts + ": the set-up has no detector " + std::to_string(plane.second) + " of family " +
+                 std::to_string(plane.first);
+         return false;
+      }
    fProcessor = std::make_unique<TKaSignalProcessor>(&calibration);
-   fProcessor->SetSNCut(static_cast<Float_t>(cut));
+   for (int d = 0; d < calibration.GetNDetCalibs(); ++d)
+      if (const TKaDetCalib *c = calibration.GetDetCalib(d))
+         fProcessor->SetSNCut(c->GetFamID(), c->GetDetID(),
+                              static_cast<Float_t>(setting.For(c->GetFamID(), c->GetDetID())));
    TString why;
    if (!fProcessor->Bind(&event, why)) {
       error = why.Data();

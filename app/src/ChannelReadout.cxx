@@ -42,7 +42,48 @@ ChannelReadout::ChannelReadout(int family, int detector, int channels, const Res
    }
    const int chips = channels > 0 ? (channels + fChipChannels - 1) / fChipChannels : 0;
    fChipWidth.assign(chips, cm);
-   fLevel.assign(channels, 0.0);
+   fGauss.assign(channels, 0.0f);
+}
+
+// The readout loop is built for AVX2 too and chosen at load time, where the compiler can.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define NORRIK_READOUT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define NORRIK_READOUT_CLONES
+#endif
+
+template <class T>
+inline __attribute__((always_inline)) void ChannelReadout::Digitise(const double *charge, SimRandom &random, T *values, double *chipShift)
+{
+   const int n = Channels();
+   for (int chip = 0; chip < Chips(); ++chip)
+      chipShift[chip] = fChipWidth[chip] > 0 ? fChipWidth[chip] * random.Gauss() : 0;
+   random.Gauss(fGauss.data(), n);
+   const double *pedestal = fPedestal.data(), *noise = fNoise.data(), *follows = fFollows.data();
+   const float *z = fGauss.data();
+   const double maximum = fMaximum;
+   for (int chip = 0, first = 0; chip < Chips(); ++chip, first += fChipChannels) {
+      const double shift = chipShift[chip];
+      const int last = std::min(first + fChipChannels, n);
+      for (int i = first; i < last; ++i) {
+         const double level = pedestal[i] + follows[i] * shift + charge[i] + noise[i] * z[i];
+         const double low = level > 0 ? level : 0;
+         const double v = low < maximum ? low : maximum;
+         values[i] = static_cast<T>(static_cast<int>(v + 0.5));
+      }
+   }
+}
+
+NORRIK_READOUT_CLONES void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint8_t *values,
+                                                double *chipShift)
+{
+   Digitise(charge, random, values, chipShift);
+}
+
+NORRIK_READOUT_CLONES void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint16_t *values,
+                                                double *chipShift)
+{
+   Digitise(charge, random, values, chipShift);
 }
 
 } // namespace norrik

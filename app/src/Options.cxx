@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +112,11 @@ void Options::AddArgument(const char *name, const char *help, std::string *targe
    fPositional.push_back(Argument{name, help, target});
 }
 
+void Options::AddArguments(const char *name, const char *help, std::vector<std::string> *target)
+{
+   fPositional.push_back(Argument{name, help, nullptr, target});
+}
+
 Options::Option *Options::Find(const std::string &name)
 {
    for (Option &option : fOptions)
@@ -153,11 +159,16 @@ Options::Outcome Options::Parse(const std::vector<std::string> &args)
          continue;
       }
       if (onlyArguments || arg.size() < 2 || arg[0] != '-') {
-         if (positional >= fPositional.size()) {
+         if (positional >= fPositional.size() && !(positional > 0 && fPositional.back().rest)) {
             Usage("unexpected argument '" + arg + "'");
             return kBadUsage;
          }
-         *fPositional[positional++].target = arg;
+         const Argument &argument = fPositional[std::min(positional, fPositional.size() - 1)];
+         if (argument.rest)
+            argument.rest->push_back(arg);
+         else
+            *argument.target = arg;
+         positional++;
          continue;
       }
       std::string name = arg.substr(2);
@@ -192,7 +203,7 @@ Options::Outcome Options::Parse(const std::vector<std::string> &args)
       option->given = true;
    }
    if (positional < fRequired) {
-      Usage("missing argument " + fPositional[positional].name);
+      Usage("missing argument " + fPositional[std::min(positional, fPositional.size() - 1)].name);
       return kBadUsage;
    }
    return kRun;

@@ -15,12 +15,16 @@ const int kMaxCellsPerAxis = 4096;
 const long long kMaxCells = 1 << 20;
 
 // The share of a one-dimensional cloud of width sigma at 0 between low and high.
+// The normal distribution up to x, 0 and 1 beyond nine widths (where it is
+// within 1e-19 of them).
+double Cdf(double x)
+{
+   return x < -9 ? 0 : x > 9 ? 1 : NormalCdf(x);
+}
+
 double Integral(double low, double high, double sigma)
 {
-   const double far = 9 * sigma; // the normal distribution beyond is below 1e-18
-   if (low < -far && high > far)
-      return 1;
-   return NormalCdf(high / sigma) - NormalCdf(low / sigma);
+   return Cdf(high / sigma) - Cdf(low / sigma);
 }
 
 } // namespace
@@ -94,40 +98,64 @@ void PadLayout::Index()
    fQuery = 0;
 }
 
-bool PadLayout::Contains(const Pad &pad, double a, double b) const
+namespace {
+
+// The azimuth phi relative to mid, in -pi .. pi (both within a turn of 0).
+double Turned(double phi, double mid)
 {
-   if (!pad.sector)
-      return a >= pad.low1 && a <= pad.high1 && b >= pad.low2 && b <= pad.high2;
-   const double r = std::hypot(a, b);
-   if (r < pad.low1 || r > pad.high1)
-      return false;
-   const double mid = (pad.low2 + pad.high2) / 2;
-   return std::fabs(std::remainder(std::atan2(b, a) - mid, 2 * kPi)) <= (pad.high2 - pad.low2) / 2;
+   double d = phi - mid;
+   if (d > kPi)
+      d -= 2 * kPi;
+   else if (d < -kPi)
+      d += 2 * kPi;
+   return d;
 }
 
-double PadLayout::Fraction(const Pad &pad, double a, double b, double sigma) const
+} // namespace
+
+bool PadLayout::Contains(const Pad &pad, const Point &p) const
 {
    if (!pad.sector)
-      return Integral(pad.low1 - a, pad.high1 - a, sigma) * Integral(pad.low2 - b, pad.high2 - b, sigma);
-   const double r = std::hypot(a, b);
+      return p.a >= pad.low1 && p.a <= pad.high1 && p.b >= pad.low2 && p.b <= pad.high2;
+   if (p.r < pad.low1 || p.r > pad.high1)
+      return false;
+   const double mid = (pad.low2 + pad.high2) / 2;
+   return std::fabs(Turned(p.phi, mid)) <= (pad.high2 - pad.low2) / 2;
+}
+
+double PadLayout::Fraction(const Pad &pad, const Point &p, double sigma) const
+{
+   if (!pad.sector)
+      return Integral(pad.low1 - p.a, pad.high1 - p.a, sigma) * Integral(pad.low2 - p.b, pad.high2 - p.b, sigma);
    const double mid = (pad.low2 + pad.high2) / 2, half = (pad.high2 - pad.low2) / 2;
-   const double along = r * std::remainder(std::atan2(b, a) - mid, 2 * kPi);
-   return Integral(pad.low1 - r, pad.high1 - r, sigma) * Integral(-r * half - along, r * half - along, sigma);
+   const double along = p.r * Turned(p.phi, mid);
+   return Integral(pad.low1 - p.r, pad.high1 - p.r, sigma) *
+          Integral(-p.r * half - along, p.r * half - along, sigma);
+}
+
+PadLayout::Point PadLayout::At(double a, double b) const
+{
+   Point p{a, b, 0, 0};
+   if (fHasSectors) {
+      p.r = std::hypot(a, b);
+      p.phi = std::atan2(b, a);
+   }
+   return p;
 }
 
 int PadLayout::ChannelAt(double a, double b) const
 {
+   const Point p = At(a, b);
    int best = -1;
    auto consider = [&](int index) {
       const Pad &pad = fPads[index];
-      if ((best < 0 || pad.channel < best) && Contains(pad, a, b))
+      if ((best < 0 || pad.channel < best) && Contains(pad, p))
          best = pad.channel;
    };
    fRectangles.Visit(a, a, b, b, consider);
    if (fHasSectors) {
-      const double r = std::hypot(a, b), phi = std::atan2(b, a);
-      fSectors.Visit(r, r, phi, phi, consider);
-      fSectors.Visit(r, r, phi + 2 * kPi, phi + 2 * kPi, consider);
+      fSectors.Visit(p.r, p.r, p.phi, p.phi, consider);
+      fSectors.Visit(p.r, p.r, p.phi + 2 * kPi, p.phi + 2 * kPi, consider);
    }
    return best;
 }
@@ -141,6 +169,7 @@ void PadLayout::Shares(double a, double b, double sigma, std::vector<Share> &out
       return;
    }
    const size_t first = out.size();
+   const Point p = At(a, b);
    if (++fQuery == 0) {
       std::fill(fSeen.begin(), fSeen.end(), 0);
       fQuery = 1;
@@ -149,17 +178,16 @@ void PadLayout::Shares(double a, double b, double sigma, std::vector<Share> &out
       if (fSeen[index] == fQuery)
          return;
       fSeen[index] = fQuery;
-      const double fraction = Fraction(fPads[index], a, b, sigma);
+      const double fraction = Fraction(fPads[index], p, sigma);
       if (fraction > 1e-9)
          out.push_back({fPads[index].channel, fraction});
    };
    const double reach = kReach * sigma;
    fRectangles.Visit(a - reach, a + reach, b - reach, b + reach, take);
    if (fHasSectors) {
-      const double r = std::hypot(a, b), phi = std::atan2(b, a);
-      const double dphi = r > reach ? std::asin(reach / r) : kPi;
+      const double dphi = p.r > reach ? std::asin(reach / p.r) : kPi;
       for (double turn : {0.0, 2 * kPi})
-         fSectors.Visit(r - reach, r + reach, phi + turn - dphi, phi + turn + dphi, take);
+         fSectors.Visit(p.r - reach, p.r + reach, p.phi + turn - dphi, p.phi + turn + dphi, take);
    }
    std::sort(out.begin() + first, out.end(), [](const Share &x, const Share &y) { return x.channel < y.channel; });
 }

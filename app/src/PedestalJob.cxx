@@ -1,6 +1,7 @@
 #include "Analysis.h"
 
 #include "CalibrationFiles.h"
+#include "CalibrationPlots.h"
 #include "PedestalFiles.h"
 #include "PendingFile.h"
 #include "SetupFolder.h"
@@ -32,7 +33,7 @@ bool CheckFolder(const std::string &dir, std::string &error)
 
 bool PedestalJob::Run(std::string &error)
 {
-   if (!CheckFolder(outputFolder, error))
+   if (!CheckFolder(outputFolder, error) || (!plotsFolder.empty() && !CheckFolder(plotsFolder, error)))
       return false;
    RunInput input;
    if (keepGoing)
@@ -83,7 +84,9 @@ bool PedestalJob::Run(std::string &error)
    calibration.reset(calibrator.Finish(why));
    if (!calibration)
       noCalibration = why.Data();
-   // The three files replace those of the same run together.
+   else if (!CheckOutputIsNoInput(CalibrationFile(outputFolder, fileRun), inputs, error))
+      return false;
+   // The three files (and the calibration) replace those of the same run together.
    PedestalFolderLock lock(outputFolder, PedestalFolderLock::kPublish);
    for (PendingFile &file : files) {
       if (!file.Commit(error))
@@ -97,6 +100,8 @@ bool PedestalJob::Run(std::string &error)
          error = calibrationFile + ": " + why.Data();
          return false;
       }
+      if (!plotsFolder.empty() && !WriteCalibrationPlots(*calibration, plotsFolder, pdf, pictures, error))
+         return false;
    }
    return true;
 }
@@ -113,6 +118,8 @@ void PedestalJob::Report(FILE *out) const
    }
    std::fprintf(out, "pedestal: wrote the calibration %s\n", calibrationFile.c_str());
    PrintCalibrationTable(*calibration, out);
+   if (!plotsFolder.empty())
+      std::fprintf(out, "pedestal: wrote %zu pictures of the calibration to %s\n", pictures.size(), plotsFolder.c_str());
 }
 
 } // namespace norrik

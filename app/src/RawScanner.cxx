@@ -41,7 +41,7 @@ bool RawScanner::MapWindowAt(long long offset)
    const long long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
    const long long start = offset / page * page;
    const long long size = std::min(kWindowSize, fSize - start);
-   void *map = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fFd, start);
+   void *map = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fFd, start);
    if (map == MAP_FAILED)
       return false;
    madvise(map, static_cast<size_t>(size), MADV_SEQUENTIAL);

@@ -5,9 +5,11 @@
 #include "SetupFolder.h"
 
 #include "SimSetup.h"
+#include "TruthFile.h"
 
 #include "TKaEvent.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace norrik {
@@ -105,15 +107,33 @@ bool RunSimulation::Run(std::string &error)
    }
    const Clock clock(date, time, rate);
 
+   std::vector<std::string> inputs = SetupFolder(setupFolder).Files();
+   if (!physics.misalignmentFile.empty())
+      inputs.push_back(physics.misalignmentFile);
+   std::unique_ptr<TruthFile> truthOut;
+   if (!truthFile.empty()) {
+      std::error_code ec1, ec2;
+      if (std::filesystem::weakly_canonical(truthFile, ec1) == std::filesystem::weakly_canonical(outputFile, ec2)) {
+         error = truthFile + ": is the raw file too; choose another truth file";
+         return false;
+      }
+      std::vector<std::string> others = inputs;
+      others.push_back(outputFile);
+      truthOut.reset(new TruthFile);
+      if (!CheckOutputIsNoInput(truthFile, others, error) || !truthOut->Create(truthFile, error))
+         return false;
+   }
+   TruthSink *const sink = truthOut ? truthOut.get() : truth;
    PendingFile file;
-   if (!CheckOutputIsNoInput(outputFile, SetupFolder(setupFolder).Files(), error) || !file.CreateForWriter(outputFile, PendingFile::kInOrder, error))
+   if (!CheckOutputIsNoInput(outputFile, inputs, error) ||
+       !file.CreateForWriter(outputFile, PendingFile::kInOrder, error))
       return false;
    RawFileWriter writer(file.TempPath());
    RunTruth runTruth = setup->Truth();
    runTruth.run = run;
    runTruth.seed = seed;
-   if (truth)
-      truth->Begin(runTruth);
+   if (sink)
+      sink->Begin(runTruth);
    SimRandom random(seed);
    const long long total = records + errorRecords;
    long long nextError = errorRecords ? total / (errorRecords + 1) : -1;
@@ -122,14 +142,13 @@ bool RunSimulation::Run(std::string &error)
    RecordTruth recordTruth;
    for (long long i = 0; i < total; ++i) {
       record.words = RawRecord().words;
-      record.adc.clear();
-      record.tdc.clear();
-      record.va1.clear();
-      record.rk53.clear();
-      record.extra.clear();
       recordTruth.Clear();
       const bool isError = i == nextError;
       if (isError) {
+         record.adc.clear();
+         record.tdc.clear();
+         record.va1.clear();
+         record.rk53.clear();
          ++errorsDone;
          nextError = errorsDone < errorRecords ? (errorsDone + 1) * total / (errorRecords + 1) : -1;
          record[RawRecord::kDataType] = RawRecord::kError;
@@ -137,6 +156,7 @@ bool RunSimulation::Run(std::string &error)
       } else {
          const bool signal = kind == kSignalRun;
          record[RawRecord::kDataType] = signal ? RawRecord::kSignal : RawRecord::kPedestal;
+         record.extra.clear();
          setup->Simulate(signal, tracks, random, record, recordTruth);
          record[RawRecord::kVA1Gain] = 1;
          record[RawRecord::kRK53MAR] = static_cast<int>(record.rk53.size());
@@ -148,20 +168,20 @@ bool RunSimulation::Run(std::string &error)
       clock.At(i, record[RawRecord::kDate], record[RawRecord::kTime]);
       record.FillCounts();
       writer.Write(record);
-      if (truth) {
+      if (sink) {
          recordTruth.event = record[RawRecord::kEvent];
          recordTruth.type = record[RawRecord::kDataType];
-         truth->Record(recordTruth);
+         sink->Record(recordTruth);
       }
    }
    if (!writer.Close()) {
       error = outputFile + ": cannot be written";
       return false;
    }
-   if (truth && !truth->Finish(error))
+   if (sink && !sink->Finish(error))
       return false;
    written = total;
-   return file.Commit(error);
+   return (!truthOut || truthOut->Commit(error)) && file.Commit(error);
 }
 
 void RunSimulation::Report(FILE *out) const
@@ -170,6 +190,8 @@ void RunSimulation::Report(FILE *out) const
                 kind == kSignalRun ? "signal" : "pedestal",
                 errorRecords ? (" and " + std::to_string(errorRecords) + " error records").c_str() : "", run,
                 outputFile.c_str(), static_cast<unsigned long long>(seed));
+   if (!truthFile.empty())
+      std::fprintf(out, "simulate: wrote the truth of run %d to %s\n", run, truthFile.c_str());
 }
 
 } // namespace norrik

@@ -2,6 +2,7 @@
 
 #include "CalibrationFiles.h"
 #include "EventWalk.h"
+#include "HitTree.h"
 #include "InputFile.h"
 #include "OutputBuffer.h"
 #include "PedestalFiles.h"
@@ -257,17 +258,26 @@ bool SignalJob::Run(std::string &error)
    }
    if (cut >= 0)
       SetCut(input.Event(), cut);
-   if (hitFile.empty())
+   const bool withTable = treeFile.empty() || !hitFile.empty();
+   if (withTable && hitFile.empty())
       hitFile = "Hits_Run" + std::to_string(input.Facts().firstRun) + ".txt";
 
    std::vector<std::string> inputs = input.Inputs();
    for (int id : kFamilyIDs)
       inputs.push_back(PedestalFile(pedestalFolder, id, static_cast<int>(pedestalRun)));
    PendingFile file;
-   if (!toStdout && (!CheckOutputIsNoInput(hitFile, inputs, error) || !file.Create(hitFile, error)))
+   if (withTable && !toStdout && (!CheckOutputIsNoInput(hitFile, inputs, error) || !file.Create(hitFile, error)))
       return false;
-   OutputBuffer out(toStdout ? diversion->OriginalFd() : file.Fd());
-   HitTable table(out);
+   std::unique_ptr<HitTree> tree;
+   if (!treeFile.empty()) {
+      tree = std::make_unique<HitTree>();
+      if (!CheckOutputIsNoInput(treeFile, inputs, error) || !tree->Create(treeFile, error))
+         return false;
+   }
+   OutputBuffer out(!withTable ? -1 : toStdout ? diversion->OriginalFd() : file.Fd());
+   std::unique_ptr<HitTable> table;
+   if (withTable)
+      table = std::make_unique<HitTable>(out);
    bool readAll = input.ReadAll(
       [&](TKaEvent &event) {
          if (event.GetDataType() != kSIGNAL)
@@ -277,21 +287,31 @@ bool SignalJob::Run(std::string &error)
          else
             event.FillData();
          ++signalRecords;
-         table.Write(event);
+         if (table)
+            table->Write(event);
+         if (tree)
+            tree->Fill(event);
       },
       "signal", records, error);
-   hits = table.Hits();
+   if (table)
+      hits = table->Hits();
+   if (tree) {
+      treeEntries = tree->Entries();
+      treeHits = tree->Hits();
+   }
    if (!readAll) {
-      if (toStdout && out.Flush() && signalRecords > 0)
+      if (table && toStdout && out.Flush() && signalRecords > 0)
          error += "; the hits of the " + std::to_string(signalRecords) +
                   " signal records before it are on standard output already";
       return false;
    }
-   if (!out.Flush()) {
+   if (table && !out.Flush()) {
       error = (toStdout ? std::string("standard output") : hitFile) + ": " + std::strerror(out.Errno());
       return false;
    }
-   return toStdout || file.Commit(error);
+   if (tree && !tree->Commit(error))
+      return false;
+   return !table || toStdout || file.Commit(error);
 }
 
 void SignalJob::Report(FILE *out) const
@@ -300,9 +320,13 @@ void SignalJob::Report(FILE *out) const
       std::fprintf(out, "signal: %lld signal records of %lld in %s, pedestals of run %lld\n", signalRecords, records,
                    rawFile.c_str(), pedestalRun);
    else
-      std::fprintf(out, "signal: %lld signal records of %lld in %s, calibration %s, hits above S/N %g\n",
-                   signalRecords, records, rawFile.c_str(), calibrationFile.c_str(), snCut);
-   std::fprintf(out, "signal: wrote %lld hits to %s\n", hits, hitFile == "-" ? "standard output" : hitFile.c_str());
+      std::fprintf(out, "signal: %lld signal records of %lld in %s, calibration %s, hits above S/N %s\n",
+                   signalRecords, records, rawFile.c_str(), calibrationFile.c_str(), snCut.c_str());
+   if (!hitFile.empty())
+      std::fprintf(out, "signal: wrote %lld hits to %s\n", hits, hitFile == "-" ? "standard output" : hitFile.c_str());
+   if (!treeFile.empty())
+      std::fprintf(out, "signal: wrote tree hits of %lld entries (%lld hits) to %s\n", treeEntries, treeHits,
+                   treeFile.c_str());
 }
 
 } // namespace norrik

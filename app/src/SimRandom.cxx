@@ -37,7 +37,7 @@ SimRandom::Table::Table()
    for (unsigned i = 0; i < kIntervals; ++i) {
       const double upper = i + 1 < kIntervals ? NormalQuantile(double(i + 1) / kIntervals) : HUGE_VAL;
       const double dLow = std::isinf(lower) ? 0 : Density(lower), dHigh = std::isinf(upper) ? 0 : Density(upper);
-      mean[i] = (dLow - dHigh) * kIntervals;
+      mean[i] = static_cast<float>((dLow - dHigh) * kIntervals);
       lower = upper;
    }
    edge = NormalQuantile(1 - 1.0 / kIntervals);
@@ -61,6 +61,42 @@ double SimRandom::Tail(bool upper)
       y = -std::log(1 - Uniform());
    } while (y + y < x * x);
    return upper ? edge + x : -edge - x;
+}
+
+namespace {
+
+// True when one of the five 12-bit fields of the low 60 bits is 0 (the
+// classic test for a zero field: no false negatives, and a hit only with a
+// zero field present).
+bool HasZeroField(std::uint64_t bits)
+{
+   const std::uint64_t ones = 0x001001001001001ULL, highs = 0x800800800800800ULL;
+   const std::uint64_t v = bits & 0x0FFFFFFFFFFFFFFFULL;
+   return ((v - ones) & ~v & highs) != 0;
+}
+
+} // namespace
+
+void SimRandom::Gauss(float *out, int n)
+{
+   static_assert(kPerWord == 5 && kBits == 12, "five 12-bit numbers a word");
+   const unsigned mask = kIntervals - 1;
+   int i = 0;
+   for (; i + kPerWord <= n; i += kPerWord) {
+      const std::uint64_t bits = Next();
+      float *o = out + i;
+      for (int j = 0; j < kPerWord; ++j)
+         o[j] = kTable.mean[unsigned(bits >> (kBits * j)) & mask];
+      // The outermost intervals, 0 and 4095, are the tails.
+      if (HasZeroField(bits) || HasZeroField(~bits))
+         for (int j = 0; j < kPerWord; ++j) {
+            const unsigned k = unsigned(bits >> (kBits * j)) & mask;
+            if (k == 0 || k == mask)
+               o[j] = static_cast<float>(Tail(k != 0));
+         }
+   }
+   for (; i < n; ++i)
+      out[i] = static_cast<float>(Gauss());
 }
 
 double SimRandom::Landau(double peak, double width)

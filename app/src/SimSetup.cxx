@@ -168,16 +168,24 @@ void SimSetup::Simulate(bool signal, int tracks, SimRandom &random, RawRecord &r
       fBeam->Track(random, point, direction);
       Follow(t, point, direction, random, truth);
    }
-   for (auto &plane : fSarn.planes)
-      plane->Read(record.adc, random, truth);
+   // The sections keep their sizes from record to record: no clearing, no zero filling.
+   record.adc.resize(fSarn.channels);
+   record.tdc.resize(kTDCChannels);
+   record.va1.resize(fTele.channels);
+   record.rk53.resize(fRK53.channels);
+   auto read = [&](Family &family, auto *values) {
+      for (auto &plane : family.planes) {
+         plane->Read(values, random, truth);
+         values += plane->Readout().Channels();
+      }
+   };
+   read(fSarn, record.adc.data());
    for (int c = 0; c < kTDCChannels; ++c) {
       const double tdc = signal ? std::round(1500 + 25 * random.Gauss()) : 4095;
-      record.tdc.push_back(static_cast<std::uint16_t>(tdc < 0 ? 0 : tdc > 4095 ? 4095 : tdc));
+      record.tdc[c] = static_cast<std::uint16_t>(tdc < 0 ? 0 : tdc > 4095 ? 4095 : tdc);
    }
-   for (auto &plane : fTele.planes)
-      plane->Read(record.va1, random, truth);
-   for (auto &plane : fRK53.planes)
-      plane->Read(record.rk53, random, truth);
+   read(fTele, record.va1.data());
+   read(fRK53, record.rk53.data());
 }
 
 } // namespace norrik

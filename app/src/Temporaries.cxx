@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -142,6 +143,24 @@ long OwnerOf(const char *name)
    return pid > 0 && end && *end == '-' && std::strlen(end) == 7 ? pid : 0;
 }
 
+// Holds back the ending signals while a folder is made and registered, or
+// unregistered and removed, so that none comes between the two.
+class SignalsHeld {
+public:
+   SignalsHeld()
+   {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, &fSaved);
+   }
+   ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &fSaved, nullptr); }
+   SignalsHeld(const SignalsHeld &) = delete;
+   SignalsHeld &operator=(const SignalsHeld &) = delete;
+
+private:
+   sigset_t fSaved;
+};
+
 } // namespace
 
 std::string TemporaryFolder()
@@ -195,6 +214,7 @@ bool StagingFolder::Create(const std::string &dir, std::string &error)
    InstallSignalCleanup();
    RemoveStaleStaging(dir);
    std::string pattern = Join(dir, Prefix() + std::to_string(getpid()) + "-XXXXXX");
+   SignalsHeld held;
    if (!mkdtemp(pattern.data())) {
       error = std::strerror(errno);
       return false;
@@ -211,6 +231,7 @@ void StagingFolder::Remove()
 {
    if (fPath.empty())
       return;
+   SignalsHeld held;
    if (fSlot >= 0)
       gUsed[fSlot].store(false);
    fSlot = -1;

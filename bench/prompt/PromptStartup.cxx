@@ -1,6 +1,8 @@
-// Start-up of the prompt: `norrik prompt -l` ending at once (".q" on its
-// input) against `norrik --help`, the same program without the interpreter,
-// measured here in the same run. Prints the median of each and their ratio.
+// Start-up of the prompt: the time to the first evaluated line (`norrik -l`
+// running "1" from its input, then ending), with the declarations precompiled
+// and with them parsed at start-up (NORRIK_PROMPT_PCH=0), against `norrik
+// --help`, the same program without the interpreter, all measured in this run.
+// Prints the median of each and their ratios.
 //
 //   bench_prompt_startup [RUNS] [NORRIK]
 #include <algorithm>
@@ -31,12 +33,15 @@ double MedianSeconds(const std::string &command, int runs)
 
 int main(int argc, char **argv)
 {
-   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
    const std::string norrik = argc > 2 ? argv[2] : NORRIK_PROGRAM;
-   const double baseline = MedianSeconds("'" + norrik + "' --help > /dev/null", runs);
-   const double prompt = MedianSeconds("echo .q | '" + norrik + "' prompt -l > /dev/null", runs);
-   std::printf("program start (norrik --help)      %8.3f s\n", baseline);
-   std::printf("prompt ready and quit              %8.3f s   ratio %.1f\n", prompt, prompt / baseline);
-   std::printf("prompt start-up beyond the program %8.3f s   (aim: under 2 s)\n", prompt - baseline);
+   auto firstLine = [&](const char *environment) { return "echo 1 | " + std::string(environment) + " '" + norrik + "' -l > /dev/null"; };
+   const double program = MedianSeconds("'" + norrik + "' --help > /dev/null", runs);
+   const double precompiled = MedianSeconds(firstLine(""), runs);
+   const double parsed = MedianSeconds(firstLine("NORRIK_PROMPT_PCH=0"), runs);
+   std::printf("program start (norrik --help)             %7.3f s\n", program);
+   std::printf("first line, headers parsed at start-up    %7.3f s\n", parsed);
+   std::printf("first line, headers precompiled           %7.3f s   %.2f of parsed (aim: under 0.15 s)\n",
+               precompiled, precompiled / parsed);
    return 0;
 }

@@ -9,7 +9,8 @@ namespace FuzzClasses {
 const char *const kNames[] = {"TKaEvent",      "TKaDetFamily",    "TKaDetector",   "TKaPad",
                               "TKaDetHit",     "TKaPed",          "TKaSarnFamily", "TKaSarnDetector",
                               "TKaTeleFamily", "TKaTeleDetector", "TKaRK53Family", "TKaRK53Pad",
-                              "TKaSetup",      "TKaTestData"};
+                              "TKaSetup",      "TKaTestData",     "TKaDetCalib",   "TKaCalibration",
+                              "TKaCalibrator", "TKaSignalProcessor"};
 const unsigned kCount = sizeof(kNames) / sizeof(kNames[0]);
 const unsigned char kKeyed = 0x80;
 

@@ -6,8 +6,12 @@
 
 #include "TBufferFile.h"
 #include "TClass.h"
+#include "TKaCalibration.h"
+#include "TKaCalibrator.h"
+#include "TKaDetCalib.h"
 #include "TKaPed.h"
 #include "TKaRK53Pad.h"
+#include "TKaSignalProcessor.h"
 #include "TPolyLine3D.h"
 
 #include <cstdio>
@@ -53,8 +57,15 @@ int main(int argc, char **argv)
    pad->SetPoly(new TPolyLine3D(5));
    TKaPed ped;
    TKaRK53Pad ring;
+   TKaCalibration calibration(3);
+   TKaDetCalib *detCalib = new TKaDetCalib(7, 1, 256, 128);
+   for (Int_t i = 0; i < 256; i++) detCalib->SetChannel(i, 40, 2.2f, 2, 500);
+   calibration.AddDetCalib(detCalib);
+   TKaCalibrator calibrator;
+   TKaSignalProcessor processor;
    TObject *objects[] = {event, family, det, pad, det->GetDetHit(0), &ped, &ring,
-                         event->GetFamily(TKaTeleFamily::kFamID)->GetDetector(1)};
+                         event->GetFamily(TKaTeleFamily::kFamID)->GetDetector(1), &calibration, detCalib,
+                         &calibrator, &processor};
    for (TObject *obj : objects) {
       Save(argv[1], obj, kFALSE);
       Save(argv[1], obj, kTRUE);

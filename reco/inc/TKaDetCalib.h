@@ -15,6 +15,8 @@ public:
    static const UChar_t kNoisy = 2;   // noise far above its chip's median
    static const UChar_t kNoData = 4;  // too few usable records to measure it
    static const UChar_t kHot = 8;     // fires far more often than its chip in signal runs
+   // Bins of the distribution of the common mode of each chip.
+   static const Int_t kCMBins = 60;
 
 protected:
    Int_t    fFamID;      //Family ID of the detector
@@ -29,6 +31,8 @@ protected:
    Int_t   *fNUsed;      //[fNChannels] records used per channel
    UChar_t *fStatus;     //[fNChannels] status bits per channel
    Float_t *fCMSpread;   //[fNChips] common-mode spread per chip
+   Float_t *fCMRange;    //[fNChips] the common-mode distribution of a chip runs from -range to +range
+   Float_t *fCMCounts;   //[fNChips*kCMBins] records per bin of each chip's common mode (ends: beyond the range)
 
 public:
    TKaDetCalib();
@@ -54,12 +58,16 @@ public:
    virtual UChar_t GetStatus(Int_t channel) const;
    virtual Bool_t IsGood(Int_t channel) const { return GetStatus(channel) == 0; }
    virtual Float_t GetCMSpread(Int_t chip) const;
+   virtual Float_t GetCMRange(Int_t chip) const;
+   virtual Float_t GetCMCount(Int_t chip, Int_t bin) const;
 
    virtual void SetNRecords(Int_t n) { fNRecords = n; }
    virtual void SetChannel(Int_t channel, Float_t pedestal, Float_t rawNoise, Float_t noise, Int_t used);
    virtual void SetStatus(Int_t channel, UChar_t status);
    virtual void AddStatus(Int_t channel, UChar_t bits);
    virtual void SetCMSpread(Int_t chip, Float_t spread);
+   // The distribution of a chip's common mode: kCMBins counts over [-range, range].
+   virtual void SetCMDistribution(Int_t chip, Float_t range, const Float_t *counts);
 
    // Summary figures over the good channels (0 when there is none).
    virtual Int_t GetNGood() const;

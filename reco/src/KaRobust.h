@@ -22,22 +22,20 @@ inline double Median(std::vector<float> &values)
 
 // Mean and spread of values by sigma clipping: start from the median and the
 // median absolute deviation, then keep the values within cut spreads of the
-// mean and recompute, a few times. The spread never falls below floor.
+// mean and recompute, twice. The spread never falls below floor.
 struct Estimate {
    double mean = 0;
    double sigma = 0;
    size_t n = 0;
 };
 
-inline Estimate Clipped(std::vector<float> &values, double cut, double floor)
+// The same from a known start (mean, sigma) instead of the median.
+inline Estimate ClippedFrom(const std::vector<float> &values, double mean, double sigma, double cut, double floor)
 {
    Estimate e;
-   if (values.empty()) return e;
-   e.mean = Median(values);
-   std::vector<float> deviations(values.size());
-   for (size_t i = 0; i < values.size(); ++i) deviations[i] = std::fabs(values[i] - float(e.mean));
-   e.sigma = std::max(1.4826 * Median(deviations), floor);
-   for (int pass = 0; pass < 4; ++pass) {
+   e.mean = mean;
+   e.sigma = std::max(sigma, floor);
+   for (int pass = 0; pass < 2; ++pass) {
       double sum = 0, sum2 = 0;
       size_t n = 0;
       for (float v : values) {
@@ -55,6 +53,15 @@ inline Estimate Clipped(std::vector<float> &values, double cut, double floor)
       e.n = n;
    }
    return e;
+}
+
+inline Estimate Clipped(std::vector<float> &values, double cut, double floor)
+{
+   if (values.empty()) return Estimate();
+   const double median = Median(values);
+   std::vector<float> deviations(values.size());
+   for (size_t i = 0; i < values.size(); ++i) deviations[i] = std::fabs(values[i] - float(median));
+   return ClippedFrom(values, median, 1.4826 * Median(deviations), cut, floor);
 }
 
 } // namespace KaRobust

@@ -6,6 +6,8 @@
 #include "TBuffer.h"
 #include "TClass.h"
 #include "TFile.h"
+#include "TH1F.h"
+#include "TH1I.h"
 #include "TMemberInspector.h"
 #include "TObjArray.h"
 
@@ -96,10 +98,45 @@ Bool_t TKaCalibration::Matches(TKaEvent *event, TString &why) const
    return kTRUE;
 }
 
+namespace {
+
+// One histogram of a detector's figures, per channel or per chip, written
+// into dir under "<detector>_<what>".
+template <class H, class Value>
+Bool_t WriteFigure(TDirectory *dir, const TKaDetCalib &c, const char *what, const char *title, const char *unit,
+                   Int_t n, const char *axis, Value value)
+{
+   const TString name = TString::Format("%s_%s", c.GetName(), what);
+   H h(name.Data(), TString::Format("%s of family %d detector %d;%s;%s", title, c.GetFamID(), c.GetDetID(), axis, unit).Data(),
+       n, 0, n);
+   h.SetDirectory(nullptr);
+   for (Int_t i = 0; i < n; ++i) h.SetBinContent(i + 1, value(i));
+   h.SetEntries(n);
+   return dir->WriteTObject(&h, name.Data()) > 0;
+}
+
+} // namespace
+
 Bool_t TKaCalibration::WriteTo(TDirectory *dir) const
 {
    if (!dir) return kFALSE;
-   return dir->WriteTObject(this, kObjectName) > 0;
+   Bool_t written = dir->WriteTObject(this, kObjectName) > 0;
+   for (Int_t d = 0; written && d < GetNDetCalibs(); ++d) {
+      const TKaDetCalib *c = GetDetCalib(d);
+      if (!c) continue;
+      const Int_t n = c->GetNChannels();
+      written = WriteFigure<TH1F>(dir, *c, "pedestal", "pedestal", "pedestal [counts]", n, "channel",
+                                  [c](Int_t i) { return c->GetPedestal(i); }) &&
+                WriteFigure<TH1F>(dir, *c, "rawnoise", "raw noise", "raw noise [counts]", n, "channel",
+                                  [c](Int_t i) { return c->GetRawNoise(i); }) &&
+                WriteFigure<TH1F>(dir, *c, "noise", "common-mode-corrected noise", "noise [counts]", n, "channel",
+                                  [c](Int_t i) { return c->GetNoise(i); }) &&
+                WriteFigure<TH1F>(dir, *c, "cmspread", "common-mode spread", "common-mode spread [counts]",
+                                  c->GetNChips(), "readout chip", [c](Int_t i) { return c->GetCMSpread(i); }) &&
+                WriteFigure<TH1I>(dir, *c, "status", "channel status (1 dead, 2 noisy, 4 no data, 8 hot)", "status", n,
+                                  "channel", [c](Int_t i) { return c->GetStatus(i); });
+   }
+   return written;
 }
 
 TKaCalibration *TKaCalibration::ReadFrom(TDirectory *dir, TString &why)

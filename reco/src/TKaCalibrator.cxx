@@ -1,5 +1,6 @@
 #include "TKaCalibrator.h"
 
+#include "KaRecoKernels.h"
 #include "KaRecoSetup.h"
 #include "KaRobust.h"
 #include "TKaCalibration.h"
@@ -10,6 +11,8 @@
 #include "TMemberInspector.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -48,42 +51,21 @@ struct DetPass {
    // Per chip: the common mode and the size of the set it came from.
    std::vector<double> sumCM, sumCM2, sumInvM, sumInvM2;
    std::vector<Long64_t> nCM;
+   std::vector<float> cmRange, cmCounts; // the distribution of the common mode per chip
 
-   std::vector<float> d; // deviations of the current record
+   // What the kernels take: the common-mode set as weights, its window as
+   // bounds of the raw values, the accepted deviation (infinite outside the
+   // set), and the sums of the last records in single precision.
+   std::vector<float> use, lo, hi, accept;
+   std::vector<float> partD, partD2, partE, partE2, partUsed;
+   std::vector<unsigned char> outside;
+   Int_t partRecords = 0;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
 
-// Mean of the deviations d of the channels in the set over [begin, end),
-// iterated without those beyond their window; m gets the size of the set.
-// False when fewer than two channels are left.
-bool CommonMode(const float *d, const unsigned char *inSet, const float *window, const unsigned char *valid,
-                Int_t begin, Int_t end, double &cm, Int_t &m)
-{
-   double sum = 0;
-   m = 0;
-   for (Int_t i = begin; i < end; ++i)
-      if (inSet[i] && valid[i]) {
-         sum += d[i];
-         ++m;
-      }
-   if (m < 2) return false;
-   cm = sum / m;
-   for (int pass = 0; pass < 4; ++pass) {
-      sum = 0;
-      Int_t kept = 0;
-      for (Int_t i = begin; i < end; ++i)
-         if (inSet[i] && valid[i] && std::fabs(d[i] - cm) < window[i]) {
-            sum += d[i];
-            ++kept;
-         }
-      if (kept < 2) return false;
-      cm = sum / kept;
-      if (kept == m) break;
-      m = kept;
-   }
-   return true;
-}
+// Records summed in single precision before they go into the double sums.
+const Int_t kPartRecords = 64;
 
 } // namespace
 
@@ -95,7 +77,6 @@ public:
    Int_t run = 0;             // of the last record
    Long64_t records = 0;
    bool estimated = false;
-   std::vector<unsigned char> valid; // scratch: raw value present
 };
 
 TKaCalibrator::TKaCalibrator()
@@ -136,18 +117,14 @@ Bool_t TKaCalibrator::Begin(TKaEvent *event, TString &why)
    fWork->run = 0;
    fWork->records = 0;
    fWork->estimated = false;
-   Int_t most = 0;
    for (const KaRecoSetup::Plane &p : KaRecoSetup::Planes(event)) {
       DetPass det;
       det.plane = p;
       det.chipSize = GetChipSize(p.famID, p.detID, p.nChannels);
       det.nChips = (p.nChannels + det.chipSize - 1) / det.chipSize;
       det.first.reserve(size_t(p.nChannels) * size_t(fFirstRecords));
-      det.d.resize(p.nChannels);
       fWork->dets.push_back(std::move(det));
-      most = std::max(most, p.nChannels);
    }
-   fWork->valid.resize(most);
    if (fWork->dets.empty()) {
       why = "the set-up has no detector with channels to calibrate";
       return kFALSE;
@@ -157,14 +134,37 @@ Bool_t TKaCalibrator::Begin(TKaEvent *event, TString &why)
 
 namespace {
 
-// The first estimate of a detector from its first records.
-void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double noisyCut, std::vector<unsigned char> &valid)
+// The kernels' view of the common-mode set and windows.
+void PrepareSet(DetPass &det)
+{
+   const Int_t n = det.plane.nChannels;
+   const float inf = std::numeric_limits<float>::infinity();
+   det.use.assign(n, 0);
+   det.lo.assign(n, -inf);
+   det.hi.assign(n, inf);
+   det.accept.assign(n, inf);
+   for (Int_t i = 0; i < n; ++i)
+      if (det.inCM[i]) {
+         det.use[i] = 1;
+         det.lo[i] = det.ped0[i] - det.window[i];
+         det.hi[i] = det.ped0[i] + det.window[i];
+         det.accept[i] = det.window[i];
+      }
+   det.outside.assign(n + 8, 0);
+}
+
+bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m);
+
+// The first estimate of a detector from its first records: per channel the
+// median and a clipped spread of the raw values, then twice the common mode
+// per chip and record and a clipped spread of the corrected values, the set
+// of the common mode chosen from the spreads of the round before.
+void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double noisyCut)
 {
    const Int_t n = det.plane.nChannels;
    det.ped0.assign(n, 0);
    det.window.assign(n, float(cut * kSpreadFloor));
-   det.inCM.assign(n, 0);
-   std::vector<float> raw0(n, 0), values;
+   std::vector<float> spread(n, 0), values;
    values.reserve(records);
    for (Int_t i = 0; i < n; ++i) {
       values.clear();
@@ -174,51 +174,50 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
       }
       KaRobust::Estimate e = KaRobust::Clipped(values, cut, kSpreadFloor);
       det.ped0[i] = float(e.mean);
-      raw0[i] = e.n >= 2 ? float(e.sigma) : 0;
+      spread[i] = e.n >= 2 ? float(e.sigma) : 0;
    }
    // Channels far from their chip's median take no part in the common mode.
-   auto selectByNoise = [&](const std::vector<float> &noise, bool alsoNoisy) {
+   det.inCM.assign(n, 1);
+   auto selectByNoise = [&](bool alsoNoisy) {
       for (Int_t c = 0; c < det.nChips; ++c) {
          std::vector<float> chip;
          for (Int_t i = c * det.chipSize; i < det.ChipEnd(c); ++i)
-            if (noise[i] > 0) chip.push_back(noise[i]);
+            if (spread[i] > 0) chip.push_back(spread[i]);
          const double median = KaRobust::Median(chip);
          for (Int_t i = c * det.chipSize; i < det.ChipEnd(c); ++i) {
-            const bool ok = noise[i] > 0 && noise[i] >= deadCut * median && (!alsoNoisy || noise[i] <= noisyCut * median);
+            const bool ok = spread[i] > 0 && spread[i] >= deadCut * median && (!alsoNoisy || spread[i] <= noisyCut * median);
             det.inCM[i] = det.inCM[i] && ok;
          }
       }
    };
-   det.inCM.assign(n, 1);
-   selectByNoise(raw0, false);
-   for (Int_t i = 0; i < n; ++i) det.window[i] = float(cut * std::max<double>(raw0[i], kSpreadFloor));
-   // Two rounds: common mode with the raw spreads, then with the corrected ones.
+   selectByNoise(false);
+   std::vector<float> corrected(size_t(n) * size_t(records));
+   std::vector<double> cmSum2(det.nChips, 0);
    for (int round = 0; round < 2; ++round) {
-      std::vector<std::vector<float>> corrected(n);
+      for (Int_t i = 0; i < n; ++i) det.window[i] = float(cut * std::max<double>(spread[i], kSpreadFloor));
+      PrepareSet(det);
+      std::vector<Long64_t> count(n, 0);
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t *raw = &det.first[size_t(r) * n];
-         for (Int_t i = 0; i < n; ++i) {
-            valid[i] = raw[i] != -1;
-            det.d[i] = float(raw[i] - det.ped0[i]);
-         }
          for (Int_t c = 0; c < det.nChips; ++c) {
             double cm = 0;
             Int_t m = 0;
-            if (!CommonMode(det.d.data(), det.inCM.data(), det.window.data(), valid.data(), c * det.chipSize,
-                            det.ChipEnd(c), cm, m))
-               cm = 0;
+            if (!ChipCommonMode(det, raw, c * det.chipSize, det.ChipEnd(c), cm, m)) cm = 0;
+            if (round == 1) cmSum2[c] += cm * cm;
             for (Int_t i = c * det.chipSize; i < det.ChipEnd(c); ++i)
-               if (valid[i]) corrected[i].push_back(float(det.d[i] - cm));
+               if (raw[i] != -1) corrected[size_t(i) * records + count[i]++] = float(raw[i] - det.ped0[i] - cm);
          }
       }
-      std::vector<float> noise0(n, 0);
+      // The corrected values centre on 0 with at most the spread of the round before.
       for (Int_t i = 0; i < n; ++i) {
-         KaRobust::Estimate e = KaRobust::Clipped(corrected[i], cut, kSpreadFloor);
-         noise0[i] = e.n >= 2 ? float(e.sigma) : 0;
-         det.window[i] = float(cut * std::max<double>(noise0[i], kSpreadFloor));
+         values.assign(corrected.begin() + size_t(i) * records, corrected.begin() + size_t(i) * records + count[i]);
+         KaRobust::Estimate e = KaRobust::ClippedFrom(values, 0, std::max<double>(spread[i], 1), cut, kSpreadFloor);
+         spread[i] = e.n >= 2 ? float(e.sigma) : 0;
       }
-      selectByNoise(noise0, true);
+      selectByNoise(true);
    }
+   for (Int_t i = 0; i < n; ++i) det.window[i] = float(cut * std::max<double>(spread[i], kSpreadFloor));
+   PrepareSet(det);
    const size_t nChips = det.nChips;
    det.sumD.assign(n, 0);
    det.sumD2.assign(n, 0);
@@ -230,43 +229,86 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.sumInvM.assign(nChips, 0);
    det.sumInvM2.assign(nChips, 0);
    det.nCM.assign(nChips, 0);
+   // The distributions reach five spreads of the first records' common mode.
+   det.cmRange.resize(nChips);
+   for (size_t c = 0; c < nChips; ++c) det.cmRange[c] = float(std::max(5 * std::sqrt(cmSum2[c] / records), 1.0));
+   det.cmCounts.assign(nChips * TKaDetCalib::kCMBins, 0);
+   for (auto *part : {&det.partD, &det.partD2, &det.partE, &det.partE2, &det.partUsed}) part->assign(n, 0);
+   det.partRecords = 0;
+}
+
+// Adds the single-precision sums to the double ones.
+void Flush(DetPass &det)
+{
+   for (size_t i = 0; i < det.partD.size(); ++i) {
+      det.sumD[i] += det.partD[i];
+      det.sumD2[i] += det.partD2[i];
+      det.sumE[i] += det.partE[i];
+      det.sumE2[i] += det.partE2[i];
+      det.used[i] += Int_t(det.partUsed[i]);
+   }
+   for (auto *part : {&det.partD, &det.partD2, &det.partE, &det.partE2, &det.partUsed})
+      std::fill(part->begin(), part->end(), 0.f);
+   det.partRecords = 0;
+}
+
+// The common mode of the chip [begin, end) of one record: the mean deviation
+// of the channels of the set, then again without those beyond their window,
+// until the mean stays. False when fewer than two channels are left.
+bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m)
+{
+   const Int_t len = end - begin;
+   Float_t sum = 0, count = 0;
+   KaRecoKernels::MaskedSum(raw + begin, det.ped0.data() + begin, det.use.data() + begin, len, sum, count);
+   if (count < 2) return false;
+   double mean = double(sum) / count;
+   m = Int_t(count);
+   for (int pass = 0; pass < 4; ++pass) {
+      unsigned char *out = det.outside.data() + begin;
+      if (!KaRecoKernels::MarkOutside(raw + begin, det.lo.data() + begin, det.hi.data() + begin, Float_t(mean), out, len))
+         break;
+      double kept = sum;
+      Int_t keptN = Int_t(count);
+      KaRecoKernels::ForEachMarked(out, len, [&](Int_t j) {
+         if (det.use[begin + j] > 0 && raw[begin + j] != -1) {
+            kept -= Float_t(raw[begin + j]) - det.ped0[begin + j];
+            --keptN;
+         }
+      });
+      if (keptN < 2) return false;
+      const double next = kept / keptN;
+      m = keptN;
+      if (next == mean) break;
+      mean = next;
+   }
+   cm = mean;
+   return true;
 }
 
 // Adds one record's raw values to the sums of a detector.
-void Accumulate(DetPass &det, const Short_t *raw, unsigned char *valid)
+void Accumulate(DetPass &det, const Short_t *raw)
 {
-   const Int_t n = det.plane.nChannels;
-   const float *ped0 = det.ped0.data();
-   float *d = det.d.data();
-   for (Int_t i = 0; i < n; ++i) {
-      valid[i] = raw[i] != -1;
-      d[i] = float(raw[i]) - ped0[i];
-   }
    for (Int_t c = 0; c < det.nChips; ++c) {
       const Int_t begin = c * det.chipSize, end = det.ChipEnd(c);
       double cm = 0;
       Int_t m = 0;
-      if (CommonMode(d, det.inCM.data(), det.window.data(), valid, begin, end, cm, m)) {
+      if (ChipCommonMode(det, raw, begin, end, cm, m)) {
          det.sumCM[c] += cm;
          det.sumCM2[c] += cm * cm;
          det.sumInvM[c] += 1.0 / m;
          det.sumInvM2[c] += 1.0 / (double(m) * m);
          ++det.nCM[c];
+         const Int_t bins = TKaDetCalib::kCMBins;
+         const Int_t bin = Int_t(std::floor((cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins));
+         ++det.cmCounts[size_t(c) * bins + std::min(std::max(bin, 0), bins - 1)];
       } else {
          cm = 0;
       }
-      const float fcm = float(cm);
-      for (Int_t i = begin; i < end; ++i) {
-         if (!valid[i]) continue;
-         const float e = d[i] - fcm;
-         if (det.inCM[i] && !(std::fabs(e) < det.window[i])) continue;
-         det.sumD[i] += d[i];
-         det.sumD2[i] += double(d[i]) * d[i];
-         det.sumE[i] += e;
-         det.sumE2[i] += double(e) * e;
-         ++det.used[i];
-      }
+      KaRecoKernels::Accumulate(raw + begin, det.ped0.data() + begin, det.accept.data() + begin, Float_t(cm),
+                                det.partD.data() + begin, det.partD2.data() + begin, det.partE.data() + begin,
+                                det.partE2.data() + begin, det.partUsed.data() + begin, end - begin);
    }
+   if (++det.partRecords == kPartRecords) Flush(det);
 }
 
 double Variance(double sum, double sum2, Long64_t n)
@@ -311,6 +353,7 @@ TKaDetCalib *Conclude(const DetPass &det, Long64_t records, Int_t minRecords, do
       }
       const double cmVar = Variance(det.sumCM[c], det.sumCM2[c], nCM) - t * b;
       calib->SetCMSpread(c, float(std::sqrt(std::max(cmVar, 0.0))));
+      calib->SetCMDistribution(c, det.cmRange[c], &det.cmCounts[size_t(c) * TKaDetCalib::kCMBins]);
    }
    // Bad channels against the medians of their chip.
    for (Int_t c = 0; c < det.nChips; ++c) {
@@ -346,15 +389,15 @@ void TKaCalibrator::AddRecord()
       }
       if (w.records < fFirstRecords) return;
       for (DetPass &det : w.dets) {
-         Estimate(det, w.records, fSignalCut, fDeadCut, fNoisyCut, w.valid);
+         Estimate(det, w.records, fSignalCut, fDeadCut, fNoisyCut);
          for (Long64_t r = 0; r < w.records; ++r)
-            Accumulate(det, &det.first[size_t(r) * det.plane.nChannels], w.valid.data());
+            Accumulate(det, &det.first[size_t(r) * det.plane.nChannels]);
          std::vector<Short_t>().swap(det.first);
       }
       w.estimated = true;
       return;
    }
-   for (DetPass &det : w.dets) Accumulate(det, det.plane.detector->GetRawData(), w.valid.data());
+   for (DetPass &det : w.dets) Accumulate(det, det.plane.detector->GetRawData());
 }
 
 Long64_t TKaCalibrator::GetNRecords() const { return fWork->records; }
@@ -373,10 +416,10 @@ TKaCalibration *TKaCalibrator::Finish(TString &why)
       calib->SetNRecords(Int_t(std::min<Long64_t>(w.records, kMaxInt)));
       for (DetPass &det : w.dets) {
          if (!w.estimated) {
-            Estimate(det, w.records, fSignalCut, fDeadCut, fNoisyCut, w.valid);
-            for (Long64_t r = 0; r < w.records; ++r)
-               Accumulate(det, &det.first[size_t(r) * det.plane.nChannels], w.valid.data());
+            Estimate(det, w.records, fSignalCut, fDeadCut, fNoisyCut);
+            for (Long64_t r = 0; r < w.records; ++r) Accumulate(det, &det.first[size_t(r) * det.plane.nChannels]);
          }
+         Flush(det);
          calib->AddDetCalib(Conclude(det, w.records, fMinRecords, fDeadCut, fNoisyCut));
       }
    }

@@ -14,6 +14,7 @@ const UChar_t TKaDetCalib::kDead;
 const UChar_t TKaDetCalib::kNoisy;
 const UChar_t TKaDetCalib::kNoData;
 const UChar_t TKaDetCalib::kHot;
+const Int_t TKaDetCalib::kCMBins;
 
 namespace {
 
@@ -44,7 +45,8 @@ Int_t ChipCount(Int_t nChannels, Int_t chipSize)
 
 TKaDetCalib::TKaDetCalib()
    : fFamID(0), fDetID(0), fNChannels(0), fChipSize(0), fNChips(0), fNRecords(0), fPedestal(nullptr),
-     fRawNoise(nullptr), fNoise(nullptr), fNUsed(nullptr), fStatus(nullptr), fCMSpread(nullptr)
+     fRawNoise(nullptr), fNoise(nullptr), fNUsed(nullptr), fStatus(nullptr), fCMSpread(nullptr), fCMRange(nullptr),
+     fCMCounts(nullptr)
 {
 }
 
@@ -55,7 +57,8 @@ TKaDetCalib::TKaDetCalib(Int_t famID, Int_t detID, Int_t nChannels, Int_t chipSi
      fNChips(ChipCount(fNChannels, fChipSize)), fNRecords(0), fPedestal(NewArray<Float_t>(fNChannels, 0)),
      fRawNoise(NewArray<Float_t>(fNChannels, 0)), fNoise(NewArray<Float_t>(fNChannels, 0)),
      fNUsed(NewArray<Int_t>(fNChannels, 0)), fStatus(NewArray<UChar_t>(fNChannels, kNoData)),
-     fCMSpread(NewArray<Float_t>(fNChips, 0))
+     fCMSpread(NewArray<Float_t>(fNChips, 0)), fCMRange(NewArray<Float_t>(fNChips, 0)),
+     fCMCounts(NewArray<Float_t>(fNChips * kCMBins, 0))
 {
 }
 
@@ -64,7 +67,8 @@ TKaDetCalib::TKaDetCalib(const TKaDetCalib &o)
      fNChips(o.fNChips), fNRecords(o.fNRecords), fPedestal(CopyArray(o.fPedestal, o.fNChannels)),
      fRawNoise(CopyArray(o.fRawNoise, o.fNChannels)), fNoise(CopyArray(o.fNoise, o.fNChannels)),
      fNUsed(CopyArray(o.fNUsed, o.fNChannels)), fStatus(CopyArray(o.fStatus, o.fNChannels)),
-     fCMSpread(CopyArray(o.fCMSpread, o.fNChips))
+     fCMSpread(CopyArray(o.fCMSpread, o.fNChips)), fCMRange(CopyArray(o.fCMRange, o.fNChips)),
+     fCMCounts(CopyArray(o.fCMCounts, o.fNChips * kCMBins))
 {
 }
 
@@ -76,6 +80,8 @@ TKaDetCalib::~TKaDetCalib()
    delete[] fNUsed;
    delete[] fStatus;
    delete[] fCMSpread;
+   delete[] fCMRange;
+   delete[] fCMCounts;
 }
 
 Int_t TKaDetCalib::GetChip(Int_t channel) const
@@ -122,6 +128,20 @@ void TKaDetCalib::AddStatus(Int_t i, UChar_t bits)
 void TKaDetCalib::SetCMSpread(Int_t chip, Float_t spread)
 {
    if (chip >= 0 && chip < fNChips) fCMSpread[chip] = spread;
+}
+
+Float_t TKaDetCalib::GetCMRange(Int_t chip) const { return chip >= 0 && chip < fNChips ? fCMRange[chip] : 0; }
+
+Float_t TKaDetCalib::GetCMCount(Int_t chip, Int_t bin) const
+{
+   return chip >= 0 && chip < fNChips && bin >= 0 && bin < kCMBins ? fCMCounts[chip * kCMBins + bin] : 0;
+}
+
+void TKaDetCalib::SetCMDistribution(Int_t chip, Float_t range, const Float_t *counts)
+{
+   if (chip < 0 || chip >= fNChips || !counts) return;
+   fCMRange[chip] = range;
+   std::copy(counts, counts + kCMBins, fCMCounts + chip * kCMBins);
 }
 
 Int_t TKaDetCalib::GetNGood() const { return fNChannels - GetNWith(0xff); }
@@ -195,12 +215,16 @@ void TKaDetCalib::Streamer(TBuffer &b)
       std::swap(fNUsed, shape.fNUsed);
       std::swap(fStatus, shape.fStatus);
       std::swap(fCMSpread, shape.fCMSpread);
+      std::swap(fCMRange, shape.fCMRange);
+      std::swap(fCMCounts, shape.fCMCounts);
       KaRecoStream::Read(b, fPedestal, fNChannels);
       KaRecoStream::Read(b, fRawNoise, fNChannels);
       KaRecoStream::Read(b, fNoise, fNChannels);
       KaRecoStream::Read(b, fNUsed, fNChannels);
       KaRecoStream::Read(b, fStatus, fNChannels);
       KaRecoStream::Read(b, fCMSpread, fNChips);
+      KaRecoStream::Read(b, fCMRange, fNChips);
+      KaRecoStream::Read(b, fCMCounts, fNChips * kCMBins);
    } else {
       b.WriteVersion(TKaDetCalib::Class());
       TNamed::Streamer(b);
@@ -211,6 +235,8 @@ void TKaDetCalib::Streamer(TBuffer &b)
       KaRecoStream::Write(b, fNUsed, fNChannels);
       KaRecoStream::Write(b, fStatus, fNChannels);
       KaRecoStream::Write(b, fCMSpread, fNChips);
+      KaRecoStream::Write(b, fCMRange, fNChips);
+      KaRecoStream::Write(b, fCMCounts, fNChips * kCMBins);
    }
 }
 
@@ -229,5 +255,7 @@ void TKaDetCalib::ShowMembers(TMemberInspector &insp, char *parent)
    insp.Inspect(cl, parent, "*fNUsed", &fNUsed);
    insp.Inspect(cl, parent, "*fStatus", &fStatus);
    insp.Inspect(cl, parent, "*fCMSpread", &fCMSpread);
+   insp.Inspect(cl, parent, "*fCMRange", &fCMRange);
+   insp.Inspect(cl, parent, "*fCMCounts", &fCMCounts);
    TNamed::ShowMembers(insp, parent);
 }

@@ -1,5 +1,6 @@
 #include "TKaSignalProcessor.h"
 
+#include "KaRecoKernels.h"
 #include "KaRecoSetup.h"
 #include "KaRobust.h"
 #include "TKaCalibration.h"
@@ -11,6 +12,7 @@
 #include "TMemberInspector.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -25,12 +27,34 @@ struct PlaneWork {
    TKaDetCalib *calib = nullptr;
    Int_t n = 0, chipSize = 1, nChips = 0;
    float cut = 5;
-   std::vector<float> ped, invNoise, window, signal, sn, cm;
-   std::vector<unsigned char> good, selectable, valid;
+   std::vector<float> ped, invNoise, window, cm;
+   std::vector<unsigned char> good, selectable;
+   // What the kernels take: good channels as weights, the bounds of a
+   // signal-free raw value and the raw value of a hit (infinite where a
+   // channel takes no part), and room for their marks.
+   std::vector<float> use, lo, hi, limit;
+   std::vector<unsigned char> marks;
    std::vector<Int_t> hits;
    std::vector<Long64_t> fired;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, n); }
+   void Prepare()
+   {
+      const float inf = std::numeric_limits<float>::infinity();
+      use.assign(n, 0);
+      lo.assign(n, -inf);
+      hi.assign(n, inf);
+      limit.assign(n, inf);
+      for (Int_t i = 0; i < n; ++i) {
+         if (good[i]) {
+            use[i] = 1;
+            lo[i] = ped[i] - window[i];
+            hi[i] = ped[i] + window[i];
+         }
+         if (selectable[i]) limit[i] = ped[i] + cut / invNoise[i];
+      }
+      marks.assign(n + 8, 0);
+   }
 };
 
 } // namespace
@@ -115,10 +139,8 @@ Bool_t TKaSignalProcessor::Bind(TKaEvent *event, TString &why)
             plane.selectable[i] = pad && pad->IsActive();
          }
       }
-      plane.signal.assign(plane.n, 0);
-      plane.sn.assign(plane.n, 0);
-      plane.valid.assign(plane.n, 0);
       plane.cm.assign(plane.nChips, 0);
+      plane.Prepare();
       plane.fired.assign(plane.n, 0);
       most = std::max(most, plane.n);
       w.planes.push_back(std::move(plane));
@@ -129,39 +151,37 @@ Bool_t TKaSignalProcessor::Bind(TKaEvent *event, TString &why)
 
 namespace {
 
-// The common mode of the chip [begin, end) from the pedestal-subtracted values s.
-float ChipCommonMode(const PlaneWork &p, Int_t begin, Int_t end, Int_t method, std::vector<float> &scratch)
+// The common mode of the chip [begin, end): the median of the good channels'
+// pedestal-subtracted values, or their mean, then the mean again without the
+// channels beyond their window, until it stays.
+float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, Int_t method, std::vector<float> &scratch)
 {
-   const float *s = p.signal.data();
-   const unsigned char *use = p.good.data(), *valid = p.valid.data();
    if (method == TKaSignalProcessor::kCMMedian) {
       scratch.clear();
       for (Int_t i = begin; i < end; ++i)
-         if (use[i] && valid[i]) scratch.push_back(s[i]);
+         if (p.good[i] && raw[i] != -1) scratch.push_back(float(raw[i]) - p.ped[i]);
       return float(KaRobust::Median(scratch));
    }
-   double sum = 0;
-   Int_t m = 0;
-   for (Int_t i = begin; i < end; ++i)
-      if (use[i] && valid[i]) {
-         sum += s[i];
-         ++m;
-      }
-   if (m == 0) return 0;
-   float cm = float(sum / m);
-   // Channels with signal pull the first mean; leave them out and repeat.
+   const Int_t len = end - begin;
+   Float_t sum = 0, count = 0;
+   KaRecoKernels::MaskedSum(raw + begin, p.ped.data() + begin, p.use.data() + begin, len, sum, count);
+   if (count == 0) return 0;
+   float cm = sum / count;
    for (int pass = 0; pass < 3; ++pass) {
-      sum = 0;
-      Int_t kept = 0;
-      for (Int_t i = begin; i < end; ++i)
-         if (use[i] && valid[i] && std::fabs(s[i] - cm) < p.window[i]) {
-            sum += s[i];
-            ++kept;
+      unsigned char *out = p.marks.data() + begin;
+      if (!KaRecoKernels::MarkOutside(raw + begin, p.lo.data() + begin, p.hi.data() + begin, cm, out, len)) break;
+      double kept = sum;
+      Int_t keptN = Int_t(count);
+      KaRecoKernels::ForEachMarked(out, len, [&](Int_t j) {
+         if (p.good[begin + j] && raw[begin + j] != -1) {
+            kept -= Float_t(raw[begin + j]) - p.ped[begin + j];
+            --keptN;
          }
-      if (kept == 0) break;
-      cm = float(sum / kept);
-      if (kept == m) break;
-      m = kept;
+      });
+      if (keptN == 0) break;
+      const float next = float(kept / keptN);
+      if (next == cm) break;
+      cm = next;
    }
    return cm;
 }
@@ -174,30 +194,27 @@ void TKaSignalProcessor::Process()
    ++w.records;
    for (PlaneWork &p : w.planes) {
       const Short_t *raw = p.det->GetRawData();
-      if (!raw) continue;
       p.hits.clear();
-      for (Int_t i = 0; i < p.n; ++i) {
-         p.valid[i] = raw[i] != -1;
-         p.signal[i] = float(raw[i]) - p.ped[i];
-      }
+      if (!raw) continue;
       for (Int_t c = 0; c < p.nChips; ++c) {
          const Int_t begin = c * p.chipSize, end = p.ChipEnd(c);
-         const float cm = ChipCommonMode(p, begin, end, fCMMethod, w.scratch);
+         const float cm = ChipCommonMode(p, raw, begin, end, fCMMethod, w.scratch);
          p.cm[c] = cm;
-         for (Int_t i = begin; i < end; ++i) {
-            const float signal = p.valid[i] ? p.signal[i] - cm : 0;
-            p.signal[i] = signal;
-            const float sn = signal * p.invNoise[i];
-            p.sn[i] = sn;
-            if (p.selectable[i] && sn > p.cut) {
-               p.hits.push_back(i);
-               ++p.fired[i];
-            }
-         }
+         unsigned char *marks = p.marks.data() + begin;
+         if (KaRecoKernels::MarkAbove(raw + begin, p.limit.data() + begin, cm, marks, end - begin))
+            KaRecoKernels::ForEachMarked(marks, end - begin, [&](Int_t j) {
+               p.hits.push_back(begin + j);
+               ++p.fired[begin + j];
+            });
       }
-      if (fPedFollow > 0)
-         for (Int_t i = 0; i < p.n; ++i)
-            if (p.good[i] && p.valid[i] && std::fabs(p.signal[i]) < p.window[i]) p.ped[i] += fPedFollow * p.signal[i];
+      if (fPedFollow > 0) {
+         for (Int_t i = 0; i < p.n; ++i) {
+            if (!p.good[i] || raw[i] == -1) continue;
+            const float signal = float(raw[i]) - p.ped[i] - p.cm[i / p.chipSize];
+            if (std::fabs(signal) < p.window[i]) p.ped[i] += fPedFollow * signal;
+         }
+         p.Prepare();
+      }
    }
 }
 
@@ -233,13 +250,15 @@ TKaDetCalib *TKaSignalProcessor::GetDetCalib(Int_t plane) const
 Float_t TKaSignalProcessor::GetSignal(Int_t plane, Int_t ch) const
 {
    const PlaneWork *p = PlaneAt(*fWork, plane);
-   return p && ch >= 0 && ch < p->n ? p->signal[ch] : 0;
+   const Short_t *raw = p ? p->det->GetRawData() : nullptr;
+   if (!raw || ch < 0 || ch >= p->n || raw[ch] == -1) return 0;
+   return float(raw[ch]) - p->ped[ch] - p->cm[ch / p->chipSize];
 }
 
 Float_t TKaSignalProcessor::GetSN(Int_t plane, Int_t ch) const
 {
    const PlaneWork *p = PlaneAt(*fWork, plane);
-   return p && ch >= 0 && ch < p->n ? p->sn[ch] : 0;
+   return p && ch >= 0 && ch < p->n ? GetSignal(plane, ch) * p->invNoise[ch] : 0;
 }
 
 Float_t TKaSignalProcessor::GetPedestal(Int_t plane, Int_t ch) const
@@ -277,7 +296,8 @@ Int_t TKaSignalProcessor::FlagHotChannels(Float_t factor)
    Int_t flagged = 0;
    // A channel is hot only when it fires in a clear share of the records too.
    const double floor = std::max(1.0, 0.01 * double(fWork->records));
-   for (PlaneWork &p : fWork->planes)
+   for (PlaneWork &p : fWork->planes) {
+      bool changed = false;
       for (Int_t c = 0; c < p.nChips; ++c) {
          const Int_t begin = c * p.chipSize, end = p.ChipEnd(c);
          std::vector<float> counts;
@@ -289,8 +309,11 @@ Int_t TKaSignalProcessor::FlagHotChannels(Float_t factor)
                p.calib->AddStatus(i, TKaDetCalib::kHot);
                p.selectable[i] = p.good[i] = 0;
                ++flagged;
+               changed = true;
             }
       }
+      if (changed) p.Prepare();
+   }
    return flagged;
 }
 

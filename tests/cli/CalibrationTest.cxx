@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using clitest::Norrik;
 
 namespace {
@@ -95,10 +97,28 @@ TEST_F(Calibration, SignalAndSummarySelectHitsBySN)
    clitest::Outcome summary = Norrik({"summary", Sig(), "--calibration", Calib()});
    ASSERT_EQ(summary.status, 0) << summary.err;
    EXPECT_NE(summary.out.find("Signal records analysed for hits: 100\n"), std::string::npos);
-   // A cut no value reaches selects nothing.
+   // A cut no value reaches selects nothing; cuts per family and plane.
    clitest::Outcome none = Norrik({"signal", Sig(), "--calibration", Calib(), "--sn-cut", "1e6", "--hits", hits});
    ASSERT_EQ(none.status, 0) << none.err;
    EXPECT_EQ(clitest::Lines(clitest::ReadFile(hits)).size(), 1u);
+   clitest::Outcome some =
+      Norrik({"signal", Sig(), "--calibration", Calib(), "--sn-cut", "1e6,tele:2=5", "--hits", hits});
+   ASSERT_EQ(some.status, 0) << some.err;
+   const std::vector<std::string> rows = clitest::Lines(clitest::ReadFile(hits));
+   ASSERT_GT(rows.size(), 50u);
+   for (size_t r = 1; r < rows.size(); ++r) {
+      const std::vector<std::string> f = clitest::Fields(rows[r]);
+      EXPECT_EQ(f[2] + ":" + f[3], "7:2") << rows[r];
+   }
+   struct Bad {
+      const char *cuts, *message;
+   } bad[] = {{"5,tele:9=4", "--sn-cut: 5,tele:9=4: the set-up has no detector 9 of family 7"},
+              {"0", "--sn-cut: 0: every cut must be above 0"}};
+   for (const Bad &b : bad) {
+      clitest::Outcome run = Norrik({"signal", Sig(), "--calibration", Calib(), "--sn-cut", b.cuts, "--hits", hits});
+      EXPECT_EQ(run.status, 1) << b.cuts;
+      EXPECT_EQ(run.err, std::string("norrik signal: ") + b.message + "\n");
+   }
 }
 
 TEST_F(Calibration, CalibrationOfAnotherSetupIsRefused)
@@ -122,4 +142,24 @@ TEST_F(Calibration, CalibrationOfAnotherSetupIsRefused)
    clitest::Outcome notCalib = Norrik({"signal", Sig(), "--calibration", Ped(), "--hits", here.File("h.txt")});
    EXPECT_EQ(notCalib.status, 1);
    EXPECT_NE(notCalib.err.find(Ped() + ": not a calibration file"), std::string::npos) << notCalib.err;
+}
+
+TEST_F(Calibration, PicturesOfEveryDetector)
+{
+   clitest::TempFolder here;
+   const std::string plots = here.File("plots");
+   std::filesystem::create_directory(plots);
+   clitest::Outcome run = Norrik({"pedestal", Ped(), "--out-dir", here.Path(), "--plots", plots, "--pdf"});
+   ASSERT_EQ(run.status, 0) << run.err;
+   EXPECT_NE(run.out.find("pedestal: wrote 36 pictures of the calibration to " + plots + "\n"), std::string::npos)
+      << run.out;
+   for (const char *det : {"Fam5Det1", "Fam7Det1", "Fam7Det4", "Fam12Det1"})
+      for (const char *what : {"_channels", "_noise", "_commonmode"}) {
+         const std::string png = clitest::ReadFile(plots + "/" + det + what + ".png");
+         EXPECT_EQ(png.substr(0, 4), "\x89PNG") << det << what;
+         EXPECT_EQ(clitest::ReadFile(plots + "/" + det + what + ".pdf").substr(0, 5), "%PDF-") << det << what;
+      }
+   clitest::Outcome missing = Norrik({"pedestal", Ped(), "--out-dir", here.Path(), "--plots", here.File("none")});
+   EXPECT_EQ(missing.status, 1);
+   EXPECT_EQ(missing.err, "norrik pedestal: " + here.File("none") + ": not a folder\n");
 }

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "TFile.h"
+#include "TLeaf.h"
+#include "TTree.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -121,6 +124,69 @@ TEST_F(Chain, SignalRunWritesOneRowPerHitWithThePadsPlace)
    EXPECT_LE(perPlane["5 1"], 215);
    EXPECT_GE(perPlane["7 1"], 100);
    EXPECT_GT(perPlane["12 1"], 0);
+}
+
+TEST_F(Chain, TreeHoldsTheRowsOfTheHitTableRecordByRecord)
+{
+   std::string table = work.File("hits.txt"), treeFile = work.File("hits.root");
+   clitest::Outcome run =
+      Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--hits", table, "--tree", treeFile});
+   ASSERT_EQ(run.status, 0) << run.err;
+   std::vector<std::vector<std::string>> rows = HitRows(clitest::ReadFile(table));
+   EXPECT_NE(run.out.find("signal: wrote tree hits of 150 entries (" + std::to_string(rows.size()) + " hits) to " +
+                          treeFile + "\n"),
+             std::string::npos)
+      << run.out;
+   TFile file(treeFile.c_str());
+   std::unique_ptr<TTree> tree(dynamic_cast<TTree *>(file.Get("hits")));
+   ASSERT_TRUE(tree);
+   ASSERT_EQ(tree->GetEntries(), 150); // one entry per signal record, the two error records left out
+   const char *columns[] = {"run", "event", "family", "detector", "channel", "pad", "value", "x", "y", "z"};
+   size_t row = 0;
+   for (Long64_t e = 0; e < tree->GetEntries(); e++) {
+      ASSERT_GT(tree->GetEntry(e), 0);
+      Int_t nhits = (Int_t)tree->GetLeaf("nhits")->GetValue();
+      for (Int_t h = 0; h < nhits; h++, row++) {
+         ASSERT_LT(row, rows.size());
+         for (int c = 0; c < 10; c++) {
+            TLeaf *leaf = tree->GetLeaf(columns[c]);
+            double value = leaf->GetValue(c < 2 ? 0 : h);
+            // The table rounds to 4 decimals; the tree holds floats (7 significant digits).
+            double written = std::atof(rows[row][c].c_str());
+            EXPECT_NEAR(value, written, 5.1e-5 + 1e-6 * std::abs(written)) << columns[c] << " of row " << row;
+         }
+      }
+   }
+   EXPECT_EQ(row, rows.size());
+
+   clitest::Outcome ls = Norrik({"ls", treeFile});
+   EXPECT_NE(ls.out.find("  KEY: TTree\thits;1\thits of the signal records\n"), std::string::npos) << ls.out;
+   EXPECT_NE(ls.out.find("  TREE: hits;1\t150 entries, branches: run/I, event/I, nhits/I, family[nhits]/I, "
+                         "detector[nhits]/I, channel[nhits]/I, pad[nhits]/I, value[nhits]/F, x[nhits]/F, y[nhits]/F, "
+                         "z[nhits]/F\n"),
+             std::string::npos)
+      << ls.out;
+   clitest::Outcome read = Norrik({"read", treeFile});
+   EXPECT_EQ(read.status, 0) << read.err;
+   EXPECT_EQ(read.out.find("hits;1\tTTree\ttree hits: 150 entries, branches: run/I, event/I, nhits/I,"), 0u)
+      << read.out;
+}
+
+TEST_F(Chain, TreeAloneWritesNoTable)
+{
+   clitest::Outcome run = Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--tree", "t.root"}, work.Path());
+   ASSERT_EQ(run.status, 0) << run.err;
+   EXPECT_EQ(work.Entries(), std::vector<std::string>{"t.root"});
+   EXPECT_EQ(run.out.find("hits to"), std::string::npos) << run.out;
+   clitest::Outcome device = Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--tree", "/dev/null"});
+   EXPECT_NE(device.status, 0);
+   EXPECT_NE(device.err.find("/dev/null: a tree is written to a regular file only"), std::string::npos) << device.err;
+   const std::string raw = clitest::ReadFile(Sig());
+   clitest::Outcome input = Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--tree", Sig()});
+   EXPECT_NE(input.status, 0);
+   EXPECT_NE(input.err.find(Sig() + ": is the input " + Sig() + "; choose another output"), std::string::npos)
+      << input.err;
+   EXPECT_EQ(clitest::ReadFile(Sig()), raw);
 }
 
 TEST_F(Chain, HigherCutGivesFewerHits)

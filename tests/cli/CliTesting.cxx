@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -38,6 +39,10 @@ int Spawn(const std::vector<std::string> &args, const std::string &cwd, const st
          dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
       if (!cwd.empty() && chdir(cwd.c_str()) != 0)
          _exit(126);
+      // As from an interactive shell, whatever started the tests (a background job ignores SIGINT).
+      for (int sig = 1; sig < NSIG; ++sig)
+         if (sig != SIGKILL && sig != SIGSTOP)
+            signal(sig, SIG_DFL);
       execv(argv[0], argv.data());
       _exit(127);
    }

@@ -33,8 +33,10 @@ TEST(CommandLine, MacroFilesAndStandardInputGoToThePrompt)
       std::ofstream out(macro);
       out << "void count(int n) { printf(\"families %d\\n\", n); }\n";
    }
-   clitest::Outcome run = Norrik({"-l", "-q"});
-   EXPECT_EQ(run.status, 2) << "an option alone is not a macro";
+   // As with the framework's program, the prompt's options alone open the prompt.
+   clitest::Outcome run = Norrik({"-l", "-b", "-q"});
+   EXPECT_EQ(run.status, 0) << run.err;
+   EXPECT_EQ(run.out, "");
    run = Norrik({macro + "(3)", "-"});
    EXPECT_EQ(run.status, 0) << run.err;
    EXPECT_NE(run.out.find("families 3\n"), std::string::npos) << run.out;

@@ -170,7 +170,8 @@ TEST(RawScannerOnAShrinkingFile, GivesTheTruncationMessageInsteadOfABusError)
    norrik::RawHeader header;
    ASSERT_TRUE(scanner.Next(header, error)) << error; // the mapping is made
    // Cut at a page boundary: the first header wholly beyond it lies on a page that is gone.
-   const long long cut = 50 * 4096;
+   const long long cut = 200000 / sysconf(_SC_PAGESIZE) * sysconf(_SC_PAGESIZE);
+   ASSERT_GT(cut, static_cast<long long>(kRecord));
    ASSERT_EQ(truncate(raw.c_str(), cut), 0);
    while (scanner.Next(header, error)) {
    }

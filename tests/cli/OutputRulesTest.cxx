@@ -9,10 +9,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <future>
+#include <atomic>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -55,20 +56,49 @@ bool IsFifo(const std::string &path)
    return stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
-// Everything written into a pipe until its last writer closes it.
-std::future<std::string> Drain(const std::string &fifo)
-{
-   return std::async(std::launch::async, [fifo] {
-      int fd = open(fifo.c_str(), O_RDONLY);
-      std::string bytes;
+// Everything written into a pipe while a command runs, read as it comes; the
+// test holds the pipe open too, so that no read waits for a writer that has
+// failed or gone, and reading stops once the command has ended.
+class Drain {
+public:
+   explicit Drain(const std::string &fifo)
+      : fRead(open(fifo.c_str(), O_RDONLY | O_NONBLOCK)), fHold(open(fifo.c_str(), O_WRONLY)),
+        fReader([this] { Run(); })
+   {
+   }
+   ~Drain()
+   {
+      if (fReader.joinable()) Bytes();
+   }
+   // What came, once the command has ended.
+   std::string Bytes()
+   {
+      fEnded = true;
+      fReader.join();
+      close(fRead);
+      close(fHold);
+      return fBytes;
+   }
+
+private:
+   void Run()
+   {
       char buffer[65536];
-      ssize_t n;
-      while ((n = read(fd, buffer, sizeof buffer)) > 0)
-         bytes.append(buffer, static_cast<size_t>(n));
-      close(fd);
-      return bytes;
-   });
-}
+      for (;;) {
+         const bool ended = fEnded;
+         ssize_t n;
+         while ((n = read(fRead, buffer, sizeof buffer)) > 0)
+            fBytes.append(buffer, static_cast<size_t>(n));
+         if (ended) return;
+         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+   }
+
+   int fRead, fHold;
+   std::atomic<bool> fEnded{false};
+   std::string fBytes;
+   std::thread fReader;
+};
 
 // The first bytes of each command's output in a file, which the pipe must get too.
 std::string Start(const std::string &command)
@@ -86,10 +116,10 @@ TEST_F(OutputRules, PipeIsWrittenInto)
    std::string fifo = out + "/pipe.png";
    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
    for (const auto &args : Writers(fifo)) {
-      std::future<std::string> received = Drain(fifo);
+      Drain received(fifo);
       clitest::Outcome run = Norrik(args);
       EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
-      std::string bytes = received.get();
+      std::string bytes = received.Bytes();
       EXPECT_EQ(bytes.substr(0, Start(args[0]).size()), Start(args[0])) << args[0];
       EXPECT_TRUE(IsFifo(fifo)) << args[0];
       EXPECT_EQ(clitest::Entries(out), std::vector<std::string>{"pipe.png"}) << args[0];
@@ -212,9 +242,19 @@ int InterruptWhileWriting(const std::vector<std::string> &args, const std::strin
          std::this_thread::sleep_for(std::chrono::milliseconds(2));
    }
    kill(pid, sig);
-   int status = clitest::Wait(pid);
-   EXPECT_TRUE(started) << args[0] << " never started writing";
-   return status;
+   // A command that lives on is ended after a while, so that it cannot fill the disk.
+   for (int i = 0; i < 500; ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+         EXPECT_TRUE(started) << args[0] << " never started writing";
+         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+   }
+   kill(pid, SIGKILL);
+   clitest::Wait(pid);
+   ADD_FAILURE() << args[0] << " lived on after signal " << sig;
+   return -1;
 }
 
 } // namespace

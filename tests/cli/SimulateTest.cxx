@@ -150,17 +150,98 @@ TEST_F(Simulate, OutputInAMissingFolderFailsWithoutLeavingAFile)
 
 TEST_F(Simulate, InterruptedRunLeavesNothingBehind)
 {
-   int pid = clitest::StartNorrik({"simulate", dir.File("big.raw"), "--records", "100000000"});
-   bool started = false;
-   for (int i = 0; i < 3000 && !started; ++i) {
-      for (const std::string &name : dir.Entries())
-         started = started || name.rfind(".norrik-", 0) == 0;
-      if (!started)
-         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+   for (const std::vector<std::string> &more : {std::vector<std::string>{}, {"--truth", dir.File("big.root")}}) {
+      std::vector<std::string> args{"simulate", dir.File("big.raw"), "--records", "100000000"};
+      args.insert(args.end(), more.begin(), more.end());
+      int pid = clitest::StartNorrik(args);
+      bool started = false;
+      for (int i = 0; i < 3000 && !started; ++i) {
+         for (const std::string &name : dir.Entries())
+            started = started || name.rfind(".norrik-", 0) == 0;
+         if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200)); // well into the records
+      kill(pid, SIGTERM);
+      int status = clitest::Wait(pid);
+      ASSERT_TRUE(started) << "the simulation never started writing";
+      EXPECT_EQ(status, 128 + SIGTERM);
+      EXPECT_TRUE(dir.Entries().empty()) << more.size();
    }
-   kill(pid, SIGTERM);
-   int status = clitest::Wait(pid);
-   ASSERT_TRUE(started) << "the simulation never started writing";
-   EXPECT_EQ(status, 128 + SIGTERM);
-   EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST_F(Simulate, EveryPhysicsSettingGivesTheSameFileForTheSameSeed)
+{
+   const std::vector<std::string> options{
+      "--records", "30", "--tracks", "4", "--particle", "electron", "--momentum", "3", "--thickness",
+      "0.01,rk53=0.02", "--cloud", "0.008", "--cross-talk", "tele=0.1,sarn:1=0.01", "--common-mode", "2",
+      "--dead-rate", "0.05", "--noisy", "7:2:17,12:1:5", "--efficiency", "0.9,tele:3=0.5", "--pad-efficiency",
+      "5:1:40=0.2", "--shift-width", "0.1", "--rotation-width", "5", "--spot", "3", "--divergence", "1"};
+   std::vector<Record> a = Simulated(options, "a.raw");
+   Simulated(options, "b.raw");
+   EXPECT_EQ(a.size(), 30u);
+   EXPECT_EQ(clitest::ReadFile(dir.File("a.raw")), clitest::ReadFile(dir.File("b.raw")));
+   std::vector<std::string> other = options;
+   other.insert(other.end(), {"--misalignment-seed", "2"});
+   Simulated(other, "c.raw");
+   EXPECT_NE(clitest::ReadFile(dir.File("a.raw")), clitest::ReadFile(dir.File("c.raw")));
+}
+
+TEST_F(Simulate, HelpGivesEveryPhysicsSettingWithItsUnit)
+{
+   clitest::Outcome run = Norrik({"simulate", "--help"});
+   EXPECT_EQ(run.status, 0);
+   for (const char *text :
+        {"--particle pion|electron|muon|proton", "--momentum X  ", "in GeV", "--spot X ", "width in mm",
+         "--divergence X", "in mrad", "--thickness SETTING", "radiation lengths", "--cloud SETTING",
+         "--cross-talk SETTING", "--noise-spread X", "--common-mode SETTING", "in counts", "--dead LIST",
+         "--noisy LIST", "--dead-rate X", "--noisy-rate X", "--noisy-factor X", "--efficiency SETTING",
+         "--pad-efficiency LIST", "--misalignment FILE", "--shift-width X", "--rotation-width X",
+         "--misalignment-seed N", "--truth FILE"})
+      EXPECT_NE(run.out.find(text), std::string::npos) << text;
+}
+
+TEST_F(Simulate, NonsensicalSettingsAreRefusedBeforeAnythingIsWritten)
+{
+   const std::string missing = dir.File("none.txt"), bad = dir.File("bad.txt"), ghost = dir.File("ghost.txt");
+   const std::string geometry = clitest::SampleSetup() + "/AllGeometry.dat";
+   clitest::WriteFile(bad, "tele 1 0.1\n");
+   clitest::WriteFile(ghost, "tele 1 0 0 0\ntele 9 0.1 0 0\n");
+   struct Case {
+      std::vector<std::string> options;
+      int status;
+      std::string message;
+   };
+   const std::vector<Case> cases = {
+      {{"--cloud", "-0.001"}, 2, "charge cloud width (mm) -0.001 is outside 0 to 10"},
+      {{"--efficiency", "tele=1.5"}, 2, "efficiency 1.5 is outside 0 to 1"},
+      {{"--pad-efficiency", "5:1:3=-1"}, 2, "pad efficiency -1 is outside 0 to 1"},
+      {{"--common-mode", "-1"}, 2, "common mode (counts) -1 is outside 0 to 1000"},
+      {{"--spot", "-2"}, 2, "beam spot (mm) -2 is outside 0 to 1000"},
+      {{"--momentum", "0"}, 2, "momentum (GeV) 0 is outside 0.001 to 100000"},
+      {{"--cross-talk", "0.6"}, 2, "cross-talk fraction 0.6 is outside 0 to 0.3"},
+      {{"--dead-rate", "0.7", "--noisy-rate", "0.7"}, 2, "dead plus noisy rate 1.4 is outside 0 to 1"},
+      {{"--thickness", "pixel=0.1"}, 2, "--thickness: 'pixel' names no family (sarn, tele, rk53 or 5, 7, 12) or plane"},
+      {{"--dead", "7:1"}, 2, "--dead: '7:1' is not FAMILY:DETECTOR:CHANNEL"},
+      {{"--dead", "7:1:3", "--noisy", "tele:1:3"}, 2, "channel 7:1:3 is listed both dead and noisy"},
+      {{"--misalignment", bad, "--shift-width", "1"}, 2,
+       "give a misalignment file or widths to draw offsets from, not both"},
+      {{"--efficiency", "tele:5=0.5"}, 1, "the set-up has no plane 7:5"},
+      {{"--dead", "7:1:256"}, 1, "the set-up has no channel 7:1:256"},
+      {{"--misalignment", missing}, 1, missing + ": cannot be read"},
+      {{"--misalignment", bad}, 1, bad + ":1: expected FAMILY DETECTOR SHIFT_A SHIFT_B ROTATION (mm, mm, mrad)"},
+      {{"--misalignment", ghost}, 1, ghost + ":2: the set-up has no plane 7 9"},
+      {{"--truth", dir.File("no/such/truth.root")}, 1, dir.File("no/such/truth.root") + ": No such file or directory"},
+      {{"--truth", dir.File("run.raw")}, 1, dir.File("run.raw") + ": is the raw file too; choose another truth file"},
+      {{"--truth", geometry}, 1, geometry + ": is the input " + geometry + "; choose another output"},
+   };
+   for (const Case &c : cases) {
+      std::vector<std::string> args{"simulate", dir.File("run.raw"), "--records", "2"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      clitest::Outcome run = Norrik(args);
+      EXPECT_EQ(run.status, c.status) << c.message;
+      EXPECT_EQ(run.err, "norrik simulate: " + c.message + "\n");
+      EXPECT_FALSE(clitest::Exists(dir.File("run.raw"))) << c.message;
+   }
+   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bad.txt", "ghost.txt"}));
 }

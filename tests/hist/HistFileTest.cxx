@@ -250,7 +250,7 @@ TEST_F(HistFile, DamagedHistogramsAreRefused)
    };
    // Offsets from the data start, as in the annotated example of the format notes.
    const size_t ncells = data + 74, xaxisNbins = data + 78 + 6 + 23 + 40, xmin = xaxisNbins + 4,
-                arrayLength = data + 528;
+                arrayLength = data + 528, xaxisLabels = data + 78 + 105;
    struct Damage {
       const char *what;
       size_t pos;
@@ -263,6 +263,8 @@ TEST_F(HistFile, DamagedHistogramsAreRefused)
       {"NaN lower edge", xmin, 0x7FF80000, "axis xaxis has the limits [nan, 10]"},
       {"array shorter than the cells", arrayLength, 5, ""},
       {"array longer than the record", arrayLength, 1000000, "does not fit"},
+      // The x axis' list of labels given as a reference to the histogram being read.
+      {"axis labels that are the histogram itself", xaxisLabels, 1, "owned twice"},
    };
    for (const Damage &d : damages) {
       std::vector<unsigned char> bad = good;

@@ -10,11 +10,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "${CXX:-g++}" -std=c++17 "$consumer/consumer.cxx" -o "$work/with-pkgconfig" $(pkg-config --cflags --libs norrik)
-"$work/with-pkgconfig" > "$work/pkgconfig.out"
+"$work/with-pkgconfig" "$work/tree1.root" > "$work/pkgconfig.out"
 
 cmake -S "$consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake" >/dev/null
-"$work/cmake/consumer" > "$work/cmake.out"
+"$work/cmake/consumer" "$work/tree2.root" > "$work/cmake.out"
 
 cmp "$work/pkgconfig.out" "$work/cmake.out"
 
@@ -22,4 +22,10 @@ cmp "$work/pkgconfig.out" "$work/cmake.out"
 "$prefix/bin/norrik" simulate "$work/run.raw" --records 3 >/dev/null
 "$prefix/bin/norrik" headers "$work/run.raw" >/dev/null
 grep -q '^hits 1$' "$work/pkgconfig.out"
+grep -q '^calibrated channels 256, chips 2, good 256$' "$work/pkgconfig.out"
+grep -q '^noise near 2: yes$' "$work/pkgconfig.out"
+grep -q '^matches its set-up: yes$' "$work/pkgconfig.out"
+grep -q "^histogram entries 4 mean 11.6667$" "$work/pkgconfig.out"
+grep -q "^picture written$" "$work/pkgconfig.out"
+grep -q '^tree ok$' "$work/pkgconfig.out"
 echo "installed package works"

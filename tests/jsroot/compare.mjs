@@ -4,19 +4,12 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { captureConsole, failureList, finish } from './diagnostics.mjs';
 
 const [modules, rootFile, expectedFile] = process.argv.slice(2);
-const failures = [];
-const fail = msg => { if (failures.length < 50) failures.push(msg); };
-
-// Every line that JSROOT prints is a diagnostic of the file: it fails the check.
-const diagnostics = [];
-for (const level of ['log', 'warn', 'error', 'info', 'debug']) {
-   const original = console[level];
-   console[level] = (...args) => diagnostics.push(`${level}: ${args.join(' ')}`);
-   console[level].original = original;
-}
-const report = (...args) => console.log.original(...args);
+const checks = failureList();
+const { fail } = checks;
+const output = captureConsole();
 
 const { openFile } = await import(pathToFileURL(join(modules, 'jsroot', 'modules', 'io.mjs')).href);
 const expected = JSON.parse(readFileSync(expectedFile, 'utf8'));
@@ -89,10 +82,5 @@ try {
    fail(`JSROOT failed: ${err?.stack ?? err}`);
 }
 
-for (const line of diagnostics) fail(`JSROOT said ${line}`);
-if (failures.length) {
-   failures.forEach(f => report(f));
-   report(`${failures.length} problem(s) in ${rootFile}`);
-   process.exit(1);
-}
-report(`JSROOT read ${expected.keys.length} keys of ${rootFile}: every value as written`);
+finish(checks, output, rootFile,
+       `JSROOT read ${expected.keys.length} keys of ${rootFile}: every value as written`);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -51,11 +52,26 @@ Session *PromptSession::fgSession = nullptr;
 
 } // namespace
 
-TEST_F(PromptSession, InlineFunctionsOfTheStandardLibraryAreEmitted)
+// Inline functions outside classes, and instantiations the headers made, come
+// from the precompiled header: each must still be emitted when first called.
+TEST_F(PromptSession, InlineFunctionsOfThePrecompiledHeadersAreEmitted)
 {
-   const Output o = Run("printf(\"%s\\n\", (std::to_string(7) + std::string(\"x\")).c_str());");
-   EXPECT_EQ(o.status, Session::kOk) << o.err;
-   EXPECT_EQ(o.out, "7x\n");
+   EXPECT_TRUE(fgSession->IsPrecompiled());
+   const struct {
+      const char *line, *out;
+   } cases[] = {
+      {"printf(\"%s\\n\", (std::to_string(7) + std::string(\"x\")).c_str());", "7x\n"},
+      {"std::to_string(-12)", "(std::string) \"-12\"\n"},
+      {"std::stoi(\"41\") + 1", "(int) 42\n"},
+      {"std::abs(-3)", "(int) 3\n"},
+      {"norrik_prompt::QuotedText(\"q\")", "(std::string) \"\\\"q\\\"\"\n"},
+      {"std::string(\"a\") + std::to_string(2u)", "(std::string) \"a2\"\n"},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
+      EXPECT_EQ(o.out, c.out) << c.line;
+   }
 }
 
 TEST_F(PromptSession, StartsWithTheLibraryDeclared)
@@ -194,7 +210,7 @@ TEST_F(PromptSession, MetaCommandErrorsAreReported)
       Session::EStatus status;
       const char      *err;
    } cases[] = {
-      {".class TNoSuchClass", Session::kError, "Error in <.class>: class TNoSuchClass is not known to the dictionary\n"},
+      {".class TNoSuchClass", Session::kError, "Error in <.class>: no class TNoSuchClass is declared\n"},
       {".class", Session::kError, "Error in <.class>: which class? (.class <name>)\n"},
       {".x", Session::kError, "Error in <.x>: which file? (.x <file>)\n"},
       {".L nosuchmacro.C", Session::kError, "Error in <norrik>: macro nosuchmacro.C not found\n"},
@@ -221,10 +237,10 @@ TEST_F(PromptSession, NamedMacroIsExecutedWithArgumentsAndCanBeRunAgain)
                                                   "   return a + b;\n}\n");
    Output o = Run(".x " + path + "(2, 3)");
    EXPECT_EQ(o.status, Session::kOk) << o.err;
-   EXPECT_EQ(o.out, "sum 5\n");
+   EXPECT_EQ(o.out, "sum 5\n(int) 5\n");
    o = Run(".x " + path + "(4)");
    EXPECT_EQ(o.status, Session::kOk) << o.err;
-   EXPECT_EQ(o.out, "sum 14\n");
+   EXPECT_EQ(o.out, "sum 14\n(int) 14\n");
    o = Run(".L " + path);
    EXPECT_EQ(o.status, Session::kOk) << o.err;
    EXPECT_EQ(Run("adder(1, 1);").out, "sum 2\n");
@@ -245,4 +261,187 @@ TEST_F(PromptSession, MacroThatDoesNotCompileIsReported)
    EXPECT_EQ(o.status, Session::kError);
    EXPECT_NE(o.err.find("use of undeclared identifier 'undeclaredThing'"), std::string::npos) << o.err;
    EXPECT_EQ(Run("printf(\"ok\\n\");").out, "ok\n");
+}
+
+TEST_F(PromptSession, StatementWithoutSemicolonRuns)
+{
+   const struct {
+      const char *line, *out;
+   } cases[] = {
+      {"void noSemicolon() { printf(\"ran\\n\"); }", ""},
+      {"noSemicolon()", "ran\n"},
+      {"int declaredWithout = 7", ""},
+      {"declaredWithout", "(int) 7\n"},
+      {"struct NoSemicolonStruct { int a = 3; }", ""},
+      {"NoSemicolonStruct().a", "(int) 3\n"},
+      {"if (declaredWithout == 7) printf(\"seven\\n\")", "seven\n"},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
+      EXPECT_EQ(o.out, c.out) << c.line;
+   }
+}
+
+TEST_F(PromptSession, ValuesShowAsText)
+{
+   ASSERT_EQ(Run("std::string shownText = \"a \\\"b\\\"\"; std::vector<int> shownList{1, 2, 3};"
+                 "std::map<int, std::string> shownMap{{1, \"x\"}}; TList shownObject; TKaEvent *shownNull = nullptr;")
+                .status,
+             Session::kOk);
+   const struct {
+      const char *line, *out;
+   } cases[] = {
+      {"shownText", "(std::string &) \"a \\\"b\\\"\"\n"},
+      {"shownList", "(std::vector<int> &) { 1, 2, 3 }\n"},
+      {"std::vector<int>()", "(std::vector<int>) {}\n"},
+      {"shownMap", "(std::map<int, std::string> &) { { 1, \"x\" } }\n"},
+      {"(const char *)\"text\"", "(const char *) \"text\"\n"},
+      {"shownNull", "(TKaEvent *) nullptr\n"},
+      {"shownObject.GetEntries()", "(Int_t) 0\n"},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
+      EXPECT_EQ(o.out, c.out) << c.line;
+   }
+   const Output object = Run("shownObject");
+   EXPECT_EQ(object.out.rfind("(TList &) @0x", 0), 0u) << object.out;
+   const Output pointer = Run("printf(\"%p\\n\", (void *)&shownObject); &shownObject");
+   const std::string printed = pointer.out.substr(0, pointer.out.find('\n'));
+   EXPECT_EQ(pointer.out, printed + "\n(TList *) " + printed + "\n");
+}
+
+TEST_F(PromptSession, ReloadedMacroReplacesWhatItDeclared)
+{
+   const std::string path = WriteMacro("reloaded.C", "int reloaded() { return 1; }\n");
+   ASSERT_EQ(Run(".L " + path).status, Session::kOk);
+   ASSERT_EQ(Run("int typedAfterLoad = reloaded() + 10;").status, Session::kOk);
+   WriteMacro("reloaded.C", "int reloaded() { return 2; }\nint reloadedHelper() { return 3; }\n");
+   EXPECT_EQ(Run(".x " + path).out, "(int) 2\n");
+   EXPECT_EQ(Run("typedAfterLoad").out, "(int) 11\n");
+
+   // A load that fails leaves the previous one in place.
+   WriteMacro("reloaded.C", "int reloaded() { return ; }\n");
+   const Output failed = Run(".L " + path);
+   EXPECT_EQ(failed.status, Session::kError);
+   EXPECT_EQ(Run("reloaded() + reloadedHelper()").out, "(int) 5\n");
+
+   EXPECT_EQ(Run(".U " + path).status, Session::kOk);
+   const Output gone = Run("reloaded()");
+   EXPECT_EQ(gone.status, Session::kError);
+   EXPECT_NE(gone.err.find("use of undeclared identifier 'reloaded'"), std::string::npos) << gone.err;
+   const Output again = Run(".U " + path);
+   EXPECT_EQ(again.status, Session::kError);
+   EXPECT_EQ(again.err, "Error in <.U>: " + path + " is not loaded\n");
+}
+
+TEST_F(PromptSession, MacroErrorsNameTheFileAndLine)
+{
+   const std::string named = WriteMacro("badline.C", "void badline()\n{\n   int x = ;\n}\n");
+   const Output o = Run(".x " + named);
+   EXPECT_EQ(o.status, Session::kError);
+   EXPECT_NE(o.err.find(named + ":3:12: error: expected expression"), std::string::npos) << o.err;
+   const std::string unnamed = WriteMacro("badblock.C", "// comment\n\n{\n   undeclaredInBlock();\n}\n");
+   const Output u = Run(".x " + unnamed);
+   EXPECT_EQ(u.status, Session::kError);
+   EXPECT_NE(u.err.find(unnamed + ":4:4: error: use of undeclared identifier 'undeclaredInBlock'"), std::string::npos)
+      << u.err;
+}
+
+TEST_F(PromptSession, WhatIsNoMacroIsRefusedWithAMessage)
+{
+   const std::string folder = std::string(NORRIK_BINARY_DIR) + "/tests/prompt";
+   const std::string open = WriteMacro("unclosed.C", "void unclosed() {\n   printf(\"x\");\n");
+   const std::string closing = WriteMacro("closing.C", "void closing() { }\n}\n");
+   const std::string longName = WriteMacro("longname.C", std::string(2000, 'a') + ";\n");
+   const std::string other = WriteMacro("misnamed.C", "void notTheFileName() { }\n");
+   const struct {
+      std::string line, err;
+   } cases[] = {
+      {".L /dev/zero", "Error in <norrik>: /dev/zero is not a macro file (not a regular file)\n"},
+      {".x /dev/urandom", "Error in <norrik>: /dev/urandom is not a macro file (not a regular file)\n"},
+      {".x " + folder, "Error in <norrik>: " + folder + " is not a macro file (a folder)\n"},
+      {".x " + open, "Error in <norrik>: macro " + open + ": the input ends with 1 bracket still open\n"},
+      {".L " + closing, "Error in <norrik>: macro " + closing + ": a bracket is closed that was not opened\n"},
+      {".L " + longName,
+       "Error in <norrik>: macro " + longName + ": a name of 2000 characters is beyond the limit of 1024\n"},
+      {".x " + other,
+       "Error in <.x>: " + other + " declares no function misnamed() to call (.L loads a file without calling)\n"},
+      {"{ {", "Error in <norrik>: input: the input ends with 2 brackets still open\n"},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, Session::kError) << c.line;
+      EXPECT_EQ(o.err, c.err) << c.line;
+   }
+}
+
+TEST_F(PromptSession, ClassShowsTheFrameworksClassesFromTheirDeclarations)
+{
+   for (const char *name : {"TFile", "TCanvas", "TList", "TH1F", "TH1D", "TH2F", "TProfile", "TAxis"}) {
+      const Output o = Run(std::string(".class ") + name);
+      EXPECT_EQ(o.status, Session::kOk) << name << o.err;
+      EXPECT_EQ(o.out.find(std::string("class ") + name + "\n"), o.out.find("class ")) << o.out;
+      EXPECT_NE(o.out.find("List of member functions"), std::string::npos) << o.out;
+      EXPECT_NE(o.out.find(std::string(" ") + name + "::"), std::string::npos) << o.out;
+   }
+   EXPECT_NE(Run(".class TFile").out.find("static TFile * TFile::Open("), std::string::npos);
+   EXPECT_NE(Run(".class TH1F").out.find("virtual Int_t TH1F::Fill(Double_t x, Double_t w)"), std::string::npos);
+   ASSERT_EQ(Run("TH1F classHist(\"classHist\", \"t\", 10, 0, 10); classHist.Fill(3); classHist.Fill(4, 2);").status,
+             Session::kOk);
+   EXPECT_EQ(Run("classHist.GetEntries()").out, "(Double_t) 2\n");
+}
+
+TEST_F(PromptSession, CompletionOffersTheNamesTheInterpreterKnows)
+{
+   ASSERT_EQ(Run("TKaEvent completedEvent; TKaEvent *completedPointer = &completedEvent;").status, Session::kOk);
+   const struct {
+      const char *line, *expected;
+   } cases[] = {
+      {"TKaEv", "TKaEvent"},
+      {"completedE", "completedEvent"},
+      {"completedEvent.GetR", "GetRun("},
+      {"x = completedPointer->SetR", "SetRun("},
+      {"TKaEvent::Cla", "Class("},
+      {"completedEvent.IsOnH", "IsOnHeap("},
+   };
+   for (const auto &c : cases) {
+      const std::vector<std::string> names = fgSession->Completions(c.line);
+      EXPECT_NE(std::find(names.begin(), names.end(), c.expected), names.end()) << c.line;
+   }
+   EXPECT_TRUE(fgSession->Completions("completedEvent.NoSuchMemb").empty());
+}
+
+TEST_F(PromptSession, ShellCommandAndCurrentDirectory)
+{
+   const Output shell = Run(".! echo from the shell");
+   EXPECT_EQ(shell.status, Session::kOk);
+   EXPECT_EQ(shell.out, "from the shell\n");
+   EXPECT_EQ(Run(".!false").status, Session::kError);
+   const Output ls = Run(".ls");
+   EXPECT_EQ(ls.status, Session::kOk);
+   EXPECT_EQ(ls.out, "No current directory: open a file first (TFile::Open).\n");
+}
+
+TEST_F(PromptSession, FrameworkTopObjectAndOpenFiles)
+{
+   const std::string path = std::string(NORRIK_BINARY_DIR) + "/tests/prompt/listed.root";
+   const struct {
+      std::string line, out;
+   } cases[] = {
+      {"gROOT->GetVersion()", "(const char *) \"6.32/06\"\n"},
+      {"gROOT->GetClass(\"TKaEvent\")->GetName()", "(const char *) \"TKaEvent\"\n"},
+      {"gROOT->GetListOfFiles()->GetEntries()", "(Int_t) 0\n"},
+      {"TFile *listed = TFile::Open(\"" + path + "\", \"RECREATE\"); TNamed named(\"n\", \"t\"); named.Write();", ""},
+      {"gROOT->GetListOfFiles()->GetEntries()", "(Int_t) 1\n"},
+      {"gROOT->GetListOfFiles()->At(0) == listed", "(bool) true\n"},
+      {"listed->GetListOfKeys()->GetEntries()", "(Int_t) 1\n"},
+      {"listed->Close(); gROOT->GetListOfFiles()->GetEntries()", "(Int_t) 0\n"},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
+      EXPECT_EQ(o.out, c.out) << c.line;
+   }
 }

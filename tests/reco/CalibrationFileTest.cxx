@@ -10,6 +10,8 @@
 #include "TBufferFile.h"
 #include "TClass.h"
 #include "TFile.h"
+#include "TH1F.h"
+#include "TH1I.h"
 #include "TList.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,30 @@ TEST(CalibrationFile, WrittenAndReadBack)
    std::unique_ptr<TKaCalibration> back(TKaCalibration::ReadFile(name.c_str(), why));
    ASSERT_TRUE(back) << why;
    ExpectSame(*calib, *back);
+   {
+      // The histograms of every detector, for browsing and pictures.
+      TFile file(name.c_str());
+      for (Int_t d = 0; d < calib->GetNDetCalibs(); ++d) {
+         const TKaDetCalib *c = calib->GetDetCalib(d);
+         const TString prefix = c->GetName();
+         std::unique_ptr<TH1F> noise(dynamic_cast<TH1F *>(file.Get(prefix + "_noise")));
+         std::unique_ptr<TH1F> pedestal(dynamic_cast<TH1F *>(file.Get(prefix + "_pedestal")));
+         std::unique_ptr<TH1F> raw(dynamic_cast<TH1F *>(file.Get(prefix + "_rawnoise")));
+         std::unique_ptr<TH1F> cm(dynamic_cast<TH1F *>(file.Get(prefix + "_cmspread")));
+         std::unique_ptr<TH1I> status(dynamic_cast<TH1I *>(file.Get(prefix + "_status")));
+         ASSERT_TRUE(noise && pedestal && raw && cm && status) << prefix;
+         ASSERT_EQ(noise->GetNbinsX(), c->GetNChannels());
+         ASSERT_EQ(cm->GetNbinsX(), c->GetNChips());
+         for (Int_t i = 0; i < c->GetNChannels(); ++i) {
+            EXPECT_FLOAT_EQ(noise->GetBinContent(i + 1), c->GetNoise(i));
+            EXPECT_FLOAT_EQ(pedestal->GetBinContent(i + 1), c->GetPedestal(i));
+            EXPECT_FLOAT_EQ(raw->GetBinContent(i + 1), c->GetRawNoise(i));
+            EXPECT_EQ(status->GetBinContent(i + 1), c->GetStatus(i));
+         }
+         for (Int_t k = 0; k < c->GetNChips(); ++k) EXPECT_FLOAT_EQ(cm->GetBinContent(k + 1), c->GetCMSpread(k));
+      }
+      EXPECT_EQ(calib->GetDetCalib(0)->GetStatus(3), TKaDetCalib::kDead);
+   }
    std::remove(name.c_str());
 
    EXPECT_EQ(TKaCalibration::ReadFile("no-such-calibration.root", why), nullptr);

@@ -71,8 +71,20 @@ void ExpectTruth(KnownRun &run, const TKaCalibration &calib, Long64_t records)
       const TKaDetCalib *c = calib.FindDetCalib(truth.famID, truth.detID);
       ASSERT_TRUE(c);
       ASSERT_EQ(c->GetNChannels(), Int_t(truth.channels.size()));
-      for (Int_t chip = 0; chip < c->GetNChips(); ++chip)
+      for (Int_t chip = 0; chip < c->GetNChips(); ++chip) {
          EXPECT_NEAR(c->GetCMSpread(chip) / truth.cmSpread[chip], 1, relative) << "chip " << chip;
+         // Every record's common mode is in the chip's distribution, whose
+         // spread (bins of a sixth of a spread or less) is the chip's.
+         double n = 0, sum2 = 0;
+         const double width = 2 * c->GetCMRange(chip) / TKaDetCalib::kCMBins;
+         for (Int_t bin = 0; bin < TKaDetCalib::kCMBins; ++bin) {
+            const double x = -c->GetCMRange(chip) + (bin + 0.5) * width;
+            n += c->GetCMCount(chip, bin);
+            sum2 += c->GetCMCount(chip, bin) * x * x;
+         }
+         EXPECT_EQ(n, records);
+         EXPECT_NEAR(std::sqrt(sum2 / n) / truth.cmSpread[chip], 1, 0.1) << "chip " << chip;
+      }
       for (Int_t i = 0; i < c->GetNChannels(); ++i) {
          const auto &ch = truth.channels[i];
          const double cm = truth.cmSpread[i / truth.chipSize];

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,10 +24,10 @@ public:
    explicit ScratchFolder(const std::string &purpose = "test")
    {
       std::string pattern = (std::filesystem::temp_directory_path() / ("norrik-" + purpose + "-XXXXXX")).string();
-      if (mkdtemp(pattern.data()))
-         fPath = pattern;
-      else
-         ADD_FAILURE() << "cannot make a scratch folder " << pattern;
+      // Without a folder, File() would name paths at the root: the test stops here instead.
+      if (!mkdtemp(pattern.data()))
+         throw std::system_error(errno, std::generic_category(), "cannot make a scratch folder " + pattern);
+      fPath = pattern;
    }
    ~ScratchFolder()
    {

@@ -3,7 +3,9 @@
 
 #include "TFile.h"
 #include "TKey.h"
+#include "TList.h"
 #include "TNamed.h"
+#include "TStreamerInfo.h"
 
 #include <algorithm>
 #include <functional>
@@ -128,4 +130,37 @@ TEST_F(FileDamage, DamagedRecordsGiveNoObject)
          EXPECT_NE(error.find("Error in <"), std::string::npos) << c.what << ": " << error;
       EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << c.what << ": " << error;
    }
+}
+
+TEST_F(FileDamage, StreamerInfoListHoldingItselfOrRepeatsIsReadOnce)
+{
+   // A list holding a record twice and itself, made the file's StreamerInfo record.
+   {
+      TFile file("repeat.root", "RECREATE");
+      TList list;
+      TStreamerInfo *info = TStreamerInfo::Build(TNamed::Class());
+      list.Add(info);
+      list.Add(info);
+      list.Add(&list);
+      file.WriteTObject(&list, "infos");
+      delete info;
+   }
+   Long64_t seek = 0;
+   Int_t nbytes = 0;
+   {
+      TFile file("repeat.root");
+      TKey *key = file.GetKey("infos");
+      ASSERT_TRUE(key);
+      seek = key->GetSeekKey();
+      nbytes = key->GetNbytes();
+   }
+   std::vector<unsigned char> bytes = Bytes("repeat.root");
+   PutU32(bytes, 37, (uint32_t)seek); // the header's fSeekInfo and fNbytesInfo
+   PutU32(bytes, 41, (uint32_t)nbytes);
+   Save("repeat.root", bytes);
+   TFile file("repeat.root");
+   std::unique_ptr<TList> infos(file.GetStreamerInfoList());
+   ASSERT_TRUE(infos);
+   EXPECT_EQ(infos->GetSize(), 1);
+   EXPECT_TRUE(dynamic_cast<TStreamerInfo *>(infos->At(0)));
 }

@@ -4,56 +4,7 @@
 #include "TFile.h"
 #include "TTree.h"
 
-#include <climits>
-#include <cstring>
 #include <sstream>
-
-SampleEntry TreeFixture::Expected(Long64_t e)
-{
-   SampleEntry x;
-   std::memset(&x, 0, sizeof(x));
-   x.o = e % 3 == 0;
-   x.b = (Char_t)(e % 256 - 128);
-   x.ub = (UChar_t)(e * 7 % 256);
-   x.s = (Short_t)(e % 65536 - 32768);
-   x.us = (UShort_t)(e * 13 % 65536);
-   x.i = (Int_t)(e * 2654435761LL % 4294967296LL - 2147483648LL);
-   x.ui = (UInt_t)(e * 40503u + 4000000000u);
-   // Extreme 64-bit values in the first entries, then values beyond 32 bits of both signs.
-   const Long64_t extremes[] = {LLONG_MIN, LLONG_MAX, -4294967296LL, 4294967296LL, -1};
-   x.l = e < 5 ? extremes[e] : (e % 2 ? 1 : -1) * (e * 1000003LL << 20);
-   x.ul = e == 0 ? ULLONG_MAX : (ULong64_t)e * 0x9E3779B97F4A7C15ULL;
-   x.f = (Float_t)(0.25 * e - 1000);
-   x.d = 1e-3 * e - 12345.678;
-   for (Int_t j = 0; j < 3; j++) x.a[j] = (Float_t)(e + 0.5 * j);
-   x.n = (Int_t)(e % kMaxCount);
-   for (Int_t j = 0; j < x.n; j++) {
-      x.v[j] = (Float_t)(e * 0.125 + j);
-      x.w[j] = -1.5 * e - j;
-      x.k[j] = (e << 33) + j;
-   }
-   return x;
-}
-
-void TreeFixture::MakeBranches(TTree &tree, SampleEntry &x, Int_t basketSize)
-{
-   tree.Branch("o", &x.o, "o/O", basketSize);
-   tree.Branch("b", &x.b, "b/B", basketSize);
-   tree.Branch("ub", &x.ub, "ub/b", basketSize);
-   tree.Branch("s", &x.s, "s/S", basketSize);
-   tree.Branch("us", &x.us, "us/s", basketSize);
-   tree.Branch("i", &x.i, "i/I", basketSize);
-   tree.Branch("ui", &x.ui, "ui/i", basketSize);
-   tree.Branch("l", &x.l, "l/L", basketSize);
-   tree.Branch("ul", &x.ul, "ul/l", basketSize);
-   tree.Branch("f", &x.f, "f/F", basketSize);
-   tree.Branch("d", &x.d, "d/D", basketSize);
-   tree.Branch("a", x.a, "a[3]/F", basketSize);
-   tree.Branch("n", &x.n, "n/I", basketSize);
-   tree.Branch("v", x.v, "v[n]/F", basketSize);
-   tree.Branch("w", x.w, "w[n]/D", basketSize);
-   tree.Branch("k", x.k, "k[n]/L", basketSize);
-}
 
 void TreeFixture::WriteSample(const std::string &path, Long64_t entries, Int_t compression, Int_t basketSize)
 {
@@ -62,9 +13,9 @@ void TreeFixture::WriteSample(const std::string &path, Long64_t entries, Int_t c
    file.SetCompressionSettings(compression);
    TTree tree("t", "sample tree");
    SampleEntry x;
-   MakeBranches(tree, x, basketSize);
+   SampleBranches(tree, x, basketSize);
    for (Long64_t e = 0; e < entries; e++) {
-      x = Expected(e);
+      x = SampleExpected(e);
       ASSERT_GE(tree.Fill(), 0);
    }
    ASSERT_GT(tree.Write(), 0);
@@ -73,7 +24,7 @@ void TreeFixture::WriteSample(const std::string &path, Long64_t entries, Int_t c
 
 testing::AssertionResult TreeFixture::Matches(const SampleEntry &x, Long64_t e)
 {
-   SampleEntry y = Expected(e);
+   SampleEntry y = SampleExpected(e);
    std::ostringstream why;
 #define NORRIK_CHECK(member)                                                                                       \
    if (x.member != y.member) why << #member << " " << +x.member << " instead of " << +y.member << "; ";

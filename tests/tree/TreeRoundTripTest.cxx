@@ -170,3 +170,29 @@ TEST_F(TreeRoundTrip, AutoSaveKeepsOneCycleAndTheTreeReadsAfterIt)
    ASSERT_TRUE(saved);
    EXPECT_EQ(saved->GetEntries(), 900);
 }
+
+TEST_F(TreeRoundTrip, BranchWithoutAddressWritesItsLeafsOwnValues)
+{
+   {
+      TFile file("own.root", "RECREATE");
+      TTree tree("t", "");
+      Int_t n = 0;
+      tree.Branch("n", &n, "n/I");
+      tree.Branch("v", nullptr, "v[n]/D");
+      for (n = 0; n < 20; n++) ASSERT_GE(tree.Fill(), 0);
+      tree.Write();
+   }
+   TFile file("own.root");
+   std::unique_ptr<TTree> tree(dynamic_cast<TTree *>(file.Get("t")));
+   ASSERT_TRUE(tree);
+   ASSERT_GT(tree->GetEntry(19), 0);
+   EXPECT_EQ(tree->GetLeaf("v")->GetLen(), 19);
+   EXPECT_EQ(tree->GetLeaf("v")->GetValue(18), 0);
+   // Only the count read for another entry: the array's values are those of entry 19, no further.
+   ASSERT_GT(tree->GetBranch("n")->GetEntry(3), 0);
+   EXPECT_EQ(tree->GetLeaf("v")->GetLen(), 3);
+   tree->GetBranch("n")->GetEntry(19);
+   tree->GetBranch("v")->GetEntry(2);
+   tree->GetBranch("n")->GetEntry(19);
+   EXPECT_EQ(tree->GetLeaf("v")->GetValue(18), 0); // beyond what the leaf holds: 0, no read past it
+}

@@ -66,10 +66,7 @@ void PrintMethods(const TClass *cl, FILE *out)
 bool PrintClass(const char *name, FILE *out)
 {
    TClass *cl = TClass::GetClass(name);
-   if (!cl || !cl->HasDictionary()) {
-      std::fprintf(stderr, "Error in <.class>: class %s is not known to the dictionary\n", name);
-      return false;
-   }
+   if (!cl || !cl->HasDictionary()) return false;
    const ROOT::Cint::TagInfo *tag = ROOT::Cint::FindTag(name);
    std::fprintf(out, "==========================================================================\n");
    std::fprintf(out, "class %s //%s\n", cl->GetName(), cl->GetTitle());

@@ -7,7 +7,7 @@ namespace norrik {
 
 // ".class <name>": a class as the dictionary declares it (title, bases, data
 // members with their comments, member functions with their defaults).
-// Returns false, with a message on standard error, for a class the dictionary does not know.
+// Returns false, printing nothing, for a class the dictionary does not know.
 bool PrintClass(const char *name, FILE *out);
 
 } // namespace norrik

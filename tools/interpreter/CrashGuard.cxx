@@ -14,7 +14,7 @@ namespace norrik {
 
 namespace {
 
-const int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+const int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT};
 
 sigjmp_buf gRecoveryPoint;
 volatile sig_atomic_t gCaughtSignal = 0;
@@ -34,16 +34,22 @@ const char *SignalName(int sig)
    case SIGFPE: return "floating point exception";
    case SIGILL: return "illegal instruction";
    case SIGABRT: return "abort";
+   case SIGINT: return "keyboard interrupt";
    default: return "signal";
    }
 }
 
-// An own stack for the handler, so that a stack overflow is caught too.
+// An own stack for the handler, so that a stack overflow is caught too (one per
+// thread that runs code, kept to the end of the process). A thread that has one
+// already (the address sanitizer gives each thread its own) keeps it.
 void EnsureAlternateStack()
 {
-   static std::vector<char> *stack = nullptr;
-   if (stack) return;
-   stack = new std::vector<char>(1 << 16);
+   static thread_local bool ensured = false;
+   if (ensured) return;
+   ensured = true;
+   stack_t current{};
+   if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+   auto *stack = new std::vector<char>(1 << 16);
    stack_t ss{};
    ss.ss_sp = stack->data();
    ss.ss_size = stack->size();
@@ -52,7 +58,7 @@ void EnsureAlternateStack()
 
 } // namespace
 
-bool CrashGuard::Run(const std::function<void()> &work)
+bool CrashGuard::Run(const std::function<void()> &work, bool interruptible)
 {
    fSignal.clear();
    // Nested runs (a macro calling back into the prompt) share the outer recovery point.
@@ -66,7 +72,7 @@ bool CrashGuard::Run(const std::function<void()> &work)
    action.sa_flags = SA_ONSTACK | SA_NODEFER;
    sigemptyset(&action.sa_mask);
    for (size_t i = 0; i < sizeof kGuardedSignals / sizeof kGuardedSignals[0]; i++)
-      sigaction(kGuardedSignals[i], &action, &previous[i]);
+      if (interruptible || kGuardedSignals[i] != SIGINT) sigaction(kGuardedSignals[i], &action, &previous[i]);
 
    bool finished = false;
    gCaughtSignal = 0;
@@ -87,7 +93,7 @@ bool CrashGuard::Run(const std::function<void()> &work)
 #endif
    gGuardDepth = 0;
    for (size_t i = 0; i < sizeof kGuardedSignals / sizeof kGuardedSignals[0]; i++)
-      sigaction(kGuardedSignals[i], &previous[i], nullptr);
+      if (interruptible || kGuardedSignals[i] != SIGINT) sigaction(kGuardedSignals[i], &previous[i], nullptr);
    return finished;
 }
 

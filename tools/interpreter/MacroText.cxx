@@ -1,7 +1,9 @@
 #include "MacroText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
+#include <string>
 
 namespace norrik {
 
@@ -41,6 +43,7 @@ void ScanCode(const std::string &text, bool skipPreprocessor,
          size_t j = i + 1;
          while (j < text.size() && text[j] != c && text[j] != '\n') j += text[j] == '\\' ? 2 : 1;
          i = j < text.size() ? j : text.size();
+         if (i < text.size() && !visit(i, depth)) return;
          continue;
       }
       if (c == '{' || c == '(' || c == '[') depth++;
@@ -117,14 +120,61 @@ bool DeclaresFunction(const std::string &text, const std::string &name)
    return found;
 }
 
+char LastCodeChar(const std::string &text)
+{
+   char last = '\0';
+   ScanCode(text, true, [&](size_t i, int) {
+      last = text[i];
+      return true;
+   });
+   return last;
+}
+
+int LineOf(const std::string &text, size_t position)
+{
+   int line = 1;
+   for (size_t i = 0; i < position && i < text.size(); i++) line += text[i] == '\n';
+   return line;
+}
+
 int OpenBrackets(const std::string &text)
 {
    int depth = 0;
-   ScanCode(text, false, [&](size_t, int d) {
+   ScanCode(text, true, [&](size_t, int d) {
       depth = d;
       return true;
    });
    return depth;
+}
+
+} // namespace norrik
+
+namespace norrik {
+
+std::string InputProblem(const std::string &text)
+{
+   if (text.size() > kMaxInputBytes)
+      return "an input of " + std::to_string(text.size()) + " bytes is beyond the limit of " +
+             std::to_string(kMaxInputBytes) + " bytes";
+   int depth = 0;
+   bool closedUnopened = false;
+   size_t run = 0, longest = 0, previous = std::string::npos;
+   ScanCode(text, true, [&](size_t i, int d) {
+      depth = d;
+      closedUnopened = closedUnopened || d < 0;
+      const bool word = IsIdentifierChar(text[i]);
+      run = word ? (previous + 1 == i ? run + 1 : 1) : 0;
+      longest = std::max(longest, run);
+      previous = i;
+      return true;
+   });
+   if (longest > kMaxIdentifierLength)
+      return "a name of " + std::to_string(longest) + " characters is beyond the limit of " +
+             std::to_string(kMaxIdentifierLength);
+   if (closedUnopened) return "a bracket is closed that was not opened";
+   if (depth > 0) return "the input ends with " + std::to_string(depth) + " bracket" + (depth > 1 ? "s" : "") +
+                         " still open";
+   return "";
 }
 
 } // namespace norrik

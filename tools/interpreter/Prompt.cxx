@@ -4,13 +4,23 @@
 #include "MacroText.h"
 #include "Session.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 
 namespace norrik {
 
-int RunPrompt(const PromptOptions &options)
+namespace {
+
+// clang parses and compiles deep expressions by recursion: the session runs on a
+// stack of its own (reserved, used as needed) that holds an expression of 100,000
+// terms; deeper ones overflow into the crash guard. Below 64 MiB, so that the
+// address sanitizer follows a jump out of a signal handler.
+const size_t kSessionStackBytes = size_t(60) << 20;
+
+int RunSession(const PromptOptions &options)
 {
    Session session;
    if (!session.IsValid()) return 1;
@@ -23,18 +33,12 @@ int RunPrompt(const PromptOptions &options)
       if (s == Session::kQuit) return status;
       if (s == Session::kError) status = 1;
    }
-   if (options.fStdinMacro) {
-      std::istream &in = options.fInput ? *options.fInput : std::cin;
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (session.ExecuteMacroText(text, "<stdin>") != Session::kOk) status = 1;
-      // Standard input is used up: there is nothing left to prompt for.
-      return status;
-   }
-   if (options.fQuit) return status;
+   // Standard input given as "-" is read to its end, line by line as typed.
+   if (options.fQuit && !options.fStdinMacro) return status;
 
-   if (options.fBanner)
+   if (options.fBanner && !options.fStdinMacro)
       std::printf("norrik: C++ prompt with the Norrik library loaded (.? for help, .q to quit)\n");
-   LineReader reader(options.fInput);
+   LineReader reader(options.fInput, &session);
    std::string input;
    while (reader.Next(input)) {
       const Session::EStatus s = session.ProcessLine(input);
@@ -45,12 +49,41 @@ int RunPrompt(const PromptOptions &options)
    return status;
 }
 
-int RunPrompt(const std::vector<std::string> &macros, bool readStdinMacro)
+struct SessionThread {
+   const PromptOptions *fOptions;
+   int                  fStatus;
+};
+
+void *RunSessionThread(void *arg)
 {
-   PromptOptions options;
-   options.fMacros = macros;
-   options.fStdinMacro = readStdinMacro;
-   return RunPrompt(options);
+   // Ctrl-C is for this thread: it interrupts the code running here.
+   sigset_t interrupt;
+   sigemptyset(&interrupt);
+   sigaddset(&interrupt, SIGINT);
+   pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+   auto *thread = static_cast<SessionThread *>(arg);
+   thread->fStatus = RunSession(*thread->fOptions);
+   return nullptr;
+}
+
+} // namespace
+
+int RunPrompt(const PromptOptions &options)
+{
+   SessionThread thread{&options, 1};
+   pthread_attr_t attributes;
+   pthread_attr_init(&attributes);
+   pthread_attr_setstacksize(&attributes, kSessionStackBytes);
+   sigset_t interrupt, previous;
+   sigemptyset(&interrupt);
+   sigaddset(&interrupt, SIGINT);
+   pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+   pthread_t id;
+   const bool started = pthread_create(&id, &attributes, RunSessionThread, &thread) == 0;
+   pthread_attr_destroy(&attributes);
+   if (started) pthread_join(id, nullptr);
+   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+   return started ? thread.fStatus : RunSession(options);
 }
 
 } // namespace norrik

@@ -13,6 +13,9 @@
 
 #include "TBox.h"
 #include "TCanvas.h"
+#include "TDirectory.h"
+#include "TFile.h"
+#include "TH1.h"
 #include "TKaDetFamily.h"
 #include "TKaDetHit.h"
 #include "TKaDetector.h"
@@ -284,6 +287,43 @@ void DrawCaption(const std::string &text, std::vector<std::unique_ptr<TObject>> 
    keep.emplace_back(caption);
 }
 
+// An object of a framework file drawn alone: a histogram with its draw option (TH2: COLZ).
+int DrawFromFile(const std::string &output, const std::string &path, const std::string &name, std::string option,
+                 long long size, const norrik::Options &options)
+{
+   TH1::AddDirectory(kFALSE);
+   std::unique_ptr<TFile> file(new TFile(path.c_str(), "READ"));
+   if (!file->IsOpen()) {
+      options.Fail("cannot read " + path);
+      return 1;
+   }
+   TString key;
+   Short_t cycle;
+   TDirectory::DecodeNameCycle(name.c_str(), key, cycle);
+   if (!file->GetKey(key.Data(), cycle)) {
+      options.Fail(path + " has no key " + name);
+      return 1;
+   }
+   std::unique_ptr<TObject> obj(file->Get(name.c_str()));
+   auto *histogram = dynamic_cast<TH1 *>(obj.get());
+   if (!histogram) {
+      options.Fail(obj ? name + " of " + path + " is a " + obj->ClassName() + ", not a histogram"
+                       : name + " of " + path + " cannot be read");
+      return 1;
+   }
+   if (option.empty() && histogram->GetDimension() > 1) option = "COLZ";
+   TCanvas canvas("norrik_draw", name.c_str(), (Int_t)size, (Int_t)(size * 5 / 7));
+   histogram->Draw(option.c_str());
+   std::string error;
+   const bool saved = norrik::SavePicture(canvas, output, {path}, error);
+   canvas.Clear();
+   if (!saved) {
+      if (!error.empty()) options.Fail(error);
+      return 1;
+   }
+   return 0;
+}
+
 class DrawCommand : public norrik::Command {
 public:
    const char *Name() const override { return "draw"; }
@@ -291,7 +331,7 @@ public:
 
    int Run(const std::vector<std::string> &args) override
    {
-      std::string output, rawFile, setupFolder = norrik::SetupFolder::Default();
+      std::string output, rawFile, setupFolder = norrik::SetupFolder::Default(), framework, object, drawOption;
       bool points = false, keepGoing = false;
       long long size = 700;
       RecordChoice choice;
@@ -306,7 +346,10 @@ public:
          "files of --pedestal-dir, else the running mean (AddPed) of the file's own pedestal\n"
          "records; a file without pedestal records and without --pedestal-dir shows every pad by\n"
          "its raw value, pedestal included, as the caption says. A colour scale at the right tells\n"
-         "the values. The format follows the extension of OUTPUT: .png, .svg, .pdf, .ps or .eps.");
+         "the values. With --file and --object a histogram of a framework file is drawn instead,\n"
+         "with its axes, title and statistics (--option: the draw option, e.g. E, HIST, COLZ, BOX;\n"
+         "two-dimensional ones default to COLZ) on a picture of --size by 5/7 of it. The format\n"
+         "follows the extension of OUTPUT: .png, .svg, .pdf, .ps or .eps.");
       options.AddArgument("OUTPUT", "picture file to write", &output);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &setupFolder);
@@ -325,8 +368,22 @@ public:
       options.AddDouble("theta", "pad angle theta in degrees (default 30)", &view.theta);
       options.AddDouble("phi", "pad angle phi in degrees (default 30)", &view.phi);
       options.AddInt("size", "width and height of the picture in pixels (default 700)", 16, 10000, &size);
+      options.AddString("file", "FILE", "framework file holding the histogram to draw", &framework);
+      options.AddString("object", "NAME", "key of the histogram to draw (\"name\" or \"name;cycle\")", &object);
+      options.AddString("option", "OPTION", "draw option of the histogram", &drawOption);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
+      if (options.Given("file") || options.Given("object")) {
+         if (framework.empty() || object.empty()) {
+            options.Fail("--file and --object go together");
+            return 2;
+         }
+         if (!rawFile.empty()) {
+            options.Fail("--raw and --file exclude each other");
+            return 2;
+         }
+         return DrawFromFile(output, framework, object, drawOption, size, options);
+      }
       if (view.name != "default" && (options.Given("theta") || options.Given("phi"))) {
          options.Fail("--view and --theta/--phi exclude each other");
          return 2;

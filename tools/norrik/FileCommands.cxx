@@ -12,6 +12,7 @@
 
 #include "TCanvas.h"
 #include "TFile.h"
+#include "TH1.h"
 #include "TKaDetFamily.h"
 #include "TKaDetector.h"
 #include "TKaEvent.h"
@@ -19,6 +20,9 @@
 #include "TKey.h"
 #include "TList.h"
 #include "TStreamerInfo.h"
+#include "TTree.h"
+#include "TBranch.h"
+#include "TObjArray.h"
 
 #include <cstdio>
 #include <memory>
@@ -43,10 +47,29 @@ struct EventContents {
    }
 };
 
+// "N entries, branches: run/I, event/I, ..." of a tree.
+std::string DescribeTree(const TTree &tree)
+{
+   std::string text = std::to_string(tree.GetEntries()) + " entries, branches:";
+   TObjArray *branches = tree.GetListOfBranches();
+   for (Int_t i = 0; i < branches->GetEntriesFast(); i++)
+      text += std::string(i ? ", " : " ") + static_cast<TBranch *>(branches->UncheckedAt(i))->GetTitle();
+   return text;
+}
+
+// Reads every entry of a tree: kFALSE (the tree has reported why) at the first one that fails.
+bool ReadEveryEntry(TTree &tree)
+{
+   for (Long64_t e = 0; e < tree.GetEntries(); e++)
+      if (tree.GetEntry(e) < 0) return false;
+   return true;
+}
+
 // One line telling what an object read from a file is.
 std::string Describe(TObject *obj)
 {
    char line[512];
+   if (auto *tree = dynamic_cast<TTree *>(obj)) return "tree " + std::string(tree->GetName()) + ": " + DescribeTree(*tree);
    if (auto *event = dynamic_cast<TKaEvent *>(obj)) {
       EventContents n(*event);
       std::snprintf(line, sizeof line, "run %d, event %d, data type %d: %d families, %d detectors, %d pads, %d hits",
@@ -57,6 +80,15 @@ std::string Describe(TObject *obj)
    } else if (auto *detector = dynamic_cast<TKaDetector *>(obj)) {
       std::snprintf(line, sizeof line, "detector %d of family %d: %d pads, %d hits", detector->GetDetID(),
                     detector->GetDetTypeID(), detector->GetNPads(), detector->GetNDetHits());
+   } else if (auto *h = dynamic_cast<TH1 *>(obj)) {
+      int n = std::snprintf(line, sizeof line, "%s: %d bins on [%g, %g)", h->GetTitle(), h->GetNbinsX(),
+                            h->GetXaxis()->GetXmin(), h->GetXaxis()->GetXmax());
+      if (h->GetDimension() > 1 && n > 0 && n < (int)sizeof line)
+         n += std::snprintf(line + n, sizeof line - n, " x %d bins on [%g, %g)", h->GetNbinsY(),
+                            h->GetYaxis()->GetXmin(), h->GetYaxis()->GetXmax());
+      if (n > 0 && n < (int)sizeof line)
+         std::snprintf(line + n, sizeof line - n, ", %.0f entries, mean %g, std dev %g", h->GetEntries(), h->GetMean(),
+                       h->GetStdDev());
    } else {
       std::snprintf(line, sizeof line, "%s", obj->GetTitle());
    }
@@ -185,7 +217,8 @@ public:
       std::string path;
       bool streamers = false;
       norrik::Options options(Name(), "FILE",
-                              "Lists the keys of FILE as the framework does: class, name;cycle and title.");
+                              "Lists the keys of FILE as the framework does: class, name;cycle and title;\n"
+                              "then each tree with its number of entries and its branches (leaf lists).");
       options.AddArgument("FILE", "framework file", &path);
       options.SetRequiredArguments(1);
       options.AddFlag("streamers", "also list the class descriptions (StreamerInfo) the file carries", &streamers);
@@ -194,6 +227,18 @@ public:
       std::unique_ptr<TFile> file;
       if (!OpenForReading(path, file, options)) return 1;
       file->ls();
+      // The trees of the file, with their entries and branches.
+      TList *keys = file->GetListOfKeys();
+      for (Int_t i = 0; i < keys->GetSize(); i++) {
+         TKey *key = (TKey *)keys->At(i);
+         if (std::string(key->GetClassName()) != "TTree") continue;
+         std::unique_ptr<TTree> tree(dynamic_cast<TTree *>(key->ReadObj()));
+         if (!tree) {
+            options.Fail(path + ": tree " + key->GetName() + ";" + std::to_string(key->GetCycle()) + " cannot be read");
+            return 1;
+         }
+         std::printf("  TREE: %s;%d\t%s\n", key->GetName(), key->GetCycle(), DescribeTree(*tree).c_str());
+      }
       if (streamers) {
          std::unique_ptr<TList> infos(file->GetStreamerInfoList());
          if (!infos) {
@@ -216,7 +261,8 @@ public:
       bool points = false;
       norrik::Options options(Name(), "FILE [KEY]",
                               "Reads every object of FILE (or the one under KEY, \"name\" or \"name;cycle\") back\n"
-                              "and tells what it holds, one line each. With --draw the object read, an event,\n"
+                              "and tells what it holds, one line each (a tree: its entries, every one read,\n"
+                              "and its branches). With --draw the object read, an event,\n"
                               "family, detector or pad, is drawn into a picture file.\n"
                               "\n"
                               "The framework's format has no checksum: a damaged record that still reads as a\n"
@@ -253,7 +299,8 @@ public:
       int status = 0;
       for (TKey *k : keys) {
          std::unique_ptr<TObject> obj(k->ReadObj());
-         if (!obj) {
+         auto *tree = dynamic_cast<TTree *>(obj.get());
+         if (!obj || (tree && !ReadEveryEntry(*tree))) {
             options.Fail(path + ": " + k->GetName() + ";" + std::to_string(k->GetCycle()) + " cannot be read");
             status = 1;
             continue;

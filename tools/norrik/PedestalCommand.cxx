@@ -31,6 +31,11 @@ public:
       norrik::AddKeepGoingOption(options, &job.keepGoing);
       options.AddString("out-dir", "DIR", "folder for the pedestal files (default: .)", &job.outputFolder);
       options.AddChoice("method", {"add", "calc"}, "running mean (AddPed) or weighted update (CalcPed)", &method);
+      options.AddString("plots", "DIR",
+                        "pictures of the calibration per detector into DIR (PNG): pedestal and noise per\n"
+                        "channel, noise distribution, common mode per chip",
+                        &job.plotsFolder);
+      options.AddFlag("pdf", "with --plots, the pictures also as PDF", &job.pdf);
       options.AddInt("run", "run number in the file names (default: the records' run)", 0, 2147483647, &job.run);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun)

@@ -34,6 +34,8 @@ public:
             options.fQuit = true;
          } else if (arg == "-l") {
             options.fBanner = false;
+         } else if (arg == "-b") {
+            // Batch: the framework's graphics draw into files only, so there is no window to keep away.
          } else if (arg == "-") {
             options.fStdinMacro = true;
          } else if (IsMacroFile(arg)) {
@@ -50,13 +52,17 @@ public:
 private:
    static void PrintHelp()
    {
-      std::printf("Usage: norrik prompt [-q] [-l] [macro.C[(args)] ...] [-]\n"
+      std::printf("Usage: norrik [prompt] [-l] [-b] [-q] [macro.C[(args)] ...] [-]\n"
                   "Opens the C++ prompt with the Norrik library loaded, after executing the\n"
-                  "macro files given (as .x would, with the arguments in brackets) and, with '-',\n"
-                  "the macro read from standard input.\n"
-                  "  -q   quit after the macros instead of opening the prompt\n"
+                  "macro files given (as .x would, with the arguments in brackets:\n"
+                  "'macro.C(3,\"x\")'). Standard input that is not a terminal, or '-', is read\n"
+                  "to its end as lines typed at the prompt, meta-commands included.\n"
                   "  -l   no greeting\n"
-                  "Exit status: 0, or 1 if a macro or an input failed.\n");
+                  "  -b   batch: no graphics window (the framework draws into files only)\n"
+                  "  -q   quit after the macros instead of opening the prompt\n"
+                  "At the prompt, .? lists the meta-commands (.L .x .U .class .ls .! .q).\n"
+                  "Exit status: 0, or 1 if a macro or an input failed (a macro that does not\n"
+                  "compile, crashes, or has no function named after its file for .x).\n");
    }
 };
 

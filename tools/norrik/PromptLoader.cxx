@@ -25,11 +25,8 @@ std::string ModulePath()
 class PromptLoader : public norrik::Command {
 public:
    const char *Name() const override { return "prompt"; }
-   const char *Summary() const override
-   {
-      Command *prompt = Loaded();
-      return prompt ? prompt->Summary() : "C++ prompt (its module cannot be loaded)";
-   }
+   // Told without loading the module: listing the commands loads no part of the interpreter.
+   const char *Summary() const override { return "C++ prompt with the library loaded; runs macro files"; }
 
    int Run(const std::vector<std::string> &args) override
    {

@@ -26,13 +26,18 @@ public:
          "no table file (with --hits - the lines before it are out already, and the message\n"
          "says so), unless --keep-going. With --calibration the pedestals come from the\n"
          "calibration, the common mode of every readout chip is taken out and a hit is a good\n"
-         "channel above --sn-cut noise widths; value is then the corrected signal.");
+         "channel above --sn-cut noise widths; value is then the corrected signal.\n"
+         "With --tree the hits go to a framework file as the tree \"hits\": one entry per signal\n"
+         "record, branches run, event, nhits and the arrays family, detector, channel, pad, value,\n"
+         "x, y, z of nhits elements; then the table is written only when --hits is given too.");
       options.AddArgument("RAWFILE", "raw event file of a signal run", &job.rawFile);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);
       norrik::AddPedestalOptions(options, &job.pedestalFolder, &job.pedestalRun);
       options.AddString("hits", "FILE", "hit table file, - for standard output (default: Hits_Run<run>.txt)",
                         &job.hitFile);
+      options.AddString("tree", "FILE", "framework file for the tree \"hits\" (no table unless --hits is given)",
+                        &job.treeFile);
       norrik::AddCutOption(options, &job.cut);
       norrik::AddCalibrationOptions(options, &job.calibrationFile, &job.snCut);
       norrik::AddKeepGoingOption(options, &job.keepGoing);
@@ -41,6 +46,10 @@ public:
          return norrik::Options::ExitStatus(outcome);
       if (job.hitFile.empty() && options.Given("hits")) {
          options.Fail("--hits needs a file name or -");
+         return 2;
+      }
+      if (job.treeFile.empty() && options.Given("tree")) {
+         options.Fail("--tree needs a file name");
          return 2;
       }
       return norrik::RunJob(options, job, job.hitFile == "-" ? stderr : stdout);

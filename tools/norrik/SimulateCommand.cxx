@@ -89,6 +89,9 @@ public:
       options.AddDouble("rotation-width", "width in mrad of drawn rotations about the beam (default: 0)",
                         &physics.rotationWidth);
       options.AddUInt64("misalignment-seed", "seed of the drawn offsets (default: 1)", &physics.misalignmentSeed);
+      options.AddString("truth", "FILE", "the run's truth in a framework file: per record the tracks, their "
+                                         "crossings and charges; the channels' constants, misalignment, efficiencies",
+                        &sim.truthFile);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);

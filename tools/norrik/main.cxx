@@ -17,7 +17,8 @@ void PrintUsage(FILE *out)
    std::fprintf(out,
                 "Usage: norrik <command> [options] [arguments]\n"
                 "       norrik <command> --help\n"
-                "       norrik [macro.C ...] [-]   C++ prompt, running the macros first\n"
+                "       norrik [-l] [-b] [-q] [macro.C[(args)] ...] [-]\n"
+                "                  C++ prompt, running the macros first (see 'norrik prompt --help')\n"
                 "\n"
                 "Commands:\n");
    const char *previous = "";
@@ -39,10 +40,11 @@ void PrintUsage(FILE *out)
                 "later run writing in the same folder removes those of killed runs.\n");
 }
 
-// A macro file ("chain.C", "chain.C(\"data\")") or "-" for a macro on standard input.
-bool IsMacroArgument(const std::string &arg)
+// What opens the prompt as the framework's program does: a macro file ("chain.C",
+// "chain.C(\"data\")"), "-" for standard input, or one of the prompt's options.
+bool IsPromptArgument(const std::string &arg)
 {
-   if (arg == "-") return true;
+   if (arg == "-" || arg == "-l" || arg == "-b" || arg == "-q") return true;
    std::string file = arg.substr(0, arg.find('('));
    for (const char *ext : {".C", ".cxx", ".cc", ".cpp"}) {
       size_t n = std::strlen(ext);
@@ -81,7 +83,7 @@ int main(int argc, char **argv)
    std::vector<std::string> args(argv + 1, argv + argc);
    // As the framework's own program: no arguments, or macros, open the prompt.
    std::string name = "prompt";
-   if (!args.empty() && !IsMacroArgument(args[0])) {
+   if (!args.empty() && !IsPromptArgument(args[0])) {
       name = args[0];
       args.erase(args.begin());
    }

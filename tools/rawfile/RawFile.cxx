@@ -1,6 +1,7 @@
 #include "RawFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -8,11 +9,14 @@ namespace norrik {
 
 namespace {
 
-// Everything of the record but its padding, in place of out's contents.
+const std::size_t kFlushSize = 1 << 20;
+
+// Everything of the record but its padding, appended to out.
 void PutBody(const RawRecord &record, std::string &out)
 {
-   out.resize(std::size_t(record.Size() - record.padding));
-   char *p = &out[0];
+   const std::size_t start = out.size();
+   out.resize(start + std::size_t(record.Size() - record.padding));
+   char *p = &out[start];
    for (std::int32_t word : record.words) {
       const std::uint32_t w = std::uint32_t(word);
       p[0] = char(w >> 24), p[1] = char(w >> 16), p[2] = char(w >> 8), p[3] = char(w);
@@ -24,7 +28,8 @@ void PutBody(const RawRecord &record, std::string &out)
          p += 2;
       }
    for (const std::vector<std::uint8_t> *section : {&record.va1, &record.rk53, &record.extra}) {
-      std::copy(section->begin(), section->end(), p);
+      if (!section->empty())
+         std::memcpy(p, section->data(), section->size());
       p += section->size();
    }
 }
@@ -92,24 +97,36 @@ RawFileWriter::~RawFileWriter()
 
 void RawFileWriter::Write(const RawRecord &record)
 {
+   const std::size_t before = fBuffer.size();
    PutBody(record, fBuffer);
-   WriteBytes(fBuffer);
+   fLength += std::int64_t(fBuffer.size() - before);
    if (record.padding > 0) {
+      Flush();
       fLength += record.padding;
       fOut.seekp(fLength);
+   } else if (fBuffer.size() >= kFlushSize) {
+      Flush();
    }
 }
 
 void RawFileWriter::WriteBytes(const std::string &bytes)
 {
+   Flush();
    fOut.write(bytes.data(), std::streamsize(bytes.size()));
    fLength += std::int64_t(bytes.size());
+}
+
+void RawFileWriter::Flush()
+{
+   fOut.write(fBuffer.data(), std::streamsize(fBuffer.size()));
+   fBuffer.clear();
 }
 
 bool RawFileWriter::Close()
 {
    if (!fOut.is_open())
       return !fFailed;
+   Flush();
    fOut.close();
    fFailed = fFailed || fOut.fail();
    std::error_code ec;

@@ -76,11 +76,13 @@ public:
    bool Close();
 
 private:
+   void Flush();
+
    std::string   fPath;
    std::ofstream fOut;
    std::int64_t  fLength = 0;
    bool          fFailed = false;
-   std::string   fBuffer; // the bytes of the record being written
+   std::string   fBuffer; // records not yet handed to the stream, up to about a mebibyte
 };
 
 // Writes the records to a new file; false when it cannot be written.

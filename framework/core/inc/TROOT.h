@@ -3,14 +3,18 @@
 
 #include "TNamed.h"
 
+class TClass;
 class TColor;
+class TList;
 class TObjArray;
+class TSeqCollection;
 
-// The framework's top object: the lists of canvases and colours.
+// The framework's top object: the lists of canvases, colours and open files.
 class TROOT : public TNamed {
 private:
    TObjArray *fCanvases; // list of canvases (not owned)
    TObjArray *fColors;   // colour table, indexed by colour number (owned)
+   TList     *fFiles;    // list of open files (not owned)
 
    TROOT(const TROOT &) = delete;
    TROOT &operator=(const TROOT &) = delete;
@@ -24,6 +28,12 @@ public:
    TColor          *GetColor(Int_t color) const;
    TObjArray       *GetListOfCanvases() const { return fCanvases; }
    TObjArray       *GetListOfColors() const { return fColors; }
+   TSeqCollection  *GetListOfFiles() const;
+   // The class of that name, as TClass::GetClass finds it (load and silent change nothing here).
+   TClass          *GetClass(const char *name, Bool_t load = kTRUE, Bool_t silent = kFALSE) const;
+   // The framework release the files' format follows: "6.32/06", and 63206 as a number.
+   const char      *GetVersion() const { return "6.32/06"; }
+   Int_t            GetVersionInt() const { return 63206; }
    Bool_t           IsBatch() const { return kTRUE; }
 
    // The maker of the default canvas of TObject::Draw, set by the graphics when loaded.

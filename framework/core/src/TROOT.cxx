@@ -2,6 +2,7 @@
 
 #include "TClass.h"
 #include "TColor.h"
+#include "TList.h"
 #include "TObjArray.h"
 #include "TVirtualPad.h"
 
@@ -15,13 +16,24 @@ TROOT::TROOT() : TROOT("root", "The ROOT of EVERYTHING")
 }
 
 TROOT::TROOT(const char *name, const char *title)
-   : TNamed(name, title), fCanvases(new TObjArray), fColors(new TObjArray(100))
+   : TNamed(name, title), fCanvases(new TObjArray), fColors(new TObjArray(100)), fFiles(new TList)
 {
+}
+
+TSeqCollection *TROOT::GetListOfFiles() const
+{
+   return fFiles;
+}
+
+TClass *TROOT::GetClass(const char *name, Bool_t load, Bool_t silent) const
+{
+   return TClass::GetClass(name);
 }
 
 TROOT::~TROOT()
 {
    delete fCanvases;
+   delete fFiles;
    for (Int_t i = 0; i <= fColors->GetAbsLast(); i++) {
       TObject *color = fColors->UncheckedAt(i);
       fColors->RemoveAt(i);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 ClassImp(TGaxis)
 
@@ -30,9 +31,15 @@ Double_t RoundStep(Double_t raw, Int_t *mantissa)
 TString FormatValue(Double_t v, Int_t decimals)
 {
    if (decimals < 0) decimals = 0;
-   // A value that rounds to zero is written without sign.
+   // A value that rounds to zero is written without sign; trailing zeros go, as on the
+   // framework's axes (0, 0.5, 1, 1.5).
    if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0;
-   return TString::Format("%.*f", decimals, v);
+   std::string s = TString::Format("%.*f", decimals, v).Data();
+   if (s.find('.') != std::string::npos) {
+      while (s.back() == '0') s.pop_back();
+      if (s.back() == '.') s.pop_back();
+   }
+   return s.c_str();
 }
 
 } // namespace

@@ -327,7 +327,7 @@ void THistPainter::Paint2D(TCairoPainter &painter, const TPad &pad, const Frame 
          zmax = std::max(zmax, z);
       }
    if (zmax < zmin) zmin = zmax = logz ? 1 : 0;
-   if (!logz && zmin > 0) zmin = 0;
+   // The scale spans the cells shown: empty cells bring it down to zero, as in a hit map.
    if (fH->GetMaximumStored() != -1111) zmax = fH->GetMaximumStored();
    if (fH->GetMinimumStored() != -1111) zmin = fH->GetMinimumStored();
    if (logz && !(zmin > 0)) zmin = zmax > 0 ? 1e-3 * zmax : 1;

@@ -77,13 +77,13 @@ inline Int_t TAxis::FindFixBin(Double_t x) const
    if (!(x < fXmax)) return fNbins + 1;
    Int_t bin;
    if (!fXbins.fN) {
-      bin = 1 + int(fNbins * ((x - fXmin) / (fXmax - fXmin)));
+      bin = 1 + int(fNbins * (x - fXmin) / (fXmax - fXmin));
    } else {
       const Double_t *edges = fXbins.fArray;
       bin = (Int_t)(std::upper_bound(edges, edges + fNbins + 1, x) - edges);
    }
-   // Rounding cannot take an x inside the limits out of the bins.
-   return bin < 1 ? 1 : (bin > fNbins ? fNbins : bin);
+   // x at or above the lower edge gives at least bin 1; rounding cannot take it past the last.
+   return bin > fNbins ? fNbins : bin;
 }
 
 #endif

@@ -13,6 +13,7 @@
 #include "TNamed.h"
 
 #include <type_traits>
+#include <vector>
 
 class TDirectory;
 class TList;
@@ -75,6 +76,10 @@ protected:
 
    // Sets the cell count and the storage from the axes, joins the current directory.
    void             Build();
+   // Takes the name; the number of bins to use (1, with a warning, for none).
+   Int_t            CheckedBins(const char *name, Int_t nbins);
+   // Edges given in single precision, in double (none for no bins or no array).
+   static std::vector<Double_t> EdgesOf(Int_t nbins, const Float_t *edges);
    // The fill of one point (with weight w) given how to add to a cell.
    template <class AddOne>
    Int_t            FillOne(Double_t x, AddOne addOne);
@@ -270,11 +275,11 @@ public:
    TH1F(const TH1F &h);
    TH1F &operator=(const TH1F &h);
    virtual ~TH1F();
-   virtual Int_t Fill(Double_t x)
+   virtual Int_t Fill(Double_t x) final
    {
       return FillOne(x, [this](Int_t bin) { ++fArray[bin]; });
    }
-   virtual Int_t Fill(Double_t x, Double_t w)
+   virtual Int_t Fill(Double_t x, Double_t w) final
    {
       return FillWeighted(x, w, [this](Int_t bin, Double_t weight) { AddToCell(bin, weight); });
    }
@@ -312,11 +317,11 @@ public:
    TH1I(const TH1I &h);
    TH1I &operator=(const TH1I &h);
    virtual ~TH1I();
-   virtual Int_t Fill(Double_t x)
+   virtual Int_t Fill(Double_t x) final
    {
       return FillOne(x, [this](Int_t bin) { ++fArray[bin]; });
    }
-   virtual Int_t Fill(Double_t x, Double_t w)
+   virtual Int_t Fill(Double_t x, Double_t w) final
    {
       return FillWeighted(x, w, [this](Int_t bin, Double_t weight) { AddToCell(bin, weight); });
    }
@@ -324,7 +329,8 @@ public:
    ClassDef(TH1I, 3) // 1-Dim histograms (one 32 bits integer per channel)
 };
 
-// The fills, inline so that the leaf classes fill their arrays directly.
+// The fills, inline so that the leaf classes fill their arrays directly (their Fill is final:
+// a loop over a TH1F or TH1I fills without a virtual call).
 template <class AddOne>
 inline Int_t TH1::FillOne(Double_t x, AddOne addOne)
 {

@@ -23,7 +23,8 @@ protected:
    TH2(const char *name, const char *title, Int_t nbinsx, const Double_t *xbins, Int_t nbinsy, const Double_t *ybins);
    TH2(const char *name, const char *title, Int_t nbinsx, const Float_t *xbins, Int_t nbinsy, const Float_t *ybins);
 
-   void SetYBins(Int_t nbinsy, Double_t ylow, Double_t yup);
+   // The y axis (edges ybins, else equal bins on [ylow, yup]) and the cells of both.
+   void SetYBins(Int_t nbinsy, const Double_t *ybins, Double_t ylow, Double_t yup);
 
    template <class AddOne>
    Int_t FillOne2(Double_t x, Double_t y, AddOne addOne);
@@ -72,11 +73,11 @@ public:
    TH2F &operator=(const TH2F &h);
    virtual ~TH2F();
    using TH2::Fill;
-   virtual Int_t Fill(Double_t x, Double_t y)
+   virtual Int_t Fill(Double_t x, Double_t y) final
    {
       return FillOne2(x, y, [this](Int_t bin) { ++fArray[bin]; });
    }
-   virtual Int_t Fill(Double_t x, Double_t y, Double_t w)
+   virtual Int_t Fill(Double_t x, Double_t y, Double_t w) final
    {
       return FillWeighted2(x, y, w, [this](Int_t bin, Double_t weight) { AddToCell(bin, weight); });
    }
@@ -99,11 +100,11 @@ public:
    TH2D &operator=(const TH2D &h);
    virtual ~TH2D();
    using TH2::Fill;
-   virtual Int_t Fill(Double_t x, Double_t y)
+   virtual Int_t Fill(Double_t x, Double_t y) final
    {
       return FillOne2(x, y, [this](Int_t bin) { ++fArray[bin]; });
    }
-   virtual Int_t Fill(Double_t x, Double_t y, Double_t w)
+   virtual Int_t Fill(Double_t x, Double_t y, Double_t w) final
    {
       return FillWeighted2(x, y, w, [this](Int_t bin, Double_t weight) { AddToCell(bin, weight); });
    }

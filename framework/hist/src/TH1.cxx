@@ -40,46 +40,39 @@ TH1::TH1()
 
 TH1::TH1(const char *name, const char *title, Int_t nbins, Double_t xlow, Double_t xup) : TH1()
 {
-   fName = name ? name : "";
-   if (nbins <= 0) {
-      Warning("TH1", "nbins is <=0 - set to nbins = 1");
-      nbins = 1;
-   }
-   fXaxis.Set(nbins, xlow, xup);
+   fXaxis.Set(CheckedBins(name, nbins), xlow, xup);
    SetTitle(title);
-   fNcells = nbins + 2;
+   fNcells = fXaxis.GetNbins() + 2;
 }
 
 TH1::TH1(const char *name, const char *title, Int_t nbins, const Double_t *xbins) : TH1()
 {
-   fName = name ? name : "";
-   if (nbins <= 0) {
-      Warning("TH1", "nbins is <=0 - set to nbins = 1");
-      nbins = 1;
-      xbins = nullptr;
-   }
-   if (xbins)
-      fXaxis.Set(nbins, xbins);
+   Int_t n = CheckedBins(name, nbins);
+   if (xbins && n == nbins)
+      fXaxis.Set(n, xbins);
    else
-      fXaxis.Set(nbins, 0., 1.);
+      fXaxis.Set(n, 0., 1.);
    SetTitle(title);
-   fNcells = nbins + 2;
+   fNcells = fXaxis.GetNbins() + 2;
 }
 
-TH1::TH1(const char *name, const char *title, Int_t nbins, const Float_t *xbins) : TH1()
+TH1::TH1(const char *name, const char *title, Int_t nbins, const Float_t *xbins)
+   : TH1(name, title, nbins, EdgesOf(nbins, xbins).data())
+{
+}
+
+Int_t TH1::CheckedBins(const char *name, Int_t nbins)
 {
    fName = name ? name : "";
-   if (nbins <= 0) {
-      Warning("TH1", "nbins is <=0 - set to nbins = 1");
-      nbins = 1;
-      xbins = nullptr;
-   }
-   if (xbins)
-      fXaxis.Set(nbins, xbins);
-   else
-      fXaxis.Set(nbins, 0., 1.);
-   SetTitle(title);
-   fNcells = nbins + 2;
+   if (nbins > 0) return nbins;
+   Warning("TH1", "nbins is <=0 - set to nbins = 1");
+   return 1;
+}
+
+std::vector<Double_t> TH1::EdgesOf(Int_t nbins, const Float_t *edges)
+{
+   if (nbins <= 0 || !edges) return {};
+   return std::vector<Double_t>(edges, edges + nbins + 1);
 }
 
 TH1::~TH1()

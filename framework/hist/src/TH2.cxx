@@ -19,65 +19,50 @@ TH2::TH2() : fScalefactor(1), fTsumwy(0), fTsumwy2(0), fTsumwxy(0)
    fNcells = 9;
 }
 
-void TH2::SetYBins(Int_t nbinsy, Double_t ylow, Double_t yup)
+void TH2::SetYBins(Int_t nbinsy, const Double_t *ybins, Double_t ylow, Double_t yup)
 {
+   fDimension = 2;
    if (nbinsy <= 0) {
       Warning("TH2", "nbinsy is <=0 - set to nbinsy = 1");
-      nbinsy = 1;
+      fYaxis.Set(1, 0., 1.);
+   } else if (ybins) {
+      fYaxis.Set(nbinsy, ybins);
+   } else {
+      fYaxis.Set(nbinsy, ylow, yup);
    }
-   fYaxis.Set(nbinsy, ylow, yup);
+   fNcells = ExpectedCells();
 }
 
 TH2::TH2(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup, Int_t nbinsy, Double_t ylow,
          Double_t yup)
    : TH1(name, title, nbinsx, xlow, xup), fScalefactor(1), fTsumwy(0), fTsumwy2(0), fTsumwxy(0)
 {
-   fDimension = 2;
-   SetYBins(nbinsy, ylow, yup);
-   fNcells = ExpectedCells();
+   SetYBins(nbinsy, nullptr, ylow, yup);
 }
 
 TH2::TH2(const char *name, const char *title, Int_t nbinsx, const Double_t *xbins, Int_t nbinsy, Double_t ylow,
          Double_t yup)
    : TH1(name, title, nbinsx, xbins), fScalefactor(1), fTsumwy(0), fTsumwy2(0), fTsumwxy(0)
 {
-   fDimension = 2;
-   SetYBins(nbinsy, ylow, yup);
-   fNcells = ExpectedCells();
+   SetYBins(nbinsy, nullptr, ylow, yup);
 }
 
 TH2::TH2(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup, Int_t nbinsy,
          const Double_t *ybins)
    : TH1(name, title, nbinsx, xlow, xup), fScalefactor(1), fTsumwy(0), fTsumwy2(0), fTsumwxy(0)
 {
-   fDimension = 2;
-   if (nbinsy > 0 && ybins)
-      fYaxis.Set(nbinsy, ybins);
-   else
-      SetYBins(nbinsy, 0, 1);
-   fNcells = ExpectedCells();
+   SetYBins(nbinsy, ybins, 0, 1);
 }
 
 TH2::TH2(const char *name, const char *title, Int_t nbinsx, const Double_t *xbins, Int_t nbinsy, const Double_t *ybins)
    : TH1(name, title, nbinsx, xbins), fScalefactor(1), fTsumwy(0), fTsumwy2(0), fTsumwxy(0)
 {
-   fDimension = 2;
-   if (nbinsy > 0 && ybins)
-      fYaxis.Set(nbinsy, ybins);
-   else
-      SetYBins(nbinsy, 0, 1);
-   fNcells = ExpectedCells();
+   SetYBins(nbinsy, ybins, 0, 1);
 }
 
 TH2::TH2(const char *name, const char *title, Int_t nbinsx, const Float_t *xbins, Int_t nbinsy, const Float_t *ybins)
-   : TH1(name, title, nbinsx, xbins), fScalefactor(1), fTsumwy(0), fTsumwy2(0), fTsumwxy(0)
+   : TH2(name, title, nbinsx, EdgesOf(nbinsx, xbins).data(), nbinsy, EdgesOf(nbinsy, ybins).data())
 {
-   fDimension = 2;
-   if (nbinsy > 0 && ybins)
-      fYaxis.Set(nbinsy, ybins);
-   else
-      SetYBins(nbinsy, 0, 1);
-   fNcells = ExpectedCells();
 }
 
 TH2::~TH2()

@@ -42,9 +42,6 @@ public:
    // The description of cl's stream, or null for a class whose stream is not element by element
    // (containers and polylines, which readers know by themselves) or that has no description.
    static TStreamerInfo *Build(const TClass *cl);
-   // A module's own description of a class it streams by hand, used by Build in place of any other.
-   typedef TStreamerInfo *(*InfoMaker_t)();
-   static void           RegisterInfoMaker(const char *className, InfoMaker_t maker);
    // The checksum of the StreamerInfo that Build makes for the named class (0 if none).
    static UInt_t         GetCheckSum(const char *className);
    // Lets a module describe the stream of one of its classes element by element, as other

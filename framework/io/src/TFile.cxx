@@ -6,6 +6,7 @@
 #include "TKey.h"
 #include "TList.h"
 #include "TMemberInspector.h"
+#include "TROOT.h"
 #include "TStreamerInfo.h"
 #include "Bytes.h"
 #include "RZip.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 ClassImp(TFile)
@@ -140,6 +142,7 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
       return;
    }
    gFile = this;
+   gROOT->GetListOfFiles()->Add(this);
    cd();
 }
 
@@ -330,12 +333,22 @@ TList *TFile::GetStreamerInfoList()
    std::unique_ptr<TKey> key(ReadRecordKey(fSeekInfo, fNbytesInfo));
    if (!key) return nullptr;
    TObject *obj = key->ReadObj();
-   TList *list = dynamic_cast<TList *>(obj);
-   if (!list) {
+   TList *read = dynamic_cast<TList *>(obj);
+   if (!read) {
       delete obj;
       return nullptr;
    }
+   // The list owns its records, each once (a damaged stream may repeat them or hold others).
+   TList *list = new TList;
    list->SetOwner();
+   std::unordered_set<const TObject *> taken;
+   for (Int_t i = 0; i < read->GetSize(); i++) {
+      TObject *info = read->At(i);
+      if (dynamic_cast<TStreamerInfo *>(info) && taken.insert(info).second) list->Add(info);
+   }
+   read->SetOwner(kFALSE);
+   read->Clear();
+   delete read;
    return list;
 }
 
@@ -603,12 +616,18 @@ void TFile::Finish()
    WriteStreamerInfo();
    WriteKeys();
    WriteFree();
-   if (!TestBit(kWriteError) && ::fsync(fD) != 0) {
+   // Written in place, the records must be on disk before the header points to them; a new
+   // file appears under its name only after the one sync of everything below.
+   Bool_t inPlace = fTempName.IsNull();
+   if (inPlace && !TestBit(kWriteError) && ::fsync(fD) != 0) {
       SysError("Close", "error writing to file %s (%s)", GetName(), std::strerror(errno));
       SetBit(kWriteError);
    }
    WriteHead();
-   if (!TestBit(kWriteError) && ::fsync(fD) != 0) SetBit(kWriteError);
+   if (!TestBit(kWriteError) && ::fsync(fD) != 0) {
+      if (!inPlace) SysError("Close", "error writing to file %s (%s)", GetName(), std::strerror(errno));
+      SetBit(kWriteError);
+   }
 }
 
 Bool_t TFile::Publish()
@@ -630,6 +649,7 @@ Bool_t TFile::Publish()
 void TFile::Close(Option_t *)
 {
    if (fD < 0) return;
+   gROOT->GetListOfFiles()->Remove(this);
    if (fWritable) Finish();
    ::close(fD);
    fD = -1;

@@ -167,6 +167,8 @@ TObject *TKey::ReadObj()
       return nullptr;
    }
    b.MapObject(obj);
+   // The object read belongs to the caller: a reference to it inside its own stream cannot take it.
+   b.ClaimObject(obj);
    // Objects read may need to know where they came from (a tree reads its baskets later).
    TDirectory *previous = gDirectory;
    gDirectory = fMotherDir;

@@ -108,27 +108,9 @@ void TStreamerInfo::ls(Option_t *) const
    }
 }
 
-namespace {
-
-std::map<std::string, TStreamerInfo::InfoMaker_t> &InfoMakers()
-{
-   static std::map<std::string, TStreamerInfo::InfoMaker_t> makers;
-   return makers;
-}
-
-} // namespace
-
-void TStreamerInfo::RegisterInfoMaker(const char *className, InfoMaker_t maker)
-{
-   InfoMakers()[className] = maker;
-}
-
 TStreamerInfo *TStreamerInfo::Build(const TClass *cl)
 {
-   if (!cl) return nullptr;
-   auto maker = InfoMakers().find(cl->GetName());
-   if (maker != InfoMakers().end()) return maker->second();
-   return TStreamerInfoBuilder::Build(cl);
+   return cl ? TStreamerInfoBuilder::Build(cl) : nullptr;
 }
 
 void TStreamerInfo::AddLayout(const char *className, LayoutMaker_t maker)

@@ -38,10 +38,11 @@ protected:
 
    TTree     *fTree;           //!tree holding the branch
    char      *fAddress;        //!the user's memory for an entry, null for the leaves' own
-   TBasket   *fBasket;         //!the basket being filled, or the one read last
+   TBasket   *fBasket;         //!the basket being filled
+   TBasket   *fReadBuffer;     //!the basket read last
    Int_t      fReadBasket;     //!index of the basket in fBasket when reading, -1 for none
    Long64_t   fReadEntry;      //!entry read last, -1 for none
-   Bool_t     fDamaged;        //!a basket failed to read: refused from then on
+   Int_t      fFixedEntrySize; //!bytes of an entry when all are alike, else 0 (set when read)
 
    Bool_t     ParseLeafList(const char *leaflist);
    Int_t      FixedEntrySize() const;

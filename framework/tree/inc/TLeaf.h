@@ -33,6 +33,7 @@ public:
 
    virtual Char_t  GetTypeCode() const = 0;  // the leaf list letter, lower case when unsigned
    virtual const char *GetTypeName() const = 0;
+   virtual Int_t   GetElementSize() const = 0; // bytes of one element of the leaf's type
 
    TBranch        *GetBranch() const { return fBranch; }
    void            SetBranch(TBranch *branch) { fBranch = branch; }

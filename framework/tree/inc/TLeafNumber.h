@@ -18,7 +18,9 @@ protected:
    template <typename V> V ValueAt(Int_t i) const
    {
       V v = V();
-      if (fAddress && i >= 0 && i < GetLen()) std::memcpy(&v, fAddress + (size_t)i * sizeof(T), sizeof(T));
+      // The leaf's own storage holds what was read last, which a count read since may exceed.
+      Bool_t stored = !HasOwnStorage() || (size_t)(i + 1) * sizeof(T) <= fStorage.size();
+      if (fAddress && i >= 0 && i < GetLen() && stored) std::memcpy(&v, fAddress + (size_t)i * sizeof(T), sizeof(T));
       return v;
    }
    template <typename V, bool kInteger> struct UnsignedOf { using type = V; };
@@ -40,6 +42,7 @@ public:
 
    virtual Char_t GetTypeCode() const;
    virtual const char *GetTypeName() const;
+   virtual Int_t GetElementSize() const { return (Int_t)sizeof(T); }
    virtual Double_t GetValue(Int_t i = 0) const
    {
       return fIsUnsigned ? (Double_t)ValueAt<Unsigned_t>(i) : (Double_t)ValueAt<T>(i);

@@ -17,7 +17,9 @@ class TObjArray;
 // A table of entries in columns (branches of leaves), written into the current directory's
 // file as it fills: each branch's baskets become records of their own, so memory stays the
 // same however many entries. Write() (or AutoSave()) then stores the tree's description.
-// A tree read from a file loads baskets as entries are asked for.
+// A tree read from a file loads baskets as entries are asked for. A tree belongs to whoever
+// made it or read it (not to its directory, unlike histograms): it reads and writes through its
+// file, so it is deleted before the file object is.
 class TTree : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
 protected:
    Long64_t    fEntries;               // number of entries

@@ -112,7 +112,7 @@ TBranch::TBranch()
    : fCompress(0), fBasketSize(32000), fEntryOffsetLen(0), fWriteBasket(0), fEntryNumber(0), fOffset(0),
      fMaxBaskets(10), fSplitLevel(0), fEntries(0), fFirstEntry(0), fTotBytes(0), fZipBytes(0),
      fBranches(new TObjArray), fLeaves(new TObjArray), fBaskets(new TObjArray), fTree(nullptr), fAddress(nullptr),
-     fBasket(nullptr), fReadBasket(-1), fReadEntry(-1), fDamaged(kFALSE)
+     fBasket(nullptr), fReadBuffer(nullptr), fReadBasket(-1), fReadEntry(-1), fFixedEntrySize(0)
 {
    fLeaves->SetOwner();
    fBasketEntry.push_back(0);
@@ -123,7 +123,7 @@ TBranch::TBranch(TTree *tree, const char *name, void *address, const char *leafl
    : TNamed(name, leaflist), TAttFill(0, 1001), fCompress(compress), fBasketSize(32000), fEntryOffsetLen(0),
      fWriteBasket(0), fEntryNumber(0), fOffset(0), fMaxBaskets(10), fSplitLevel(0), fEntries(0), fFirstEntry(0),
      fTotBytes(0), fZipBytes(0), fBranches(new TObjArray), fLeaves(new TObjArray), fBaskets(new TObjArray),
-     fTree(tree), fAddress(nullptr), fBasket(nullptr), fReadBasket(-1), fReadEntry(-1), fDamaged(kFALSE)
+     fTree(tree), fAddress(nullptr), fBasket(nullptr), fReadBuffer(nullptr), fReadBasket(-1), fReadEntry(-1), fFixedEntrySize(0)
 {
    fLeaves->SetOwner();
    fBasketEntry.push_back(0);
@@ -137,12 +137,14 @@ TBranch::TBranch(TTree *tree, const char *name, void *address, const char *leafl
       MakeZombie();
       return;
    }
+   fFixedEntrySize = IsVariableSize() ? 0 : FixedEntrySize();
    SetAddress(address);
 }
 
 TBranch::~TBranch()
 {
    delete fBasket;
+   delete fReadBuffer;
    delete fBranches;
    delete fLeaves;
    delete fBaskets;
@@ -167,53 +169,53 @@ Bool_t TBranch::ParseLeafList(const char *leaflist)
    while (from <= list.Length()) {
       Ssiz_t colon = list.Index(":", from);
       if (colon < 0) colon = list.Length();
-      TString spec = list(from, colon - from);
+      TString entry = list(from, colon - from);
       from = colon + 1;
-      Ssiz_t slash = spec.Index("/");
+      Ssiz_t slash = entry.Index("/");
       if (slash >= 0) {
-         if (spec.Length() != slash + 2 || !TLeaf::IsKnownType(spec[slash + 1])) {
-            Error("TBranch", "Illegal leaf: %s/%s (types: O B b S s I i L l F D)", GetName(), spec.Data());
+         if (entry.Length() != slash + 2 || !TLeaf::IsKnownType(entry[slash + 1])) {
+            Error("TBranch", "Illegal leaf: %s/%s (types: O B b S s I i L l F D)", GetName(), entry.Data());
             return kFALSE;
          }
-         type = spec[slash + 1];
-         spec = spec(0, slash);
+         type = entry[slash + 1];
+         entry = entry(0, slash);
       }
-      Ssiz_t bracket = spec.Index("[");
-      TString leafName = bracket < 0 ? spec : spec(0, bracket);
+      Ssiz_t bracket = entry.Index("[");
+      TString leafName = bracket < 0 ? entry : entry(0, bracket);
       if (leafName.IsNull()) {
-         Error("TBranch", "Illegal leaf: %s/%s (no name)", GetName(), spec.Data());
+         Error("TBranch", "Illegal leaf: %s/%s (no name)", GetName(), entry.Data());
          return kFALSE;
       }
       Long64_t len = 1;
       TLeaf *count = nullptr;
-      for (Ssiz_t at = bracket; at >= 0 && at < spec.Length();) {
-         Ssiz_t close = spec.Index("]", at);
-         if (spec[at] != '[' || close < 0) {
-            Error("TBranch", "Illegal leaf: %s/%s (unbalanced brackets)", GetName(), spec.Data());
+      for (Ssiz_t at = bracket; at >= 0 && at < entry.Length();) {
+         Ssiz_t close = entry.Index("]", at);
+         if (entry[at] != '[' || close < 0) {
+            Error("TBranch", "Illegal leaf: %s/%s (unbalanced brackets)", GetName(), entry.Data());
             return kFALSE;
          }
-         TString dim = spec(at + 1, close - at - 1);
+         TString dim = entry(at + 1, close - at - 1);
          if (IsNumber(dim)) {
             len *= std::atoll(dim.Data());
          } else if (at == bracket && !count) {
             count = GetLeaf(dim.Data());
             if (!count && fTree) count = fTree->GetLeaf(dim.Data());
             if (!count || !std::strchr("BbSsIiLl", count->GetTypeCode())) {
-               Error("TBranch", "Illegal leaf: %s/%s: %s is not an integer leaf of the tree", GetName(), spec.Data(),
+               Error("TBranch", "Illegal leaf: %s/%s: %s is not an integer leaf of the tree", GetName(), entry.Data(),
                      dim.Data());
                return kFALSE;
             }
          } else {
-            Error("TBranch", "Illegal leaf: %s/%s (only the first dimension may be a leaf)", GetName(), spec.Data());
+            Error("TBranch", "Illegal leaf: %s/%s (only the first dimension may be a leaf)", GetName(), entry.Data());
             return kFALSE;
          }
          at = close + 1;
       }
       if (len <= 0 || len > kMaxLeafElements) {
-         Error("TBranch", "Illegal leaf: %s/%s (dimension)", GetName(), spec.Data());
+         Error("TBranch", "Illegal leaf: %s/%s (dimension)", GetName(), entry.Data());
          return kFALSE;
       }
-      TLeaf *leaf = TLeaf::Create(type, this, leafName.Data(), spec.Data());
+      TLeaf *leaf = TLeaf::Create(type, this, leafName.Data(), entry.Data());
       leaf->SetLen((Int_t)len);
       leaf->SetOffset(offset);
       if (count) {
@@ -277,6 +279,7 @@ Int_t TBranch::Fill()
       TLeaf *leaf = (TLeaf *)fLeaves->UncheckedAt(i);
       Int_t n = leaf->GetLen();
       if (leaf->IsRange()) leaf->UpdateMaximum(leaf->GetValueLong64(0));
+      if (leaf->HasOwnStorage()) leaf->ReserveValues(n); // no memory given: the leaf's own values
       leaf->FillBasket(basket.Grow(n * leaf->GetLenType()), n);
    }
    basket.EndEntry();
@@ -378,14 +381,19 @@ Bool_t TBranch::CheckTables()
    }
    Bool_t counted = kFALSE;
    Long64_t size = 0;
+   if (!why && (fLeaves->LowerBound() != 0 || fBranches->LowerBound() != 0 || fBranches->GetEntriesFast() > 0))
+      why = "its lists of leaves and sub-branches are not those of a branch of leaves";
    for (Int_t i = 0; i < fLeaves->GetEntriesFast() && !why; i++) {
       TLeaf *leaf = (TLeaf *)fLeaves->UncheckedAt(i);
       if (!leaf) {
          why = "a leaf is missing";
          break;
       }
+      // Leaves lie one after the other in an entry, each of its type's size.
       if (leaf->GetLenStatic() <= 0 || leaf->GetLenStatic() > kMaxLeafElements)
          why = "a leaf has an impossible length";
+      else if (leaf->GetLenType() != leaf->GetElementSize() || leaf->GetOffset() != size)
+         why = "a leaf's type size or offset is not that of its place in the branch";
       counted |= leaf->GetLeafCount() != nullptr;
       size += (Long64_t)leaf->GetLenStatic() * leaf->GetLenType();
    }
@@ -402,9 +410,14 @@ Bool_t TBranch::CheckTables()
 Bool_t TBranch::Attach(TTree *tree)
 {
    fTree = tree;
+   if (fLeaves->LowerBound() != 0) {
+      Error("TBranch", "branch %s cannot be read: its list of leaves is damaged", GetName());
+      return kFALSE;
+   }
    for (Int_t i = 0; i < fLeaves->GetEntriesFast(); i++)
       if (TLeaf *leaf = (TLeaf *)fLeaves->UncheckedAt(i)) leaf->SetBranch(this);
    if (!CheckTables()) return kFALSE;
+   fFixedEntrySize = IsVariableSize() ? 0 : FixedEntrySize();
    SetAddress(nullptr);
    return kTRUE;
 }
@@ -458,8 +471,8 @@ Bool_t TBranch::LoadBasket(Int_t index)
       why = "its data length is impossible";
    else if (last < keylen || last > (Long64_t)keylen + objlen)
       why = "its entries end outside its data";
-   if (!why && !fBasket) fBasket = new TBasket(keylen, keylen + objlen);
-   TBasket &basket = *fBasket;
+   if (!fReadBuffer) fReadBuffer = new TBasket(0, 0);
+   TBasket &basket = *fReadBuffer;
    if (!why) {
       basket.fKeylen = keylen;
       basket.fBuffer.resize((size_t)keylen + objlen);
@@ -509,12 +522,15 @@ Bool_t TBranch::LoadBasket(Int_t index)
 Int_t TBranch::GetEntry(Long64_t entry, Int_t)
 {
    if (entry < 0 || entry >= fEntries) return 0;
-   if (fDamaged) return -1;
-   Int_t index = FindBasket(entry);
-   if (index < 0 || index >= fWriteBasket) return 0;
-   if (index != fReadBasket && !LoadBasket(index)) return -1;
-   TBasket &basket = *fBasket;
-   Int_t fixed = IsVariableSize() ? 0 : FixedEntrySize();
+   Int_t index = fReadBasket;
+   // Entries are mostly read in order: the basket read last is tried first.
+   if (index < 0 || entry < fBasketEntry[index] || entry >= fBasketEntry[index + 1]) {
+      index = FindBasket(entry);
+      if (index < 0 || index >= fWriteBasket) return 0;
+      if (!LoadBasket(index)) return -1;
+   }
+   TBasket &basket = *fReadBuffer;
+   Int_t fixed = fFixedEntrySize;
    Int_t i = (Int_t)(entry - fBasketEntry[index]);
    const char *at = basket.EntryStart(i, fixed);
    Int_t bytes = basket.EntryBytes(i, fixed);

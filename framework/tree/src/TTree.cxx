@@ -204,6 +204,10 @@ Int_t TTree::GetEntry(Long64_t entry, Int_t getall)
 Bool_t TTree::AttachBranches()
 {
    fLeaves->Clear();
+   if (fBranches->LowerBound() != 0) {
+      Error("Streamer", "tree %s: its list of branches is damaged", GetName());
+      return kFALSE;
+   }
    for (Int_t i = 0; i < fBranches->GetEntriesFast(); i++) {
       TBranch *branch = (TBranch *)fBranches->UncheckedAt(i);
       if (!branch || !branch->Attach(this)) return kFALSE;

@@ -156,17 +156,17 @@ TStreamerInfo *MakeIOFeatures()
 struct Registration {
    Registration()
    {
-      TStreamerInfo::RegisterInfoMaker("TTree", MakeTree);
-      TStreamerInfo::RegisterInfoMaker("TBranch", MakeBranch);
-      TStreamerInfo::RegisterInfoMaker("TLeaf", MakeLeaf);
-      TStreamerInfo::RegisterInfoMaker("TLeafO", [] { return MakeLeafOf<18, 1>("TLeafO", "bool"); });
-      TStreamerInfo::RegisterInfoMaker("TLeafB", [] { return MakeLeafOf<1, 1>("TLeafB", "char"); });
-      TStreamerInfo::RegisterInfoMaker("TLeafS", [] { return MakeLeafOf<2, 2>("TLeafS", "short"); });
-      TStreamerInfo::RegisterInfoMaker("TLeafI", [] { return MakeLeafOf<3, 4>("TLeafI", "int"); });
-      TStreamerInfo::RegisterInfoMaker("TLeafL", [] { return MakeLeafOf<16, 8>("TLeafL", "Long64_t"); });
-      TStreamerInfo::RegisterInfoMaker("TLeafF", [] { return MakeLeafOf<5, 4>("TLeafF", "float"); });
-      TStreamerInfo::RegisterInfoMaker("TLeafD", [] { return MakeLeafOf<8, 8>("TLeafD", "double"); });
-      TStreamerInfo::RegisterInfoMaker("ROOT::TIOFeatures", MakeIOFeatures);
+      TStreamerInfo::AddLayout("TTree", MakeTree);
+      TStreamerInfo::AddLayout("TBranch", MakeBranch);
+      TStreamerInfo::AddLayout("TLeaf", MakeLeaf);
+      TStreamerInfo::AddLayout("TLeafO", [] { return MakeLeafOf<18, 1>("TLeafO", "bool"); });
+      TStreamerInfo::AddLayout("TLeafB", [] { return MakeLeafOf<1, 1>("TLeafB", "char"); });
+      TStreamerInfo::AddLayout("TLeafS", [] { return MakeLeafOf<2, 2>("TLeafS", "short"); });
+      TStreamerInfo::AddLayout("TLeafI", [] { return MakeLeafOf<3, 4>("TLeafI", "int"); });
+      TStreamerInfo::AddLayout("TLeafL", [] { return MakeLeafOf<16, 8>("TLeafL", "Long64_t"); });
+      TStreamerInfo::AddLayout("TLeafF", [] { return MakeLeafOf<5, 4>("TLeafF", "float"); });
+      TStreamerInfo::AddLayout("TLeafD", [] { return MakeLeafOf<8, 8>("TLeafD", "double"); });
+      TStreamerInfo::AddLayout("ROOT::TIOFeatures", MakeIOFeatures);
    }
 } gRegistration;
 

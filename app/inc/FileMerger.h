@@ -1,0 +1,30 @@
+#ifndef NORRIK_FILEMERGER_H
+#define NORRIK_FILEMERGER_H
+
+#include <string>
+#include <vector>
+
+namespace norrik {
+
+// Merges framework files as the framework's own merge tool does: histograms of the same name
+// and class are added (contents, errors and statistics), objects found in one file only are
+// copied, and of other objects found in several files the first is kept (with a note on
+// stderr). Histograms of one name with different classes or binning are refused, as are
+// trees (not merged yet). The output is written only when every input merged; it appears
+// under its name once complete.
+class FileMerger {
+public:
+   struct Result {
+      int files = 0;   // input files read
+      int objects = 0; // objects written
+      int added = 0;   // histograms added into one written before
+   };
+
+   // Merges inputs (newest cycle of each key) into output; false with error when refused.
+   bool Merge(const std::string &output, const std::vector<std::string> &inputs, Result &result,
+              std::string &error);
+};
+
+} // namespace norrik
+
+#endif

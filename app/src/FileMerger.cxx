@@ -1,0 +1,136 @@
+#include "FileMerger.h"
+
+#include "TFile.h"
+#include "TH1.h"
+#include "TKey.h"
+#include "TList.h"
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+
+namespace norrik {
+
+namespace {
+
+// Histograms read for merging belong to the merger, not to the file they came from.
+class NoDirectoryAdd {
+   Bool_t fWas;
+
+public:
+   NoDirectoryAdd() : fWas(TH1::AddDirectoryStatus()) { TH1::AddDirectory(kFALSE); }
+   ~NoDirectoryAdd() { TH1::AddDirectory(fWas); }
+};
+
+bool SameFile(const std::string &a, const std::string &b)
+{
+   struct stat sa, sb;
+   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool SameBinning(const TH1 &a, const TH1 &b)
+{
+   if (a.GetDimension() != b.GetDimension()) return false;
+   const TAxis *axes[][2] = {{a.GetXaxis(), b.GetXaxis()}, {a.GetYaxis(), b.GetYaxis()}, {a.GetZaxis(), b.GetZaxis()}};
+   for (int i = 0; i < a.GetDimension(); i++)
+      if (!axes[i][0]->HasSameBinning(*axes[i][1])) return false;
+   return true;
+}
+
+struct Entry {
+   std::string name;
+   std::string source; // file the object was first read from
+   std::unique_ptr<TObject> object;
+};
+
+} // namespace
+
+bool FileMerger::Merge(const std::string &output, const std::vector<std::string> &inputs, Result &result,
+                       std::string &error)
+{
+   result = Result();
+   if (inputs.empty()) {
+      error = "no input files";
+      return false;
+   }
+   for (const std::string &input : inputs) {
+      if (SameFile(input, output)) {
+         error = "the output " + output + " is also an input";
+         return false;
+      }
+   }
+   NoDirectoryAdd noAdd;
+   std::vector<Entry> merged;
+   for (const std::string &input : inputs) {
+      std::unique_ptr<TFile> file(new TFile(input.c_str(), "READ"));
+      if (!file->IsOpen()) {
+         error = "cannot read " + input;
+         return false;
+      }
+      result.files++;
+      TList *keys = file->GetListOfKeys();
+      std::set<std::string> seen;
+      for (Int_t i = 0; i < keys->GetSize(); i++) {
+         TKey *key = static_cast<TKey *>(keys->At(i));
+         std::string name = key->GetName();
+         // The keys list holds the newest cycle of a name first.
+         if (!seen.insert(name).second) continue;
+         if (TString(key->GetClassName()) == "TTree") {
+            error = "tree " + name + " of " + input + ": trees are not merged yet";
+            return false;
+         }
+         std::unique_ptr<TObject> obj(key->ReadObj());
+         if (!obj) {
+            error = input + ": " + name + " cannot be read";
+            return false;
+         }
+         Entry *earlier = nullptr;
+         for (Entry &e : merged)
+            if (e.name == name) earlier = &e;
+         if (!earlier) {
+            merged.push_back({name, input, std::move(obj)});
+            continue;
+         }
+         auto *mine = dynamic_cast<TH1 *>(earlier->object.get());
+         auto *theirs = dynamic_cast<TH1 *>(obj.get());
+         if (!mine || !theirs) {
+            std::fprintf(stderr, "merge: %s is in %s and %s: the object of %s is kept (only histograms are added)\n",
+                         name.c_str(), earlier->source.c_str(), input.c_str(), earlier->source.c_str());
+            continue;
+         }
+         if (TString(mine->ClassName()) != theirs->ClassName()) {
+            error = "histogram " + name + " is a " + mine->ClassName() + " in " + earlier->source + " but a " +
+                    theirs->ClassName() + " in " + input;
+            return false;
+         }
+         if (!SameBinning(*mine, *theirs)) {
+            error = "histogram " + name + " has different binning in " + earlier->source + " and " + input;
+            return false;
+         }
+         mine->Add(theirs);
+         result.added++;
+      }
+   }
+   TFile out(output.c_str(), "RECREATE");
+   if (!out.IsOpen()) {
+      error = "cannot write " + output;
+      return false;
+   }
+   for (Entry &e : merged) {
+      if (out.WriteTObject(e.object.get(), e.name.c_str()) <= 0) {
+         error = "cannot write " + e.name + " to " + output;
+         out.SetBit(TFile::kWriteError); // the incomplete file never takes the output's name
+         return false;
+      }
+      result.objects++;
+   }
+   out.Close();
+   if (out.TestBit(TFile::kWriteError)) {
+      error = "cannot write " + output;
+      return false;
+   }
+   return true;
+}
+
+} // namespace norrik
