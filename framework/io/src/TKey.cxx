@@ -168,9 +168,9 @@ TObject *TKey::ReadObj()
       Error("ReadObj", "Cannot create new object of class %s", fClassName.Data());
       return nullptr;
    }
+   // Mapped as the keyed object: it belongs to the caller, and a reference to it inside its
+   // own stream cannot take it (TBufferFile::ClaimObject).
    b.MapObject(obj);
-   // The object read belongs to the caller: a reference to it inside its own stream cannot take it.
-   b.ClaimObject(obj);
    // Objects read may need to know where they came from (a tree reads its baskets later).
    TDirectory *previous = gDirectory;
    gDirectory = fMotherDir;
