@@ -181,14 +181,14 @@ private:
    {
       while (true) {
          const size_t end = fPending.find("\r\n\r\n");
+         if ((end == std::string::npos ? fPending.size() : end) > WebServer::kMaxHead) {
+            fTooLong = true;
+            return false;
+         }
          if (end != std::string::npos) {
             head = fPending.substr(0, end + 2);
             fPending.erase(0, end + 4);
             return true;
-         }
-         if (fPending.size() > WebServer::kMaxHead) {
-            fTooLong = true;
-            return false;
          }
          if (!Wait(POLLIN)) return false;
          char buffer[4096];

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <set>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -79,12 +81,20 @@ std::string UrlPath(const std::string &path)
    return out;
 }
 
-// The framework files below a folder, as paths relative to it, in name order; entries whose
-// links lead out of the folder are left out (the site would not serve them either).
-void CollectRootFiles(const std::string &root, const std::string &relative, int depth, std::vector<std::string> &out)
+std::string RealPath(const std::string &path)
 {
-   if (depth > 16) return;
+   char buffer[PATH_MAX];
+   return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+// The framework files below a folder, as paths relative to it, in name order. Entries whose
+// links lead out of the folder are left out (the site would not serve them either), and a
+// folder reached twice through links is listed once.
+void CollectRootFiles(const std::string &root, const std::string &realRoot, const std::string &relative,
+                      std::set<std::string> &visited, std::vector<std::string> &out)
+{
    const std::string dir = relative.empty() ? root : root + "/" + relative;
+   if (!visited.insert(RealPath(dir)).second) return;
    DIR *handle = opendir(dir.c_str());
    if (!handle) return;
    std::vector<std::string> names;
@@ -94,8 +104,9 @@ void CollectRootFiles(const std::string &root, const std::string &relative, int 
    std::sort(names.begin(), names.end());
    for (const std::string &name : names) {
       const std::string rel = relative.empty() ? name : relative + "/" + name;
-      const std::string full = root + "/" + rel;
-      if (IsFolder(full)) CollectRootFiles(root, rel, depth + 1, out);
+      const std::string real = RealPath(root + "/" + rel);
+      if (real.compare(0, realRoot.size() + 1, realRoot + "/") != 0) continue;
+      if (IsFolder(real)) CollectRootFiles(root, realRoot, rel, visited, out);
       else if (EndsWith(name, ".root")) out.push_back(rel);
    }
 }
@@ -118,7 +129,8 @@ bool CollectDataFiles(const std::vector<std::string> &args, norrik::WebSite *sit
       if (IsFolder(arg)) {
          if (site && !site->AddFolder("/" + prefix, arg, error)) return false;
          std::vector<std::string> found;
-         CollectRootFiles(arg, "", 0, found);
+         std::set<std::string> visited;
+         CollectRootFiles(arg, RealPath(arg), "", visited, found);
          for (const std::string &rel : found)
             files.push_back({arg + (EndsWith(arg, "/") ? "" : "/") + rel, arg + "/" + rel, prefix + rel, prefix + UrlPath(rel)});
          continue;
