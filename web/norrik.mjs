@@ -89,13 +89,22 @@ class NorrikEventPainter extends ObjectPainter {
       const extent = Math.max(1e-9, ...bounds.map(([a, b]) => b - a));
 
       const th = this.theta * Math.PI / 180, ph = this.phi * Math.PI / 180;
-      const scale = 0.62 * Math.min(width - 90, height - 40) / extent;
       // The beam (z) runs to the right; turned by phi about y, then tilted by theta about x.
-      const project = ([x, y, z]) => {
+      const turn = ([x, y, z]) => {
          const dx = x - centre[0], dy = y - centre[1], dz = z - centre[2];
          const u = dz * Math.cos(ph) - dx * Math.sin(ph), w = dz * Math.sin(ph) + dx * Math.cos(ph);
-         const v = dy * Math.cos(th) - w * Math.sin(th), depth = dy * Math.sin(th) + w * Math.cos(th);
-         return [(width - 80) / 2 + u * scale, height / 2 - v * scale, depth];
+         return [u, dy * Math.cos(th) - w * Math.sin(th), dy * Math.sin(th) + w * Math.cos(th)];
+      };
+      // The set-up fills the area left of the colour scale, below the title.
+      const turned = corners.map(turn);
+      const us = turned.map(t => t[0]), vs = turned.map(t => t[1]);
+      const [umin, umax, vlow, vhigh] = [Math.min(...us), Math.max(...us), Math.min(...vs), Math.max(...vs)];
+      const area = { left: 12, top: 28, width: width - 100, height: height - 40 };
+      const scale = Math.min(area.width / Math.max(umax - umin, extent * 1e-3), area.height / Math.max(vhigh - vlow, extent * 1e-3));
+      const du = area.left + (area.width - (umax - umin) * scale) / 2, dv = area.top + (area.height - (vhigh - vlow) * scale) / 2;
+      const project = p => {
+         const [u, v, depth] = turn(p);
+         return [du + (u - umin) * scale, dv + (vhigh - v) * scale, depth];
       };
 
       const root = svg('svg', { width, height, viewBox: `0 0 ${width} ${height}`, 'data-norrik': 'event3d' }, dom);

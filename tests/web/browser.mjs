@@ -80,9 +80,9 @@ async function checkPage(label, url) {
    const status = pageStatus(stdout);
    if (!status) return fail(`${label}: no page state in the DOM (${stderr.split('\n').slice(-3).join(' | ')})`);
    if (status.state !== 'done') fail(`${label}: page state ${status.state}`);
-   for (const e of status.errors) fail(`${label}: page error: ${e}`);
+   for (const e of status.errors ?? []) fail(`${label}: page error: ${e}`);
    for (const line of consoleFaults(stderr)) fail(`${label}: console: ${line}`);
-   const drawn = kind => status.drawn.filter(d => d.kind === kind);
+   const drawn = kind => (status.drawn ?? []).filter(d => d.kind === kind);
    if (drawn('hist').length < 2) fail(`${label}: ${drawn('hist').length} histograms drawn, want 2`);
    const trees = drawn('tree');
    if (trees.length !== 1 || trees[0].cut !== `value>${kCut}` || trees[0].entries !== hitsAboveCut)
