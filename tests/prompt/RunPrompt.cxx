@@ -203,13 +203,15 @@ TEST(RunPrompt, ListingTheCommandsLoadsNoPartOfTheInterpreter)
    EXPECT_FALSE(Contains(traced, "norrik-prompt")) << traced.substr(0, 2000);
 }
 
-TEST(RunPrompt, InterruptStopsTheRunningLineAndTheSessionGoesOn)
+// Runs the prompt on a pipe, sends Ctrl-C once the line has printed "looping",
+// then gives it one more line and .q.
+ProgramRun InterruptedRun(const std::string &line)
 {
+   ProgramRun run{-1, ""};
    int toChild[2], fromChild[2];
-   ASSERT_EQ(pipe(toChild), 0);
-   ASSERT_EQ(pipe(fromChild), 0);
+   if (pipe(toChild) != 0 || pipe(fromChild) != 0) return run;
    const pid_t child = fork();
-   ASSERT_GE(child, 0);
+   if (child < 0) return run;
    if (child == 0) {
       dup2(toChild[0], 0);
       dup2(fromChild[1], 1);
@@ -221,26 +223,36 @@ TEST(RunPrompt, InterruptStopsTheRunningLineAndTheSessionGoesOn)
    }
    close(toChild[0]);
    close(fromChild[1]);
-   const std::string lines = "printf(\"looping\\n\"); fflush(stdout); while (true) {}\n";
-   ASSERT_EQ(write(toChild[1], lines.data(), lines.size()), (ssize_t)lines.size());
-   std::string out;
-   char buffer[256];
-   while (!Contains(out, "looping\n")) {
-      const ssize_t n = read(fromChild[0], buffer, sizeof buffer);
-      ASSERT_GT(n, 0) << out;
-      out.append(buffer, n);
+   const std::string input = line + "\n";
+   char buffer[4096];
+   if (write(toChild[1], input.data(), input.size()) == (ssize_t)input.size()) {
+      for (ssize_t n; !Contains(run.out, "looping\n") && (n = read(fromChild[0], buffer, sizeof buffer)) > 0;)
+         run.out.append(buffer, n);
+      // Meant for the loop, not for the printf before it.
+      usleep(200000);
+      kill(child, SIGINT);
+      const std::string after = "printf(\"after\\n\");\n.q\n";
+      if (write(toChild[1], after.data(), after.size()) != (ssize_t)after.size()) run.out += "(not written)";
    }
-   kill(child, SIGINT);
-   const std::string after = "printf(\"after\\n\");\n.q\n";
-   ASSERT_EQ(write(toChild[1], after.data(), after.size()), (ssize_t)after.size());
    close(toChild[1]);
-   for (ssize_t n; (n = read(fromChild[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+   for (ssize_t n; (n = read(fromChild[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, n);
    close(fromChild[0]);
    int status = 0;
    waitpid(child, &status, 0);
-   EXPECT_TRUE(WIFEXITED(status)) << out;
-   EXPECT_EQ(WEXITSTATUS(status), 1);
-   EXPECT_EQ(out, "looping\n *** Break *** keyboard interrupt\nafter\n");
+   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+   return run;
+}
+
+TEST(RunPrompt, InterruptStopsTheRunningLineAndTheSessionGoesOn)
+{
+   ProgramRun run = InterruptedRun("printf(\"looping\\n\"); fflush(stdout); while (true) {}");
+   EXPECT_EQ(run.status, 1);
+   EXPECT_EQ(run.out, "looping\n *** Break *** keyboard interrupt\nafter\n");
+   // Stopped inside printf, which leaves no lock of standard output taken.
+   run = InterruptedRun("printf(\"looping\\n\"); fflush(stdout); while (true) printf(\"x\");");
+   EXPECT_EQ(run.status, 1);
+   EXPECT_TRUE(Contains(run.out, " *** Break *** keyboard interrupt\n")) << run.out.substr(0, 200);
+   EXPECT_EQ(run.out.substr(run.out.size() - 6), "after\n") << run.out.substr(0, 200);
 }
 
 // The installed prompt takes its headers, precompiled, from its own place, and

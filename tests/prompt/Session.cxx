@@ -445,3 +445,19 @@ TEST_F(PromptSession, FrameworkTopObjectAndOpenFiles)
       EXPECT_EQ(o.out, c.out) << c.line;
    }
 }
+
+TEST_F(PromptSession, MacroStatementsAtTheTopLevelRunAfterItsDeclarations)
+{
+   const std::string path = WriteMacro("statements.C", "int statementCount = 1;\nprintf(\"count %d\\n\", statementCount);\n"
+                                                       "statementCount = 2; int statementLater() { return 7; }\n");
+   Output o = Run(".L " + path);
+   EXPECT_EQ(o.status, Session::kOk) << o.err;
+   EXPECT_EQ(o.out, "count 1\n");
+   EXPECT_EQ(Run("statementCount + statementLater()").out, "(int) 9\n");
+   WriteMacro("statements.C", "int statementCount = 10;\n\nundeclaredStatement(statementCount);\n");
+   o = Run(".L " + path);
+   EXPECT_EQ(o.status, Session::kError);
+   EXPECT_NE(o.err.find(path + ":3:1: error: use of undeclared identifier 'undeclaredStatement'"), std::string::npos)
+      << o.err;
+   EXPECT_EQ(Run("printf(\"alive\\n\");").out, "alive\n");
+}

@@ -417,6 +417,36 @@ void Interpreter::DiscardFailedInput()
    if (llvm::Error error = fClang->Undo(1)) llvm::consumeError(std::move(error));
 }
 
+std::vector<std::pair<size_t, size_t>> Interpreter::TopLevelStatements(const std::string &code)
+{
+   std::vector<std::pair<size_t, size_t>> statements;
+   if (!fClang) return statements;
+   clang::CompilerInstance &ci = *fClang->getCompilerInstance();
+   clang::DiagnosticsEngine &diagnostics = ci.getDiagnostics();
+   diagnostics.setSuppressAllDiagnostics(true);
+   bool crashed = false;
+   clang::PartialTranslationUnit *unit = Parse(code, true, crashed);
+   diagnostics.setSuppressAllDiagnostics(false);
+   if (!unit) return statements;
+   const clang::SourceManager &sm = ci.getSourceManager();
+   for (const clang::Decl *d : unit->TUPart->decls()) {
+      const auto *statement = llvm::dyn_cast<clang::TopLevelStmtDecl>(d);
+      if (!statement || !statement->getStmt()) continue;
+      const clang::SourceRange range = statement->getSourceRange();
+      const clang::SourceLocation begin = sm.getExpansionLoc(range.getBegin());
+      clang::SourceLocation end = sm.getExpansionLoc(range.getEnd());
+      // The statement's ';' is its last character.
+      const clang::SourceLocation semicolon =
+         clang::Lexer::findLocationAfterToken(end, clang::tok::semi, sm, ci.getLangOpts(), false);
+      end = semicolon.isValid() ? semicolon : clang::Lexer::getLocForEndOfToken(end, 0, sm, ci.getLangOpts());
+      if (begin.isInvalid() || end.isInvalid() || sm.getFileID(begin) != sm.getFileID(end)) continue;
+      const size_t first = sm.getFileOffset(begin), past = sm.getFileOffset(end);
+      if (first < past && past <= code.size()) statements.emplace_back(first, past);
+   }
+   if (llvm::Error error = fClang->Undo(1)) llvm::consumeError(std::move(error));
+   return statements;
+}
+
 clang::NamespaceDecl *Interpreter::LatestNamespace(const std::string &name) const
 {
    if (!fClang) return nullptr;
@@ -435,6 +465,15 @@ void Interpreter::Forget(clang::NamespaceDecl *space)
       if (auto *nd = llvm::dyn_cast<clang::NamedDecl>(d)) named.push_back(nd);
    for (clang::NamedDecl *nd : named) RemoveFromLookup(nd);
    RemoveFromLookup(space);
+}
+
+void Interpreter::Restore(clang::NamespaceDecl *space)
+{
+   if (!space) return;
+   space->getDeclContext()->makeDeclVisibleInContext(space);
+   for (clang::Decl *d : space->decls())
+      if (auto *nd = llvm::dyn_cast<clang::NamedDecl>(d))
+         if (nd->getDeclName()) space->makeDeclVisibleInContext(nd);
 }
 
 std::vector<std::string> Interpreter::Completions(const std::string &line) const

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace clang {
@@ -37,11 +38,18 @@ public:
    // expression without ';' prints its value ("(int) 3") when showValue is set.
    EResult Process(const std::string &code, bool showValue = true);
 
+   // Where the code's top-level statements are (offsets of their first and past
+   // their last character), found by parsing it without running or keeping it.
+   // Empty if there are none or the code does not compile.
+   std::vector<std::pair<size_t, size_t>> TopLevelStatements(const std::string &code);
+
    // The namespace of that name declared at the top level by the latest input, or null.
    clang::NamespaceDecl *LatestNamespace(const std::string &name) const;
    // Takes what the namespace declares out of name lookup: code compiled before
    // keeps calling it, new input no longer sees it.
    void Forget(clang::NamespaceDecl *space);
+   // Puts what Forget took out back into name lookup.
+   void Restore(clang::NamespaceDecl *space);
 
    // Names the interpreter knows that complete the text before the cursor:
    // declarations of the top level, or members after "object.", "pointer->", "Class::".

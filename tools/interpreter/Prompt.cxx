@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <stdio_ext.h>
 #include <iostream>
 
 namespace norrik {
@@ -54,8 +55,25 @@ struct SessionThread {
    int                  fStatus;
 };
 
+// Ctrl-C and crashes leave interpreted code wherever it was, possibly inside
+// printf: the standard streams are locked by their one writer, the session,
+// rather than by stdio, so that no lock stays taken behind it.
+struct StreamsLockedByTheSession {
+   StreamsLockedByTheSession()
+   {
+      __fsetlocking(stdout, FSETLOCKING_BYCALLER);
+      __fsetlocking(stderr, FSETLOCKING_BYCALLER);
+   }
+   ~StreamsLockedByTheSession()
+   {
+      __fsetlocking(stdout, FSETLOCKING_INTERNAL);
+      __fsetlocking(stderr, FSETLOCKING_INTERNAL);
+   }
+};
+
 void *RunSessionThread(void *arg)
 {
+   const StreamsLockedByTheSession streams;
    // Ctrl-C is for this thread: it interrupts the code running here.
    sigset_t interrupt;
    sigemptyset(&interrupt);

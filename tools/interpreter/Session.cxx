@@ -196,12 +196,25 @@ Session::EStatus Session::LoadMacro(const std::string &path)
    if (loaded != fLoaded.end() && loaded->second.fText == text) return kOk; // already declared as it is
    const std::string includes = IncludeLines(text);
    if (!includes.empty() && Run(includes, path, false) != kOk) return kError;
+   // Statements at the top level of the file (clang cannot compile them inside a
+   // namespace) run after its declarations, each from its own line. They are found
+   // with the previous load out of sight, so that its names are not ambiguous.
+   clang::NamespaceDecl *previous = loaded != fLoaded.end() ? loaded->second.fSpace : nullptr;
+   fInterpreter.Forget(previous);
+   std::string declarations = text, statements;
+   for (const auto &statement : fInterpreter.TopLevelStatements(text)) {
+      statements += LineMarker(path, LineOf(text, statement.first)) +
+                    text.substr(statement.first, statement.second - statement.first) + "\n";
+      for (size_t i = statement.first; i < statement.second; i++)
+         if (declarations[i] != '\n') declarations[i] = ' ';
+   }
    const std::string space = "__norrik_file_" + std::to_string(++fFileUnits);
-   if (Run("inline namespace " + space + " {\n" + LineMarker(path, 1) + text + "\n}", path, false) != kOk)
+   if (Run("inline namespace " + space + " {\n" + LineMarker(path, 1) + declarations + "\n}", path, false) != kOk) {
+      fInterpreter.Restore(previous);
       return kError;
-   if (loaded != fLoaded.end()) fInterpreter.Forget(loaded->second.fSpace);
+   }
    fLoaded[key] = {text, fInterpreter.LatestNamespace(space)};
-   return kOk;
+   return statements.empty() ? kOk : Run(statements, path, false);
 }
 
 Session::EStatus Session::UnloadMacro(const std::string &path)
