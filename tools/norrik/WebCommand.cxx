@@ -36,10 +36,21 @@ namespace {
 #define NORRIK_JSROOT_DIR ""
 #endif
 
-std::string FolderFrom(const char *variable, const char *fallback)
+// A folder named by an environment variable, else the installed one beside the program
+// (share/norrik/<installed>), else the one of the build tree.
+std::string FolderFrom(const char *variable, const char *installed, const char *fallback)
 {
    const char *value = std::getenv(variable);
-   return value && *value ? value : fallback;
+   if (value && *value) return value;
+   char self[PATH_MAX];
+   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+   if (n > 0) {
+      const std::string exe(self, static_cast<size_t>(n));
+      const std::string candidate = exe.substr(0, exe.rfind('/') + 1) + "../share/norrik/" + installed;
+      struct stat st;
+      if (stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return candidate;
+   }
+   return fallback;
 }
 
 bool IsFolder(const std::string &path)
@@ -265,8 +276,8 @@ public:
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
 
-      const std::string webDir = FolderFrom("NORRIK_WEB_DIR", NORRIK_WEB_DIR);
-      const std::string jsrootDir = FolderFrom("NORRIK_JSROOT_DIR", NORRIK_JSROOT_DIR);
+      const std::string webDir = FolderFrom("NORRIK_WEB_DIR", "web", NORRIK_WEB_DIR);
+      const std::string jsrootDir = FolderFrom("NORRIK_JSROOT_DIR", "jsroot", NORRIK_JSROOT_DIR);
       if (!IsFolder(webDir) || access((webDir + "/index.html").c_str(), R_OK) != 0) {
          options.Fail("the page is not found in '" + webDir + "' (set NORRIK_WEB_DIR)");
          return 1;
