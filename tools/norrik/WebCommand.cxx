@@ -371,8 +371,12 @@ private:
                 WriteText(out + "/files.json", FileList(files, true), error);
       for (size_t i = 0; ok && i < files.size(); ++i) {
          const std::string destination = out + "/" + files[i].relative;
-         ok = MakeFolders(destination.substr(0, destination.find_last_of('/'))) &&
-              CopyFile(files[i].path, destination, error);
+         const std::string folder = destination.substr(0, destination.find_last_of('/'));
+         if (!MakeFolders(folder)) {
+            error = "cannot make " + folder + ": " + std::strerror(errno);
+            ok = false;
+         } else
+            ok = CopyFile(files[i].path, destination, error);
       }
       if (ok && rename(out.c_str(), dir.c_str()) != 0) {
          error = "cannot make " + dir + ": " + std::strerror(errno);
