@@ -3,7 +3,11 @@
 #include "TFile.h"
 #include "TH1.h"
 #include "TKey.h"
+#include "TBranch.h"
+#include "TLeaf.h"
 #include "TList.h"
+#include "TObjArray.h"
+#include "TTree.h"
 
 #include <cstdio>
 #include <memory>
@@ -44,6 +48,71 @@ struct Entry {
    std::unique_ptr<TObject> object;
 };
 
+// A tree to be written as the entries of its files one after another.
+struct TreeChain {
+   std::string name;
+   std::string title;
+   std::string layout; // branch names and leaf lists, which every file's tree must match
+   std::vector<std::string> sources;
+};
+
+std::string TreeLayout(const TTree &tree)
+{
+   std::string layout;
+   TObjArray *branches = tree.GetListOfBranches();
+   for (Int_t i = 0; i < branches->GetEntriesFast(); i++) {
+      TBranch *branch = static_cast<TBranch *>(branches->At(i));
+      layout += std::string(branch->GetName()) + "=" + branch->GetTitle() + ";";
+   }
+   return layout;
+}
+
+// Appends every entry of the chain's trees to a tree in out, leaf by leaf.
+bool CopyChain(const TreeChain &chain, TFile &out, std::string &error)
+{
+   auto *merged = new TTree(chain.name.c_str(), chain.title.c_str(), 99, &out);
+   std::unique_ptr<TTree> owner(merged);
+   for (const std::string &source : chain.sources) {
+      std::unique_ptr<TFile> file(new TFile(source.c_str(), "READ"));
+      std::unique_ptr<TTree> tree(file->IsOpen() ? dynamic_cast<TTree *>(file->Get(chain.name.c_str())) : nullptr);
+      if (!tree) {
+         error = "tree " + chain.name + " of " + source + " cannot be read";
+         return false;
+      }
+      TObjArray *branches = tree->GetListOfBranches();
+      if (merged->GetListOfBranches()->GetEntriesFast() == 0)
+         for (Int_t i = 0; i < branches->GetEntriesFast(); i++) {
+            TBranch *branch = static_cast<TBranch *>(branches->At(i));
+            if (!merged->Branch(branch->GetName(), nullptr, branch->GetTitle())) {
+               error = "tree " + chain.name + ": branch " + branch->GetName() + " cannot be made";
+               return false;
+            }
+         }
+      TObjArray *from = tree->GetListOfLeaves();
+      TObjArray *to = merged->GetListOfLeaves();
+      for (Long64_t entry = 0; entry < tree->GetEntries(); entry++) {
+         if (tree->GetEntry(entry) < 0) {
+            error = "tree " + chain.name + " of " + source + ": entry " + std::to_string(entry) + " cannot be read";
+            return false;
+         }
+         // Reading may move a leaf's own storage: the written leaves follow it.
+         for (Int_t i = 0; i < from->GetEntriesFast(); i++)
+            static_cast<TLeaf *>(to->At(i))->SetAddress(static_cast<TLeaf *>(from->At(i))->GetValuePointer());
+         if (merged->Fill() < 0) {
+            error = "tree " + chain.name + ": entry " + std::to_string(entry) + " of " + source + " cannot be written";
+            return false;
+         }
+      }
+   }
+   for (Int_t i = 0; i < merged->GetListOfLeaves()->GetEntriesFast(); i++)
+      static_cast<TLeaf *>(merged->GetListOfLeaves()->At(i))->SetAddress(nullptr);
+   if (merged->Write() <= 0) {
+      error = "cannot write tree " + chain.name;
+      return false;
+   }
+   return true;
+}
+
 } // namespace
 
 bool FileMerger::Merge(const std::string &output, const std::vector<std::string> &inputs, Result &result,
@@ -62,6 +131,7 @@ bool FileMerger::Merge(const std::string &output, const std::vector<std::string>
    }
    NoDirectoryAdd noAdd;
    std::vector<Entry> merged;
+   std::vector<TreeChain> chains;
    for (const std::string &input : inputs) {
       std::unique_ptr<TFile> file(new TFile(input.c_str(), "READ"));
       if (!file->IsOpen()) {
@@ -76,11 +146,23 @@ bool FileMerger::Merge(const std::string &output, const std::vector<std::string>
          std::string name = key->GetName();
          // The keys list holds the newest cycle of a name first.
          if (!seen.insert(name).second) continue;
-         if (TString(key->GetClassName()) == "TTree") {
-            error = "tree " + name + " of " + input + ": trees are not merged yet";
-            return false;
-         }
          std::unique_ptr<TObject> obj(key->ReadObj());
+         if (auto *tree = dynamic_cast<TTree *>(obj.get())) {
+            std::string layout = TreeLayout(*tree);
+            TreeChain *chain = nullptr;
+            for (TreeChain &c : chains)
+               if (c.name == name) chain = &c;
+            if (!chain) {
+               chains.push_back({name, tree->GetTitle(), layout, {}});
+               chain = &chains.back();
+            } else if (chain->layout != layout) {
+               error = "tree " + name + " has other branches in " + input + " than in " + chain->sources[0];
+               return false;
+            }
+            chain->sources.push_back(input);
+            result.trees += chain->sources.size() > 1;
+            continue;
+         }
          if (!obj) {
             error = input + ": " + name + " cannot be read";
             return false;
@@ -116,6 +198,13 @@ bool FileMerger::Merge(const std::string &output, const std::vector<std::string>
    if (!out.IsOpen()) {
       error = "cannot write " + output;
       return false;
+   }
+   for (const TreeChain &chain : chains) {
+      if (!CopyChain(chain, out, error)) {
+         out.SetBit(TFile::kWriteError);
+         return false;
+      }
+      result.objects++;
    }
    for (Entry &e : merged) {
       if (out.WriteTObject(e.object.get(), e.name.c_str()) <= 0) {

@@ -22,8 +22,10 @@ public:
          "Writes to OUTPUT every object of the INPUT files (the newest cycle of each key): the\n"
          "histograms of the same name and class are added, contents, errors and statistics, and\n"
          "objects found in one file only are copied; of other objects in several files the first\n"
-         "is kept. Histograms of one name with different binning or class are refused, and so\n"
-         "are trees for now; OUTPUT is then not written. It appears only once complete.");
+         "is kept. Trees of one name are concatenated, in the order of the files, when their\n"
+         "branches are the same. Histograms of one name with different binning or class, and\n"
+         "trees of one name with other branches, are refused; OUTPUT is then not written. It\n"
+         "appears only once complete.");
       options.AddArgument("OUTPUT", "framework file to write", &output);
       options.AddArguments("INPUT", "framework files to merge", &inputs);
       options.SetRequiredArguments(2);
@@ -36,8 +38,10 @@ public:
          options.Fail(error);
          return 1;
       }
-      std::printf("merge: %d objects of %d files in %s (%d histograms added)\n", result.objects, result.files,
+      std::printf("merge: %d objects of %d files in %s (%d histograms added", result.objects, result.files,
                   output.c_str(), result.added);
+      if (result.trees > 0) std::printf(", %d trees appended", result.trees);
+      std::printf(")\n");
       return 0;
    }
 };

@@ -1,0 +1,329 @@
+#include "Batch.h"
+
+#include "PedestalFiles.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace norrik {
+
+namespace {
+
+// A folder that does not exist yet can be written when its nearest existing parent can.
+bool CheckWritable(std::string path, std::string &error)
+{
+   const std::string folder = path;
+   struct stat st;
+   while (stat(path.c_str(), &st) != 0) {
+      size_t slash = path.rfind('/');
+      path = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+   }
+   if (!S_ISDIR(st.st_mode) || access(path.c_str(), W_OK | X_OK) != 0) {
+      error = "output folder " + folder + ": cannot be written";
+      return false;
+   }
+   return true;
+}
+
+bool MakeFolder(const std::string &path, std::string &error)
+{
+   for (size_t slash = 1; slash != std::string::npos;) {
+      slash = path.find('/', slash + 1);
+      std::string part = path.substr(0, slash);
+      if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+         error = "output folder " + path + ": " + part + ": " + std::strerror(errno);
+         return false;
+      }
+   }
+   struct stat st;
+   if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      error = "output folder " + path + ": not a folder";
+      return false;
+   }
+   if (access(path.c_str(), W_OK | X_OK) != 0) {
+      error = "output folder " + path + ": cannot be written";
+      return false;
+   }
+   return true;
+}
+
+long long ModifiedNs(const std::string &path)
+{
+   struct stat st;
+   if (stat(path.c_str(), &st) != 0) return -1;
+   return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+volatile sig_atomic_t gStopSignal = 0;
+
+void NoteStop(int signal)
+{
+   gStopSignal = signal;
+}
+
+// Catches the signals that end a batch for as long as it lives.
+class StopSignals {
+   struct sigaction fOld[3];
+   static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+public:
+   StopSignals()
+   {
+      gStopSignal = 0;
+      struct sigaction act = {};
+      act.sa_handler = NoteStop;
+      sigemptyset(&act.sa_mask);
+      for (int i = 0; i < 3; ++i)
+         sigaction(kSignals[i], &act, &fOld[i]);
+   }
+   ~StopSignals()
+   {
+      for (int i = 0; i < 3; ++i)
+         sigaction(kSignals[i], &fOld[i], nullptr);
+   }
+};
+
+pid_t Start(const std::string &program, const BatchStep &step)
+{
+   std::vector<char *> argv;
+   argv.push_back(const_cast<char *>(program.c_str()));
+   for (const std::string &a : step.args)
+      argv.push_back(const_cast<char *>(a.c_str()));
+   argv.push_back(nullptr);
+   int log = open(step.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+   pid_t pid = fork();
+   if (pid == 0) {
+      int null = open("/dev/null", O_RDONLY);
+      if (null >= 0) dup2(null, 0);
+      if (log >= 0) {
+         dup2(log, 1);
+         dup2(log, 2);
+      }
+      signal(SIGINT, SIG_DFL);
+      signal(SIGTERM, SIG_DFL);
+      signal(SIGHUP, SIG_DFL);
+      execv(program.c_str(), argv.data());
+      std::fprintf(stderr, "norrik batch: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+      _exit(127);
+   }
+   if (log >= 0) close(log);
+   return pid;
+}
+
+std::string StatusText(int status)
+{
+   if (WIFEXITED(status)) return "status " + std::to_string(WEXITSTATUS(status));
+   if (WIFSIGNALED(status)) return std::string("signal ") + strsignal(WTERMSIG(status));
+   return "status ?";
+}
+
+} // namespace
+
+bool BatchStep::UpToDate() const
+{
+   long long newestInput = 0;
+   for (const std::string &input : inputs)
+      newestInput = std::max(newestInput, ModifiedNs(input));
+   for (const std::string &output : outputs)
+      if (ModifiedNs(output) <= newestInput) return false;
+   return !outputs.empty();
+}
+
+std::string ThisProgram()
+{
+   char path[4096];
+   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+   if (n <= 0) return "norrik";
+   path[n] = '\0';
+   return path;
+}
+
+bool BatchPlan::Build(const RunList &list, const std::string &outputFolder, bool create, std::string &error)
+{
+   pedestals.clear();
+   signals.clear();
+   merges.clear();
+   mergeInputs.clear();
+   fFolder = outputFolder;
+   while (fFolder.size() > 1 && fFolder.back() == '/')
+      fFolder.pop_back();
+   // Commands run in the output folder under Slurm: every path they get is absolute.
+   if (!fFolder.empty() && fFolder[0] != '/') {
+      char here[4096];
+      if (getcwd(here, sizeof here)) fFolder = std::string(here) + "/" + fFolder;
+   }
+   for (const char *sub : {"", "/pedestals", "/runs", "/logs"})
+      if (!CheckWritable(fFolder + sub, error) || (create && !MakeFolder(fFolder + sub, error))) return false;
+   auto absolute = [](const std::string &path) {
+      char *real = realpath(path.c_str(), nullptr);
+      std::string result = real ? real : path;
+      std::free(real);
+      return result;
+   };
+   std::vector<std::string> setup;
+   if (!list.SetupFolder().empty()) setup = {"--setup", absolute(list.SetupFolder())};
+   const std::string pedestalFolder = fFolder + "/pedestals";
+   std::map<int, int> pedestalStep; // list index -> step
+   const std::vector<ListedRun> &runs = list.Runs();
+   for (size_t i = 0; i < runs.size(); ++i) {
+      if (runs[i].type != ListedRun::kPedestal) continue;
+      BatchStep step;
+      std::string run = std::to_string(runs[i].run);
+      step.name = "pedestal run " + run;
+      step.tag = "pedestal-" + run;
+      step.args = {"pedestal", absolute(runs[i].rawFile), "--out-dir", pedestalFolder};
+      step.args.insert(step.args.end(), setup.begin(), setup.end());
+      step.inputs = {runs[i].rawFile};
+      for (int family : kFamilyIDs)
+         step.outputs.push_back(PedestalFile(pedestalFolder, family, runs[i].run));
+      step.log = fFolder + "/logs/" + step.tag + ".log";
+      pedestalStep[(int)i] = (int)pedestals.size();
+      pedestals.push_back(step);
+   }
+   for (const std::string &setting : list.Settings()) {
+      BatchStep merge;
+      merge.name = "merge " + setting;
+      merge.tag = "merge-" + setting;
+      merge.outputs = {fFolder + "/Setting_" + setting + ".root"};
+      merge.args = {"merge", merge.outputs[0]};
+      merge.log = fFolder + "/logs/" + merge.tag + ".log";
+      std::vector<int> inputs;
+      for (const ListedRun &r : runs) {
+         if (r.type != ListedRun::kSignal || r.setting != setting) continue;
+         const ListedRun &pedestal = runs[r.pedestal];
+         BatchStep step;
+         std::string run = std::to_string(r.run);
+         step.name = "signal run " + run;
+         step.tag = "signal-" + run;
+         step.outputs = {fFolder + "/runs/Run" + run + ".root"};
+         step.args = {"signal",         absolute(r.rawFile),  "--pedestal-dir", pedestalFolder, "--pedestal-run",
+                      std::to_string(pedestal.run), "--tree", step.outputs[0]};
+         step.args.insert(step.args.end(), setup.begin(), setup.end());
+         step.after = pedestalStep[r.pedestal];
+         step.inputs = {r.rawFile};
+         for (const std::string &p : pedestals[step.after].outputs)
+            step.inputs.push_back(p);
+         step.log = fFolder + "/logs/" + step.tag + ".log";
+         inputs.push_back((int)signals.size());
+         merge.args.push_back(step.outputs[0]);
+         merge.inputs.push_back(step.outputs[0]);
+         signals.push_back(step);
+      }
+      mergeInputs.push_back(inputs);
+      merges.push_back(merge);
+   }
+   return true;
+}
+
+std::string LastLogLine(const std::string &log)
+{
+   std::ifstream in(log);
+   std::string line, last;
+   while (std::getline(in, line))
+      if (!line.empty()) last = line;
+   return last;
+}
+
+void LocalBatch::Tell(int running) const
+{
+   std::fprintf(stderr, "batch: %d of %d done, %d running, %d failed\n", fDone + fSkipped, fTotal, running, fFailed);
+}
+
+void LocalBatch::RunStage(std::vector<BatchStep> &steps, const std::vector<bool> &ready, std::vector<bool> &ok)
+{
+   ok.assign(steps.size(), false);
+   std::map<pid_t, size_t> running;
+   size_t next = 0;
+   while (!gStopSignal && (next < steps.size() || !running.empty())) {
+      while (!gStopSignal && next < steps.size() && (int)running.size() < fJobs) {
+         BatchStep &step = steps[next];
+         size_t index = next++;
+         if (!ready[index]) {
+            ++fFailed;
+            std::fprintf(stderr, "batch: %s not done: what it needs failed\n", step.name.c_str());
+            Tell((int)running.size());
+            continue;
+         }
+         if (step.UpToDate()) {
+            ok[index] = true;
+            ++fSkipped;
+            continue;
+         }
+         pid_t pid = Start(fProgram, step);
+         if (pid < 0) {
+            ++fFailed;
+            std::fprintf(stderr, "batch: %s failed: cannot start: %s\n", step.name.c_str(), std::strerror(errno));
+            continue;
+         }
+         running[pid] = index;
+         Tell((int)running.size());
+      }
+      int status = 0;
+      pid_t pid = waitpid(-1, &status, WNOHANG);
+      if (pid <= 0) {
+         struct timespec pause = {0, 10000000};
+         nanosleep(&pause, nullptr);
+         continue;
+      }
+      auto found = running.find(pid);
+      if (found == running.end()) continue;
+      BatchStep &step = steps[found->second];
+      running.erase(found);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+         ok[&step - steps.data()] = true;
+         ++fDone;
+      } else {
+         ++fFailed;
+         std::fprintf(stderr, "batch: %s failed (%s): %s (log: %s)\n", step.name.c_str(), StatusText(status).c_str(),
+                      LastLogLine(step.log).c_str(), step.log.c_str());
+      }
+      Tell((int)running.size());
+   }
+   if (!gStopSignal) return;
+   for (const auto &[pid, index] : running)
+      kill(pid, SIGTERM);
+   for (const auto &[pid, index] : running) {
+      int status;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+   }
+}
+
+bool LocalBatch::Run(BatchPlan &plan)
+{
+   StopSignals catching;
+   fTotal = (int)(plan.pedestals.size() + plan.signals.size() + plan.merges.size());
+   fDone = fSkipped = fFailed = 0;
+   std::vector<bool> pedestalsOk, signalsOk, mergesOk;
+   RunStage(plan.pedestals, std::vector<bool>(plan.pedestals.size(), true), pedestalsOk);
+   std::vector<bool> ready;
+   for (const BatchStep &s : plan.signals)
+      ready.push_back(!gStopSignal && pedestalsOk[s.after]);
+   RunStage(plan.signals, ready, signalsOk);
+   ready.clear();
+   for (const std::vector<int> &inputs : plan.mergeInputs) {
+      bool all = !gStopSignal;
+      for (int i : inputs)
+         all = all && signalsOk[i];
+      ready.push_back(all);
+   }
+   RunStage(plan.merges, ready, mergesOk);
+   if (gStopSignal) {
+      int stop = gStopSignal;
+      std::fprintf(stderr, "batch: stopped by %s; the next call redoes what is missing\n", strsignal(stop));
+      signal(stop, SIG_DFL);
+      raise(stop);
+   }
+   return fFailed == 0;
+}
+
+} // namespace norrik
