@@ -23,11 +23,12 @@ function rampColor(t) {
    return `rgb(${c.join(',')})`;
 }
 
-// Objects of the event that are neither families nor the framework's: tracks, clusters.
+// The event's tracks and clusters: those the page found for it (event.$reco, from the trees
+// of norrik analyse) and any member of the event named after them.
 function reconstructed(event) {
-   const found = { tracks: [], clusters: [] };
+   const found = { tracks: [...(event.$reco?.tracks ?? [])], clusters: [...(event.$reco?.clusters ?? [])] };
    for (const [name, value] of Object.entries(event)) {
-      if (name === 'fFamilyList' || !value || typeof value !== 'object') continue;
+      if (name === 'fFamilyList' || name.startsWith('$') || !value || typeof value !== 'object') continue;
       const list = Array.isArray(value.arr) ? items(value) : [value];
       const kind = /track/i.test(name) ? 'tracks' : /cluster/i.test(name) ? 'clusters' : null;
       if (kind) found[kind].push(...list);
@@ -44,8 +45,9 @@ function trackPoints(track, zmin, zmax) {
    }
    if (track.fX?.length && track.fY?.length && track.fZ?.length)
       return Array.from(track.fX, (x, i) => [x, track.fY[i], track.fZ[i]]);
-   const x0 = track.fX0 ?? track.fX, y0 = track.fY0 ?? track.fY, z0 = track.fZ0 ?? 0;
-   const tx = track.fTx ?? track.fSlopeX ?? track.fDx, ty = track.fTy ?? track.fSlopeY ?? track.fDy;
+   const par = track.fPar?.length === 4 ? track.fPar : null; // TKaTrack: x0, tx, y0, ty
+   const x0 = par ? par[0] : track.fX0 ?? track.fX, y0 = par ? par[2] : track.fY0 ?? track.fY, z0 = track.fZ0 ?? 0;
+   const tx = par ? par[1] : track.fTx ?? track.fSlopeX ?? track.fDx, ty = par ? par[3] : track.fTy ?? track.fSlopeY ?? track.fDy;
    if ([x0, y0, tx, ty].every(Number.isFinite))
       return [zmin, zmax].map(z => [x0 + tx * (z - z0), y0 + ty * (z - z0), z]);
    return [];
@@ -149,6 +151,8 @@ class NorrikEventPainter extends ObjectPainter {
       svg('text', { x: 6, y: 14, 'font-size': 12, 'font-family': 'sans-serif' }, root).textContent = title;
       dom.dataset.pads = pads.length;
       dom.dataset.hits = hitValues.length;
+      dom.dataset.tracks = reco.tracks.length;
+      dom.dataset.clusters = reco.clusters.length;
       this.enableTurning(root);
    }
 

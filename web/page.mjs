@@ -2,13 +2,38 @@
 // first histograms, its first tree, its first event); a click on a key draws that key.
 // Its state, for people and for tests, is the JSON in #norrik-status.
 import { status, publish, report } from './status.mjs';
-import { openFile, draw, settings, treeDraw } from './jsroot/modules/main.mjs';
+import { openFile, draw, settings, treeDraw, TSelector, treeProcess } from './jsroot/modules/main.mjs';
 import { drawWithCut, needsElementwiseCut } from './treecut.mjs';
 import './norrik.mjs';
 
 const kHistograms = /^(TH1|TH2|TH3|TProfile)/;
 const kEvents = /^TKa/;
 const params = new URLSearchParams(location.search);
+// The trees of tracks and clusters per record (norrik analyse) among the files opened.
+const recoTrees = [];
+const kRecoBranches = { tracks: ['x0', 'tx', 'y0', 'ty'], clusters: ['x', 'y', 'z'] };
+
+// The tracks and clusters of one event, from every such tree, by its event number.
+async function reconstructionOf(event) {
+   const found = { tracks: [], clusters: [] };
+   for (const { kind, file, name } of recoTrees) {
+      const tree = await file.readObject(name);
+      const branches = tree.fBranches.arr.map(b => b.fName);
+      const columns = kRecoBranches[kind];
+      if (!['event', ...columns].every(b => branches.includes(b))) continue;
+      const selector = new TSelector();
+      for (const b of ['event', ...columns]) selector.addBranch(b);
+      selector.Process = function () {
+         const d = this.tgtobj;
+         if (d.event !== event.fEvent) return;
+         for (let i = 0; i < d[columns[0]].length; i++)
+            found[kind].push(kind === 'tracks' ? { fX0: d.x0[i], fTx: d.tx[i], fY0: d.y0[i], fTy: d.ty[i] }
+                                               : { fX: d.x[i], fY: d.y[i], fZ: d.z[i] });
+      };
+      await treeProcess(tree, selector);
+   }
+   return found;
+}
 
 function element(tag, attributes = {}, text = '') {
    const e = document.createElement(tag);
@@ -40,6 +65,7 @@ async function drawKey(entry, file, key) {
    try {
       const obj = await file.readObject(name);
       if (key.fClassName === 'TTree') return drawTree(entry, name, obj, box, drawing);
+      if (key.fClassName === 'TKaEvent' && recoTrees.length) obj.$reco = await reconstructionOf(obj);
       await draw(drawing, obj, key.fClassName.startsWith('TH2') ? 'colz' : '');
       record(kHistograms.test(key.fClassName) ? 'hist' : kEvents.test(key.fClassName) ? 'event' : 'other',
              entry.name, name, { class: key.fClassName });
@@ -83,7 +109,8 @@ function drawTree(entry, name, tree, box, drawing) {
 // The keys worth a first look: two histograms, a tree, an event (not the set-up before them).
 function overview(keys) {
    const hists = keys.filter(k => kHistograms.test(k.fClassName)).slice(0, 2);
-   const tree = keys.filter(k => k.fClassName === 'TTree').slice(0, 1);
+   // Trees of tracks and clusters are drawn on their events.
+   const tree = keys.filter(k => k.fClassName === 'TTree' && !(k.fName in kRecoBranches)).slice(0, 1);
    const events = keys.filter(k => kEvents.test(k.fClassName));
    const event = (events.find(k => k.fName !== 'setup') ?? events[0]);
    return [...hists, ...tree, ...(event ? [event] : [])];
@@ -111,6 +138,9 @@ async function main() {
             keysList.append(item);
          }
          opened.push({ entry, file, keys });
+         for (const key of keys)
+            if (key.fClassName === 'TTree' && key.fName in kRecoBranches)
+               recoTrees.push({ kind: key.fName, file, name: `${key.fName};${key.fCycle}` });
       } catch (err) {
          keysList.append(element('li', { class: 'failure' }, `cannot open: ${err?.message ?? err}`));
          report(`${entry.name}: ${err?.message ?? err}`);

@@ -92,6 +92,11 @@ async function checkPage(label, url) {
    const pads = stdout.match(/data-pads="(\d+)" data-hits="(\d+)"/);
    if (!pads || !(+pads[1] > 100) || !(+pads[2] > 0) || !stdout.includes('data-norrik="event3d"'))
       fail(`${label}: no 3D event drawing with pads and hits (${pads?.[0]})`);
+   // The tracks and clusters that norrik analyse found in the event, drawn on it.
+   const reco = stdout.match(/data-tracks="(\d+)" data-clusters="(\d+)"/);
+   const lines = (stdout.match(/class="track"/g) ?? []).length, rings = (stdout.match(/class="cluster"/g) ?? []).length;
+   if (!reco || !(+reco[1] > 0) || !(+reco[2] > 0) || lines !== +reco[1] || rings !== +reco[2])
+      fail(`${label}: tracks and clusters not drawn on the event (${reco?.[0]}, ${lines} lines, ${rings} markers)`);
    rmSync(profile, { recursive: true, force: true });
    return status;
 }
