@@ -11,6 +11,7 @@
 #include "PictureFile.h"
 #include "RunInput.h"
 #include "SetupFolder.h"
+#include "SetupPicture.h"
 
 #include "TBox.h"
 #include "TCanvas.h"
@@ -278,6 +279,16 @@ public:
       static_cast<TCanvas *>(canvas)->SetCanvasSize((UInt_t)size, (UInt_t)size);
       view.Apply(*canvas);
       std::unique_ptr<norrik::EventPicture> overlay;
+      std::unique_ptr<norrik::SetupPicture> figure;
+      if (rawFile.empty() && !points && view.name != "default") {
+         static const std::pair<const char *, const char *> kLooks[] = {
+            {"beam", "along the beam"}, {"side", "from the side"}, {"top", "from above"}};
+         std::string look;
+         for (const auto &[name, words] : kLooks)
+            if (view.name == name) look = words;
+         figure = std::make_unique<norrik::SetupPicture>("Set-up of " + setupFolder + ", seen " + look);
+         figure->Draw(*event, *canvas, static_cast<unsigned>(size));
+      }
       if (!rawFile.empty()) {
          const ColourScale scale(picture.values, options.Given("min") ? &choice.minimum : nullptr,
                                  options.Given("max") ? &choice.maximum : nullptr);
@@ -293,6 +304,7 @@ public:
          for (const std::string &file : norrik::PedestalInputs(choice.pedestalFolder)) inputs.push_back(file);
       const bool saved = norrik::SavePicture(*canvas, output, inputs, error);
       overlay.reset();
+      figure.reset();
       if (!saved) {
          if (!error.empty()) options.Fail(error);
          return 1;
