@@ -1,5 +1,6 @@
 #include "SetupPicture.h"
 
+#include "EventPicture.h"
 #include "EventWalk.h"
 
 #include "TBox.h"
@@ -116,21 +117,14 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
    // Where the painter puts the drawing: centred, 0.8 of the smaller side over the projected range.
    Double_t lo[3], hi[3];
    view->GetDrawnRange(lo, hi);
-   double umin = 1e300, umax = -1e300, vmin = 1e300, vmax = -1e300;
-   for (int corner = 0; corner < 8; corner++) {
-      Double_t w[3], n[3];
-      for (int k = 0; k < 3; k++) w[k] = (corner >> k) & 1 ? hi[k] : lo[k];
-      view->WCtoNDC(w, n);
-      umin = std::min(umin, n[0]), umax = std::max(umax, n[0]);
-      vmin = std::min(vmin, n[1]), vmax = std::max(vmax, n[1]);
-   }
-   const double du = std::max(umax - umin, 1e-9), dv = std::max(vmax - vmin, 1e-9);
+   const ProjectedRange range = ProjectedRange::Of(*view);
+   const double du = range.Width(), dv = range.Height();
    const double scale = 0.8 * std::min(1 / du, 1 / dv); // pad NDC per view NDC (square canvas)
    auto onPad = [&](const Point &w, double &x, double &y) {
       Double_t n[3];
       view->WCtoNDC(w.data(), n);
-      x = 0.5 + scale * (n[0] - 0.5 * (umin + umax));
-      y = 0.5 + scale * (n[1] - 0.5 * (vmin + vmax));
+      x = 0.5 + scale * (n[0] - 0.5 * (range.umin + range.umax));
+      y = 0.5 + scale * (n[1] - 0.5 * (range.vmin + range.vmax));
    };
    auto pixels = [&](const Point &a, const Point &b) {
       double xa, ya, xb, yb;
@@ -167,8 +161,11 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
       const double a = Distance(c[0], c[1]), b = Distance(c[1], c[2]);
       const double pitch = std::min(a, b), length = std::max(a, b);
       const bool strips = pads.size() >= 16 && length > 10 * pitch;
-      const Point &w0 = a < b ? c[0] : c[1], &w1 = a < b ? c[1] : c[2];
-      const double pitchPixels = pixels(w0, w1);
+      const int across = a < b ? 0 : 1; // the first of the corners joined by a short edge
+      auto middle = [](const Point &p, const Point &q) {
+         return Point{(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
+      };
+      const double pitchPixels = pixels(c[across], c[across + 1]);
       size_t every = 1;
       if (strips && pitchPixels < kMergingPitchPixels)
          every = static_cast<size_t>(std::ceil(kRepresentativePitchPixels / std::max(pitchPixels, 1e-6)));
@@ -179,20 +176,12 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
          line(Outline(all), colour);
       }
       for (size_t i = 0; i < pads.size(); i += every) {
-         auto p = Corners(*pads[i]);
-         if (every > 1) {
-            // the strip's centre line along its length
-            const Point m0{(w0 == c[0] ? (p[0][0] + p[1][0]) : (p[1][0] + p[2][0])) / 2,
-                           (w0 == c[0] ? (p[0][1] + p[1][1]) : (p[1][1] + p[2][1])) / 2,
-                           (w0 == c[0] ? (p[0][2] + p[1][2]) : (p[1][2] + p[2][2])) / 2};
-            const Point m1{(w0 == c[0] ? (p[2][0] + p[3][0]) : (p[3][0] + p[0][0])) / 2,
-                           (w0 == c[0] ? (p[2][1] + p[3][1]) : (p[3][1] + p[0][1])) / 2,
-                           (w0 == c[0] ? (p[2][2] + p[3][2]) : (p[3][2] + p[0][2])) / 2};
-            line({m0, m1}, colour);
-         } else
+         const auto p = Corners(*pads[i]);
+         if (every > 1) // the strip's centre line along its length
+            line({middle(p[across], p[across + 1]), middle(p[across + 2], p[(across + 3) % 4])}, colour);
+         else
             line({p[0], p[1], p[2], p[3], p[0]}, colour);
       }
-      (void)w1;
    });
 
    // Axes in mm along the lower and left edges of the range: the world axis each screen direction shows.
