@@ -185,7 +185,10 @@ public:
          Name(), "OUTPUT",
          "Draws the set-up of a geometry folder as the library draws an event: every pad's outline\n"
          "in the colour of its plane (--points: its centre) in a view of x, y from -50 to 50 and\n"
-         "z (the beam) from -10 to 10. With --raw, one record of the raw file is read and drawn\n"
+         "z (the beam) from -10 to 10. Seen from a named side (--view beam, side or top) without\n"
+         "--raw, the set-up is a figure: axes in mm, each family in its own colour named in a\n"
+         "legend, and strip planes whose strips would merge at --size as their outline and a few\n"
+         "strips. With --raw, one record of the raw file is read and drawn\n"
          "over the outlines: FillData finds its hits, and the pad of every hit is drawn in the\n"
          "colour of the hit value (raw minus pedestal). The pedestals are those of the pedestal\n"
          "files of --pedestal-dir, else the running mean (AddPed) of the file's own pedestal\n"
