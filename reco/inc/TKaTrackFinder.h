@@ -4,6 +4,7 @@
 #include "TObject.h"
 
 class KaTrackWork;
+class TKaCluster;
 class TKaClusterFinder;
 class TKaTrack;
 
@@ -11,9 +12,10 @@ class TKaTrack;
 // a TKaClusterFinder.
 //
 // Every plane measures the coordinate across its strips, along whatever
-// direction its placement gives it, weighted by its resolution (default the
-// pitch over sqrt(12)). The planes are grouped by measuring direction; a
-// candidate comes from one cluster on each of the two planes farthest apart
+// direction its placement gives it, each cluster weighted by the resolution
+// of its error class on the plane (default the pitch over sqrt(12)). The
+// planes are grouped by measuring direction; a candidate comes from one
+// cluster on each of the two planes farthest apart
 // in the two most different directions; the clusters of the other planes
 // nearest to its prediction within the window join it and the track is
 // refitted. Candidates are taken by most planes, then lowest chi-square,
@@ -36,6 +38,11 @@ protected:
 
 public:
    static const Int_t kMaxCombinations = 20000;
+   // Clusters fall in error classes: 0 the single-strip ones, then the
+   // two-strip ones and then the wider ones, each by the charge shared,
+   // min(eta, 1 - eta) in kEtaBands equal bands from 0 to 0.5.
+   static const Int_t kEtaBands = 5;
+   static const Int_t kErrorClasses = 1 + 2 * kEtaBands;
 
    TKaTrackFinder();
    TKaTrackFinder(const TKaTrackFinder &other);
@@ -58,7 +65,14 @@ public:
    void SetExcluded(Int_t plane, Bool_t excluded = kTRUE);
    Bool_t IsExcluded(Int_t plane) const;
    Double_t GetResolution(Int_t plane) const;
+   // Sets the plane's resolution for every error class.
    void SetResolution(Int_t plane, Double_t sigma);
+   static Int_t ErrorClass(const TKaCluster &cluster);
+   // The resolution of a class of clusters on a plane (the plane's own
+   // unless set for the class); a cluster's error in the fit is its class's.
+   Double_t GetResolution(Int_t plane, Int_t errorClass) const;
+   void SetResolution(Int_t plane, Int_t errorClass, Double_t sigma);
+   Double_t GetError(Int_t plane, const TKaCluster &cluster) const;
    // The plane's measured coordinate of a space point at its z, as a
    // cluster gives it (GetMeasured).
    Double_t Measure(Int_t plane, Double_t x, Double_t y) const;

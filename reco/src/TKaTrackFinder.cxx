@@ -25,6 +25,7 @@ struct TrackPlane {
    double dx = 0, dy = 0;  // measuring direction in space
    double offset = 0;      // the direction times the plane's centre
    double z = 0, sigma = 0;
+   double classSigma[TKaTrackFinder::kErrorClasses] = {}; // 0: the plane's sigma
    KaPlacement placement;
 };
 
@@ -87,6 +88,7 @@ Bool_t TKaTrackFinder::Bind(TKaClusterFinder *clusters)
       if (size_t(k) < old.size()) {
          p.excluded = old[k].excluded;
          if (old[k].sigma > 0) p.sigma = old[k].sigma;
+         std::copy(old[k].classSigma, old[k].classSigma + kErrorClasses, p.classSigma);
       }
       w.planes.push_back(p);
    }
@@ -112,7 +114,39 @@ Double_t TKaTrackFinder::GetResolution(Int_t plane) const
 }
 void TKaTrackFinder::SetResolution(Int_t plane, Double_t sigma)
 {
-   if (plane >= 0 && plane < GetNPlanes() && sigma > 0) fWork->planes[plane].sigma = sigma;
+   if (plane < 0 || plane >= GetNPlanes() || !(sigma > 0)) return;
+   TrackPlane &p = fWork->planes[plane];
+   p.sigma = sigma;
+   std::fill(p.classSigma, p.classSigma + kErrorClasses, 0.0);
+}
+
+Int_t TKaTrackFinder::ErrorClass(const TKaCluster &cluster)
+{
+   if (cluster.GetSize() < 2) return 0;
+   // The position follows eta most steeply where one strip takes nearly all
+   // the charge, so the noise moves it most there.
+   // More strips than two: charge beyond the two that eta reads.
+   const double fromEdge = 0.5 - std::fabs(std::clamp(double(cluster.GetEta()), 0.0, 1.0) - 0.5);
+   const int band = std::clamp(int(fromEdge * 2 * kEtaBands), 0, kEtaBands - 1);
+   return 1 + band + (cluster.GetSize() > 2 ? kEtaBands : 0);
+}
+
+Double_t TKaTrackFinder::GetResolution(Int_t plane, Int_t errorClass) const
+{
+   if (plane < 0 || plane >= GetNPlanes() || errorClass < 0 || errorClass >= kErrorClasses) return 0;
+   const TrackPlane &p = fWork->planes[plane];
+   return p.classSigma[errorClass] > 0 ? p.classSigma[errorClass] : p.sigma;
+}
+
+void TKaTrackFinder::SetResolution(Int_t plane, Int_t errorClass, Double_t sigma)
+{
+   if (plane >= 0 && plane < GetNPlanes() && errorClass >= 0 && errorClass < kErrorClasses && sigma > 0)
+      fWork->planes[plane].classSigma[errorClass] = sigma;
+}
+
+Double_t TKaTrackFinder::GetError(Int_t plane, const TKaCluster &cluster) const
+{
+   return GetResolution(plane, ErrorClass(cluster));
 }
 
 // ---- fitting
@@ -146,7 +180,8 @@ Bool_t TKaTrackFinder::Fit(const Int_t *clusterOfPlane, TKaTrack &track) const
       const TrackPlane &p = w.planes[k];
       double h[4];
       Row(p, h);
-      fit.Add(h, cluster->GetMeasured() + p.offset, 1 / (p.sigma * p.sigma));
+      const double sigma = GetError(k, *cluster);
+      fit.Add(h, cluster->GetMeasured() + p.offset, 1 / (sigma * sigma));
    }
    double par[4], full[4][4], cov[10];
    if (!fit.Solve(par, full)) return kFALSE;
@@ -163,7 +198,8 @@ Bool_t TKaTrackFinder::Fit(const Int_t *clusterOfPlane, TKaTrack &track) const
       double h[4];
       Row(p, h);
       const double r = cluster->GetMeasured() + p.offset - (h[0] * par[0] + h[1] * par[1] + h[2] * par[2] + h[3] * par[3]);
-      chi2 += r * r / (p.sigma * p.sigma);
+      const double sigma = GetError(k, *cluster);
+      chi2 += r * r / (sigma * sigma);
       track.SetCluster(k, c);
    }
    track.SetFit(par, cov, chi2, hits - 4);

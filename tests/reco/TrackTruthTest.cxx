@@ -6,6 +6,7 @@
 
 #include "TKaCluster.h"
 #include "TKaTrack.h"
+#include "TKaTrackFinder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,24 +29,30 @@ struct Moments {
    double Within() const { return n ? within / n : 0; }
 };
 
-// Each telescope plane's resolution, as the spread of its clusters about the
-// true crossings (one pass over the run).
+// The resolution of each error class of clusters, as the spread of its
+// clusters about the true crossings over the pitch, pooled over the planes
+// (one pass over the run); set on every telescope plane as that over its pitch.
 void ResolutionsFromTruth(SimulatedBeam &beam)
 {
-   std::vector<Moments> res(beam.clusters.GetNPlanes());
+   std::vector<Moments> res(TKaTrackFinder::kErrorClasses);
    beam.Reconstruct([&](const norrik::RecordTruth &record) {
       for (const norrik::CrossingTruth &c : record.crossings) {
          const Int_t k = beam.clusters.FindPlane(c.family, c.detector);
          if (!c.detected || !beam.clusters.IsStripPlane(k)) continue;
          const double truth = beam.clusters.MeasuresV(k) ? c.v : c.u;
+         const double pitch = beam.clusters.GetPitch(k);
          for (Int_t i = 0; i < beam.clusters.GetNClusters(k); ++i) {
-            const double r = beam.clusters.GetCluster(k, i)->GetMeasured() - truth;
-            if (std::fabs(r) < 0.2) res[k].Add(r);
+            const TKaCluster *cluster = beam.clusters.GetCluster(k, i);
+            const double r = cluster->GetMeasured() - truth;
+            if (std::fabs(r) < 0.2) res[TKaTrackFinder::ErrorClass(*cluster)].Add(r / pitch);
          }
       }
    });
-   for (Int_t k = 0; k < beam.clusters.GetNPlanes(); ++k)
-      if (res[k].n > 100) beam.tracks.SetResolution(k, std::sqrt(res[k].sum2 / res[k].n));
+   for (Int_t k = 0; k < beam.clusters.GetNPlanes(); ++k) {
+      if (!beam.clusters.IsStripPlane(k)) continue;
+      for (Int_t e = 0; e < TKaTrackFinder::kErrorClasses; ++e)
+         if (res[e].n > 50) beam.tracks.SetResolution(k, e, beam.clusters.GetPitch(k) * std::sqrt(res[e].sum2 / res[e].n));
+   }
 }
 
 struct Pulls {
@@ -124,12 +131,7 @@ TEST(TrackTruth, PullsOnBothSetupsAndChiSquareOnSixPlanes)
       EXPECT_GT(p.matched, 0.99 * p.truths);
       for (const Moments &m : p.par) {
          EXPECT_NEAR(m.Width(), 1.0, 0.05);
-         // The fraction within one error is 68% for Gaussian errors only; a
-         // plane's clusters mix high and low charges (a Landau), so their
-         // errors have a narrow core and wide tails and 73% of the pulls fall
-         // within one error. Weighting each cluster by its own error would
-         // make them Gaussian; until then the fraction is reported only.
-         EXPECT_GT(m.Within(), 0.65);
+         EXPECT_NEAR(m.Within(), 0.68, 0.03);
          EXPECT_NEAR(m.Mean(), 0.0, 4 / std::sqrt(m.n));
       }
       if (setup != NORRIK_SAMPLE_SETUP) {
