@@ -13,6 +13,10 @@ public:
    virtual const char *Name() const = 0;
    // One line for the list of commands in "norrik --help".
    virtual const char *Summary() const = 0;
+   // Whether the program sends the library's messages where --quiet and
+   // --verbose say (by default to standard error, apart from the command's
+   // report); false for a command that prints what the user's code prints.
+   virtual bool SeparatesLibraryMessages() const { return true; }
    // Runs with the arguments that follow the command name; returns the exit status.
    virtual int Run(const std::vector<std::string> &args) = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norrik {
@@ -36,6 +37,10 @@ public:
    Outcome Parse(const std::vector<std::string> &args);
    // The exit status for an outcome that is not kRun.
    static int ExitStatus(Outcome outcome) { return outcome == kHelpShown ? 0 : 2; }
+
+   // Options the program takes before any command's own, listed at the end of
+   // every command's help ("--quiet" and its text).
+   static void SetProgramOptions(std::vector<std::pair<std::string, std::string>> options);
 
    // "norrik <command>: <message>" on standard error.
    void Fail(const std::string &message) const;

@@ -20,7 +20,61 @@ bool ParseLong(const std::string &text, long long &value)
    return errno == 0 && *end == '\0';
 }
 
+// "(1 to 1000)"; a bound no one would type as a limit is left out: "(at least 1)",
+// or nothing for any count.
+std::string RangeText(long long min, long long max)
+{
+   if (max >= 2147483647LL)
+      return min > 0 ? " (at least " + std::to_string(min) + ")" : "";
+   return " (" + std::to_string(min) + " to " + std::to_string(max) + ")";
+}
+
+// "  left   help", the help of every option starting in one column and broken
+// between words to fit kLineWidth; a left part wider than the column puts its
+// help on the next line. A line break in the help text counts as a space.
+void PrintHelpLine(const std::string &left, const std::string &help, size_t column)
+{
+   const size_t kLineWidth = 79;
+   const size_t start = column + 3;
+   const size_t room = kLineWidth > start + 20 ? kLineWidth - start : 20;
+   std::string out = "  " + left;
+   if (left.size() > column)
+      out += "\n" + std::string(start, ' ');
+   else
+      out += std::string(start - out.size(), ' ');
+   size_t used = 0;
+   size_t pos = 0;
+   while (pos <= help.size()) {
+      size_t end = help.find_first_of(" \n", pos);
+      if (end == std::string::npos)
+         end = help.size();
+      const std::string word = help.substr(pos, end - pos);
+      if (used > 0 && used + 1 + word.size() > room) {
+         out += "\n" + std::string(start, ' ');
+         used = 0;
+      } else if (used > 0) {
+         out += ' ';
+         ++used;
+      }
+      out += word;
+      used += word.size();
+      pos = end + 1;
+   }
+   std::printf("%s\n", out.c_str());
+}
+
+std::vector<std::pair<std::string, std::string>> &ProgramOptions()
+{
+   static std::vector<std::pair<std::string, std::string>> options;
+   return options;
+}
+
 } // namespace
+
+void Options::SetProgramOptions(std::vector<std::pair<std::string, std::string>> options)
+{
+   ProgramOptions() = std::move(options);
+}
 
 Options::Options(std::string command, std::string arguments, std::string description)
    : fCommand(std::move(command)), fArguments(std::move(arguments)), fDescription(std::move(description))
@@ -43,7 +97,7 @@ void Options::AddString(const char *name, const char *value, const char *help, s
 
 void Options::AddInt(const char *name, const char *help, long long min, long long max, long long *target)
 {
-   std::string range = " (" + std::to_string(min) + " to " + std::to_string(max) + ")";
+   std::string range = RangeText(min, max);
    Add(name, "N", help + range, [=](const std::string &text) {
       long long value = 0;
       if (!ParseLong(text, value) || value < min || value > max)
@@ -213,17 +267,33 @@ void Options::PrintHelp() const
 {
    std::printf("Usage: norrik %s [options]%s%s\n\n%s\n", fCommand.c_str(), fArguments.empty() ? "" : " ",
                fArguments.c_str(), fDescription.c_str());
+   // The column of the help texts: past the widest left part, up to a limit
+   // that keeps the help readable on an 80-column terminal.
+   const size_t kWidestColumn = 26;
+   size_t column = 6; // "--help"
+   std::vector<std::string> lefts;
+   for (const Option &option : fOptions) {
+      lefts.push_back("--" + option.name + (option.value.empty() ? "" : " " + option.value));
+      if (lefts.back().size() <= kWidestColumn)
+         column = std::max(column, lefts.back().size());
+   }
+   for (const auto &program : ProgramOptions())
+      if (program.first.size() <= kWidestColumn)
+         column = std::max(column, program.first.size());
+   for (const Argument &argument : fPositional)
+      if (argument.name.size() <= kWidestColumn)
+         column = std::max(column, argument.name.size());
    if (!fPositional.empty()) {
       std::printf("\nArguments:\n");
       for (const Argument &argument : fPositional)
-         std::printf("  %-22s %s\n", argument.name.c_str(), argument.help.c_str());
+         PrintHelpLine(argument.name, argument.help, column);
    }
    std::printf("\nOptions:\n");
-   for (const Option &option : fOptions) {
-      std::string left = "--" + option.name + (option.value.empty() ? "" : " " + option.value);
-      std::printf("  %-22s %s\n", left.c_str(), option.help.c_str());
-   }
-   std::printf("  %-22s %s\n", "--help", "show this text");
+   for (size_t i = 0; i < fOptions.size(); ++i)
+      PrintHelpLine(lefts[i], fOptions[i].help, column);
+   for (const auto &program : ProgramOptions())
+      PrintHelpLine(program.first, program.second, column);
+   PrintHelpLine("--help", "show this text", column);
 }
 
 } // namespace norrik

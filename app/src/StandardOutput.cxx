@@ -12,11 +12,13 @@ int gFirstFault = 0;
 bool gFailed = false;
 } // namespace
 
+// Called with no other thread writing. An interrupted prompt session may have left the
+// stream's lock taken (code stopped inside stdio), so the stream is flushed unlocked; std::cout,
+// synchronised with stdio, keeps no buffer of its own.
 bool FlushStandardOutput()
 {
    errno = 0;
-   std::cout.flush();
-   const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout) && !std::cout.fail();
+   const bool flushed = fflush_unlocked(stdout) == 0 && !ferror_unlocked(stdout) && !std::cout.fail();
    if (!flushed && !gFailed) {
       gFailed = true;
       gFirstFault = errno;

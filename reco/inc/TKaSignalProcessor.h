@@ -28,7 +28,7 @@ protected:
    TKaCalibration *fCalibration; //Calibration used (not owned)
    Int_t         fCMMethod;      //kCMMean or kCMMedian
    Float_t       fSNCut;         //Hit cut in noise widths of detectors without a cut of their own (default 5)
-   Float_t       fSignalCut;     //Channels beyond this many noise widths stay out of the common mode (default 3)
+   Float_t       fSignalCut;     //Channels beyond this many noise widths stay out of the common mode (default 5)
    Float_t       fPedFollow;     //Fraction of a signal-free deviation the pedestal follows per record (0: fixed)
    KaSignalWork *fWork;          //! state of the run
 

@@ -38,6 +38,23 @@ Int_t MarkOutside(const Short_t *__restrict raw, const Float_t *__restrict lo, c
 }
 
 NORRIK_KERNEL
+Int_t MarkOutsideAndAbove(const Short_t *__restrict raw, const Float_t *__restrict lo, const Float_t *__restrict hi,
+                          const Float_t *__restrict limit, Float_t shift, UChar_t *__restrict outside,
+                          UChar_t *__restrict above, Int_t n)
+{
+   Int_t marked = 0;
+   for (Int_t i = 0; i < n; ++i) {
+      const Float_t x = Float_t(raw[i]) - shift;
+      const UChar_t missing = raw[i] == -1;
+      const UChar_t o = (x < lo[i]) | (x > hi[i]) | missing;
+      outside[i] = o;
+      above[i] = (x > limit[i]) & !missing;
+      marked += o;
+   }
+   return marked;
+}
+
+NORRIK_KERNEL
 Int_t MarkAbove(const Short_t *__restrict raw, const Float_t *__restrict limit, Float_t shift,
                 UChar_t *__restrict out, Int_t n)
 {

@@ -17,6 +17,11 @@ void MaskedSum(const Short_t *raw, const Float_t *ped, const Float_t *use, Int_t
 // -1), else 0; returns how many are marked.
 Int_t MarkOutside(const Short_t *raw, const Float_t *lo, const Float_t *hi, Float_t shift, UChar_t *out, Int_t n);
 
+// Both marks in one pass: outside[i] as MarkOutside, above[i] as MarkAbove;
+// returns how many are outside.
+Int_t MarkOutsideAndAbove(const Short_t *raw, const Float_t *lo, const Float_t *hi, const Float_t *limit, Float_t shift,
+                          UChar_t *outside, UChar_t *above, Int_t n);
+
 // Marks out[i] = 1 where raw[i] - shift is above limit[i] (and not -1), else
 // 0; returns how many are marked.
 Int_t MarkAbove(const Short_t *raw, const Float_t *limit, Float_t shift, UChar_t *out, Int_t n);

@@ -33,7 +33,7 @@ struct PlaneWork {
    // signal-free raw value and the raw value of a hit (infinite where a
    // channel takes no part), and room for their marks.
    std::vector<float> use, lo, hi, limit;
-   std::vector<unsigned char> marks;
+   std::vector<unsigned char> marks, above;
    std::vector<Int_t> hits;
    std::vector<Long64_t> fired;
 
@@ -54,6 +54,7 @@ struct PlaneWork {
          if (selectable[i]) limit[i] = ped[i] + cut / invNoise[i];
       }
       marks.assign(n + 8, 0);
+      above.assign(n + 8, 0);
    }
 };
 
@@ -70,7 +71,7 @@ public:
 TKaSignalProcessor::TKaSignalProcessor() : TKaSignalProcessor(nullptr) {}
 
 TKaSignalProcessor::TKaSignalProcessor(TKaCalibration *calibration)
-   : fCalibration(calibration), fCMMethod(kCMMean), fSNCut(5), fSignalCut(3), fPedFollow(0), fWork(new KaSignalWork)
+   : fCalibration(calibration), fCMMethod(kCMMean), fSNCut(5), fSignalCut(5), fPedFollow(0), fWork(new KaSignalWork)
 {
 }
 
@@ -154,8 +155,10 @@ namespace {
 // The common mode of the chip [begin, end): the median of the good channels'
 // pedestal-subtracted values, or their mean, then the mean again without the
 // channels beyond their window, until it stays.
-float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, Int_t method, std::vector<float> &scratch)
+float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, Int_t method, std::vector<float> &scratch,
+                     bool &aboveValid)
 {
+   aboveValid = false;
    if (method == TKaSignalProcessor::kCMMedian) {
       scratch.clear();
       for (Int_t i = begin; i < end; ++i)
@@ -167,9 +170,18 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
    KaRecoKernels::MaskedSum(raw + begin, p.ped.data() + begin, p.use.data() + begin, len, sum, count);
    if (count == 0) return 0;
    float cm = sum / count;
+   unsigned char *out = p.marks.data() + begin;
+   // The first pass marks the hits too: without channels outside their
+   // window the mean is the common mode and those marks stand.
+   if (!KaRecoKernels::MarkOutsideAndAbove(raw + begin, p.lo.data() + begin, p.hi.data() + begin,
+                                           p.limit.data() + begin, cm, out, p.above.data() + begin, len)) {
+      aboveValid = true;
+      return cm;
+   }
+   aboveValid = false;
    for (int pass = 0; pass < 3; ++pass) {
-      unsigned char *out = p.marks.data() + begin;
-      if (!KaRecoKernels::MarkOutside(raw + begin, p.lo.data() + begin, p.hi.data() + begin, cm, out, len)) break;
+      if (pass > 0 && !KaRecoKernels::MarkOutside(raw + begin, p.lo.data() + begin, p.hi.data() + begin, cm, out, len))
+         break;
       double kept = sum;
       Int_t keptN = Int_t(count);
       KaRecoKernels::ForEachMarked(out, len, [&](Int_t j) {
@@ -198,10 +210,11 @@ void TKaSignalProcessor::Process()
       if (!raw) continue;
       for (Int_t c = 0; c < p.nChips; ++c) {
          const Int_t begin = c * p.chipSize, end = p.ChipEnd(c);
-         const float cm = ChipCommonMode(p, raw, begin, end, fCMMethod, w.scratch);
+         bool aboveValid = false;
+         const float cm = ChipCommonMode(p, raw, begin, end, fCMMethod, w.scratch, aboveValid);
          p.cm[c] = cm;
-         unsigned char *marks = p.marks.data() + begin;
-         if (KaRecoKernels::MarkAbove(raw + begin, p.limit.data() + begin, cm, marks, end - begin))
+         unsigned char *marks = p.above.data() + begin;
+         if (aboveValid || KaRecoKernels::MarkAbove(raw + begin, p.limit.data() + begin, cm, marks, end - begin))
             KaRecoKernels::ForEachMarked(marks, end - begin, [&](Int_t j) {
                p.hits.push_back(begin + j);
                ++p.fired[begin + j];

@@ -212,10 +212,10 @@ TEST_F(Chain, HitTableOnStdoutHoldsNothingElse)
 {
    std::string file = work.File("hits.txt");
    ASSERT_EQ(Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--hits", file}).status, 0);
-   clitest::Outcome run = Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--hits", "-"});
+   clitest::Outcome run = Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--hits", "-", "--verbose"});
    ASSERT_EQ(run.status, 0) << run.err;
    EXPECT_EQ(run.out, clitest::ReadFile(file));
-   // the library's chatter and the report went to standard error
+   // the library's chatter (--verbose) and the report went to standard error
    EXPECT_NE(run.err.find("Last Event\n"), std::string::npos);
    EXPECT_NE(run.err.find("signal: wrote "), std::string::npos);
 }

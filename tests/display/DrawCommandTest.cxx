@@ -43,7 +43,7 @@ TEST_F(DrawCommand, DrawsTheSampleSetUpFromEachDirection)
       const Outcome run = Norrik("draw --view " + std::string(view) + " " + png);
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(run.err, "Info in <TCanvas::Print>: png file " + png + " has been created\n");
-      EXPECT_NE(run.out.find("Drawing Family # 12\n"), std::string::npos);
+      EXPECT_EQ(run.out.find("Drawing Family"), std::string::npos) << "the library's messages are dropped";
       Picture p(png);
       EXPECT_EQ(p.Width(), 700) << view;
       EXPECT_LT(p.Count({255, 255, 255}, 10), 700L * 700 - 2000) << view; // the pads are there
@@ -70,8 +70,9 @@ TEST_F(DrawCommand, ColoursOneRecordWithAScale)
    const Outcome run = Norrik("draw --raw " + raw + " --record 2 " + png);
    EXPECT_EQ(run.status, 0) << run.err;
    Picture p(png);
-   ASSERT_EQ(p.Width(), 700);
-   EXPECT_GT(p.Count({128, 0, 255}, 60), 100); // low values: violet end of the spectrum
+   ASSERT_EQ(p.Height(), 700);
+   EXPECT_GT(p.Width(), 700) << "room beside the drawing for the colour bar";
+   EXPECT_GT(p.Count({53, 42, 135}, 30), 100); // low values: the dark blue end of the palette
    const Outcome beyond = Norrik("draw --raw " + raw + " --record 4 " + Scratch("none.png"));
    EXPECT_EQ(beyond.status, 1);
    EXPECT_EQ(beyond.err, "norrik draw: " + raw + ": has 3 records, not 4\n");
@@ -113,14 +114,14 @@ TEST_F(DrawHits, ColoursTheHitPadsByHitValue)
    const Outcome run = Norrik(SignalRecord(1) + "--pedestal-dir " + ScratchDir() + " " + png);
    EXPECT_EQ(run.status, 0) << run.err;
    EXPECT_EQ(run.err, "Info in <TCanvas::Print>: png file " + png + " has been created\n");
-   EXPECT_EQ(Picture(png).Width(), 700);
+   EXPECT_EQ(Picture(png).Height(), 700);
 
    const std::string svg = Scratch("hits.svg");
    const Outcome second = Norrik(SignalRecord(2) + "--pedestal-dir " + ScratchDir() + " --pedestal-run 1 " + svg);
    ASSERT_EQ(second.status, 0) << second.err;
    EXPECT_NE(ReadFile(svg).find("<svg"), std::string::npos);
    const std::string &text = second.out;
-   EXPECT_NE(text.find("; colours: hit value (raw - pedestal)\n"), std::string::npos);
+   EXPECT_NE(text.find("; colours: hit value (raw - pedestal) from "), std::string::npos) << text;
    EXPECT_NE(text.find(Scratch("sig.raw") + ", run 2 event 2 (record 2): "), std::string::npos);
    EXPECT_NE(text.find(" hits, pedestals of run 1 in " + ScratchDir()), std::string::npos);
    EXPECT_EQ(text.find(": 0 hits"), std::string::npos); // three tracks leave hits
@@ -158,3 +159,31 @@ TEST_F(DrawHits, BadPedestalFolderIsOneErrorLine)
 }
 
 #endif
+
+TEST_F(DrawHits, ReadDrawsTheHitsOfAWrittenEvent)
+{
+   const std::string withHits = Scratch("hits.root"), bare = Scratch("bare.root");
+   ASSERT_EQ(Norrik("write " + Scratch("sig.raw") + " " + withHits + " --pedestal-dir " + ScratchDir()).status, 0);
+   ASSERT_EQ(Norrik("write " + Scratch("sig.raw") + " " + bare).status, 0);
+   const std::string png = Scratch("event.png"), plain = Scratch("plain.png");
+   const Outcome run = Norrik("read " + withHits + " event_2 --draw " + png + " --view beam --size 500");
+   ASSERT_EQ(run.status, 0) << run.err;
+   Picture p(png);
+   EXPECT_EQ(p.Height(), 500);
+   EXPECT_GT(p.Width(), 500) << "the hits' colour bar stands beside the drawing";
+   EXPECT_GT(p.Count({249, 251, 14}, 20) + p.Count({53, 42, 135}, 20), 100) << "the palette's ends on the bar";
+   const Outcome none = Norrik("read " + bare + " event_2 --draw " + plain);
+   ASSERT_EQ(none.status, 0) << none.err;
+   EXPECT_EQ(Picture(plain).Width(), 700) << "no hits, no colour bar";
+}
+
+TEST_F(DrawHits, MinAndMaxFixTheScale)
+{
+   const Outcome run =
+      Norrik(SignalRecord(1) + "--pedestal-dir " + ScratchDir() + " --min 0 --max 500 " + Scratch("fixed.png"));
+   ASSERT_EQ(run.status, 0) << run.err;
+   EXPECT_NE(run.out.find("; colours: hit value (raw - pedestal) from 0 to 500\n"), std::string::npos) << run.out;
+   const Outcome upside = Norrik(SignalRecord(1) + "--min 10 --max 5 " + Scratch("bad.png"));
+   EXPECT_EQ(upside.status, 2);
+   EXPECT_EQ(upside.err, "norrik draw: --max must be above --min\n");
+}

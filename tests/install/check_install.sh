@@ -28,4 +28,16 @@ grep -q '^matches its set-up: yes$' "$work/pkgconfig.out"
 grep -q "^histogram entries 4 mean 11.6667$" "$work/pkgconfig.out"
 grep -q "^picture written$" "$work/pkgconfig.out"
 grep -q '^tree ok$' "$work/pkgconfig.out"
+
+# The installed Python module loads the installed libraries and finds the installed set-up.
+site=$(ls -d "$prefix"/lib/python3*/dist-packages | head -n 1)
+PYTHONPATH=$site /usr/bin/python3 - "$prefix" "$work/run.raw" <<'PY'
+import os, sys
+import norrik
+prefix, raw = (os.path.realpath(p) for p in sys.argv[1:])
+assert os.path.realpath(norrik.__file__).startswith(prefix), norrik.__file__
+assert os.path.realpath(norrik.Setup().folder).startswith(prefix), norrik.Setup().folder
+assert norrik.read_values(raw, (7, 1)).shape == (3, 256)
+print(norrik.__version__)
+PY
 echo "installed package works"

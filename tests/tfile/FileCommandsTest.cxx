@@ -69,6 +69,35 @@ TEST_F(FileCommands, WriteStoresTheSetupAndEveryRecord)
    EXPECT_EQ(setup->GetRun(), 0);
 }
 
+TEST_F(FileCommands, EventFileIsSmallAndSaysItsSize)
+{
+   ASSERT_EQ(Norrik("simulate --type pedestal --records 50 --run 1 ped.raw").status, 0);
+   ASSERT_EQ(Norrik("pedestal ped.raw").status, 0);
+   ASSERT_EQ(Norrik("simulate --records 40 --run 3 --tracks 2 long.raw").status, 0);
+   Outcome write = Norrik("write long.raw run.root --pedestal-dir .");
+   ASSERT_EQ(write.status, 0) << write.err;
+   const size_t raw = Bytes("long.raw").size(), written = Bytes("run.root").size();
+   EXPECT_EQ(write.out, "write: 40 events of long.raw in run.root (" + std::to_string(written) + " bytes)\n");
+   // Every event carries the pads of the whole set-up: compressed, it stays
+   // within 40 times its record.
+   EXPECT_LE(written, 40 * raw) << written << " bytes for " << raw << " raw";
+
+   TFile file("run.root");
+   ASSERT_TRUE(file.IsOpen());
+   EXPECT_EQ(file.GetCompressionSettings(), 105);
+   std::unique_ptr<TKaEvent> event(dynamic_cast<TKaEvent *>(file.Get("event_40")));
+   ASSERT_NE(event, nullptr);
+   EXPECT_EQ(event->GetEventNumber(), 40);
+   Outcome read = Norrik("read run.root event_40");
+   EXPECT_EQ(read.status, 0) << read.err;
+   EXPECT_TRUE(Contains(read.out, "event_40;1\tTKaEvent\trun 3, event 40, data type 1: 3 families, 6 detectors, "))
+      << read.out;
+
+   Outcome plain = Norrik("write long.raw plain.root --pedestal-dir . --compression 0");
+   ASSERT_EQ(plain.status, 0) << plain.err;
+   EXPECT_GT(Bytes("plain.root").size(), 3 * written);
+}
+
 TEST_F(FileCommands, LsAndReadShowWhatTheFileHolds)
 {
    ASSERT_EQ(Norrik("write sig.raw run.root").status, 0);

@@ -109,6 +109,8 @@ void ShowHead(const std::string &file, int lines)
 class DemoCommand : public norrik::Command {
 public:
    const char *Name() const override { return "demo"; }
+   // Each step keeps the library's messages in the demo's log.
+   bool SeparatesLibraryMessages() const override { return false; }
    const char *Summary() const override { return "simulate a pedestal and a signal run and analyse them"; }
    int Run(const std::vector<std::string> &args) override
    {

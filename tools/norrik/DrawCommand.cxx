@@ -4,6 +4,7 @@
 #include "Analysis.h"
 #include "Command.h"
 #include "CommonOptions.h"
+#include "EventPicture.h"
 #include "EventWalk.h"
 #include "Options.h"
 #include "PedestalFiles.h"
@@ -37,166 +38,17 @@
 
 namespace {
 
-// Viewing angles: a named direction or the pad's theta and phi.
-struct ViewChoice {
-   std::string name = "default";
-   double theta = 30;
-   double phi = 30;
-
-   void Apply(TVirtualPad &pad) const
-   {
-      TView *view = pad.GetView();
-      Int_t irep = 0;
-      if (name == "beam")
-         view->SetView(270, 0, 0, irep); // down the beam (z) axis: x to the right, y up
-      else if (name == "side")
-         view->SetView(180, 90, 90, irep); // from -x: the beam to the right, y up
-      else if (name == "top")
-         view->SetView(90, 90, 90, irep); // from above (+y): the beam to the right, x up
-      else {
-         pad.SetTheta(theta);
-         pad.SetPhi(phi);
-      }
-   }
-};
-
-// The value of a pad in one record: its hit value or its raw channel value.
-struct PadValue {
-   TKaPad *pad;
-   double value;
-};
-
-// Every active pad of the event whose channel holds a raw value of at least `minimum`.
-std::vector<PadValue> CollectRawValues(TKaEvent &event, double minimum)
-{
-   std::vector<PadValue> values;
-   norrik::ForEachDetector(event, [&](TKaDetFamily &, TKaDetector &detector) {
-      TObjArray *pads = detector.GetPadList();
-      if (!pads) return;
-      for (Int_t id = pads->LowerBound(); id <= pads->GetLast(); id++) {
-         TKaPad *pad = detector.GetPad(id);
-         const Int_t channel = id - pads->LowerBound();
-         if (!pad || !pad->IsActive() || channel >= detector.GetNChannels()) continue;
-         const Short_t raw = detector.GetRaw(channel);
-         if (raw >= 0 && raw >= minimum) values.push_back({pad, (double)raw});
-      }
-   });
-   return values;
-}
-
-// The pad and value of every hit of the event of at least `minimum`.
-std::vector<PadValue> CollectHits(TKaEvent &event, double minimum)
-{
-   std::vector<PadValue> values;
-   norrik::ForEachDetector(event, [&](TKaDetFamily &, TKaDetector &detector) {
-      detector.ResetDetHitIterator();
-      while (TKaDetHit *hit = detector.GetNextDetHit())
-         if (hit->GetPad() && hit->GetValue() >= minimum) values.push_back({hit->GetPad(), hit->GetValue()});
-   });
-   return values;
-}
-
-// Maps values onto the spectrum of the colour table (51 violet .. 99 red) and draws its key.
-class ColourScale {
-public:
-   static const int kFirst = 51, kColours = 49;
-
-   explicit ColourScale(const std::vector<PadValue> &values)
-   {
-      for (const PadValue &v : values) {
-         fMin = std::min(fMin, v.value);
-         fMax = std::max(fMax, v.value);
-      }
-      if (values.empty()) fMin = fMax = 0;
-   }
-
-   Color_t ColourOf(double value) const
-   {
-      const double span = fMax - fMin;
-      const int step = span > 0 ? (int)std::lround((value - fMin) / span * (kColours - 1)) : kColours - 1;
-      return (Color_t)(kFirst + std::max(0, std::min(kColours - 1, step)));
-   }
-
-   // A bar at the right edge of the current pad with the lowest, middle and highest value, and
-   // its title above it, one line per entry.
-   void Draw(const std::vector<std::string> &title, std::vector<std::unique_ptr<TObject>> &keep) const
-   {
-      const double x1 = 0.88, x2 = 0.91, y1 = 0.2, y2 = 0.8, step = (y2 - y1) / kColours;
-      for (int i = 0; i < kColours; i++) {
-         auto *box = new TBox(x1, y1 + i * step, x2, y1 + (i + 1) * step);
-         box->SetFillColor(kFirst + i);
-         box->SetFillStyle(1001);
-         box->SetLineWidth(0);
-         Keep(box, keep);
-      }
-      auto *frame = new TBox(x1, y1, x2, y2);
-      frame->SetFillStyle(0);
-      Keep(frame, keep);
-      const double mid = 0.5 * (fMin + fMax);
-      const double labels[][2] = {{y1, fMin}, {0.5 * (y1 + y2), mid}, {y2, fMax}};
-      for (const auto &label : labels) Label(0.915, label[0], Number(label[1]), 12, keep);
-      for (size_t line = 0; line < title.size(); line++)
-         Label(0.98, y2 + 0.03 * (title.size() - line), title[line], 31, keep);
-   }
-
-private:
-   static std::string Number(double v)
-   {
-      char text[32];
-      std::snprintf(text, sizeof text, "%.4g", v);
-      return text;
-   }
-   static void Label(double x, double y, const std::string &text, Short_t align,
-                     std::vector<std::unique_ptr<TObject>> &keep)
-   {
-      auto *label = new TText(x, y, text.c_str());
-      label->SetTextAlign(align);
-      label->SetTextSize(0.025f);
-      Keep(label, keep);
-   }
-   static void Keep(TObject *obj, std::vector<std::unique_ptr<TObject>> &keep)
-   {
-      obj->Draw();
-      keep.emplace_back(obj);
-   }
-
-   double fMin = 1e300, fMax = -1e300;
-};
-
-// Each pad with a value: a thick outline on a black edge and a full marker in the colour of its value.
-void DrawValues(const std::vector<PadValue> &values, const ColourScale &scale,
-                std::vector<std::unique_ptr<TObject>> &keep)
-{
-   for (const PadValue &v : values) {
-      TKaPad *pad = v.pad;
-      const Double_t x[5] = {pad->GetCornersX0(), pad->GetCornersX1(), pad->GetCornersX2(), pad->GetCornersX3(),
-                             pad->GetCornersX0()};
-      const Double_t y[5] = {pad->GetCornersY0(), pad->GetCornersY1(), pad->GetCornersY2(), pad->GetCornersY3(),
-                             pad->GetCornersY0()};
-      const Double_t z[5] = {pad->GetCornersZ0(), pad->GetCornersZ1(), pad->GetCornersZ2(), pad->GetCornersZ3(),
-                             pad->GetCornersZ0()};
-      // a black edge under the coloured outline keeps it apart from the plane's own colour
-      for (const auto &[colour, width] : {std::pair<Color_t, Width_t>{1, 6}, {scale.ColourOf(v.value), 3}}) {
-         auto *outline = new TPolyLine3D(5, x, y, z);
-         outline->SetLineColor(colour);
-         outline->SetLineWidth(width);
-         outline->Draw();
-         keep.emplace_back(outline);
-      }
-      auto *centre = new TPolyMarker3D(1, 20);
-      centre->SetPoint(0, pad->GetXcent(), pad->GetYcent(), pad->GetZcent());
-      centre->SetMarkerColor(scale.ColourOf(v.value));
-      centre->SetMarkerSize(0.9f);
-      centre->Draw();
-      keep.emplace_back(centre);
-   }
-}
+using norrik::ColourScale;
+using norrik::CollectHits;
+using norrik::CollectRawValues;
+using norrik::PadValue;
+using norrik::ViewChoice;
 
 // What one record shows: the coloured pads, the caption naming the record and the scale's title.
 struct RecordPicture {
    std::vector<PadValue> values;
    std::string caption;
-   std::vector<std::string> scaleTitle;
+   std::string scaleTitle;
 };
 
 // Where the pedestals of a record come from: a folder of pedestal files, the pedestal records
@@ -204,6 +56,7 @@ struct RecordPicture {
 struct RecordChoice {
    long long record = 1;
    double minimum = 0;
+   double maximum = 0; // the top of the colour scale with --max
    std::string pedestalFolder;
    long long pedestalRun = -1;
    double cut = -1;
@@ -253,11 +106,11 @@ public:
       const std::string count = std::to_string(picture.values.size());
       if (hits) {
          picture.caption = fInput.RawFile() + ", " + record + ": " + count + " hits, " + pedestals;
-         picture.scaleTitle = {"hit value", "(raw - pedestal)"};
+         picture.scaleTitle = "hit value (raw - pedestal)";
       } else {
          picture.caption = fInput.RawFile() + ", " + record + ": " + count +
                            " pads by raw value, pedestal included (no pedestals known)";
-         picture.scaleTitle = {"raw value", "(no pedestals)"};
+         picture.scaleTitle = "raw value (no pedestals)";
       }
       return true;
    }
@@ -277,15 +130,6 @@ private:
    norrik::RunInput &fInput;
    const RecordChoice &fChoice;
 };
-
-void DrawCaption(const std::string &text, std::vector<std::unique_ptr<TObject>> &keep)
-{
-   auto *caption = new TText(0.02, 0.97, text.c_str());
-   caption->SetTextAlign(13);
-   caption->SetTextSize(0.022f);
-   caption->Draw();
-   keep.emplace_back(caption);
-}
 
 // An object of a framework file drawn alone: a histogram with its draw option (TH2: COLZ).
 int DrawFromFile(const std::string &output, const std::string &path, const std::string &name, std::string option,
@@ -360,8 +204,14 @@ public:
       norrik::AddPedestalOptions(options, &choice.pedestalFolder, &choice.pedestalRun);
       norrik::AddCutOption(options, &choice.cut);
       norrik::AddKeepGoingOption(options, &keepGoing);
-      options.AddDouble("min", "smallest hit value (or raw value) that colours a pad (default 0)",
+      options.AddDouble("min",
+                        "smallest hit value (or raw value) that colours a pad, and the bottom of the colour "
+                        "scale (default: 0 for the pads, the values' own for the scale)",
                         &choice.minimum);
+      options.AddDouble("max",
+                        "top of the colour scale: larger values take its top colour (default: the values' own); "
+                        "--min and --max give every record the same scale",
+                        &choice.maximum);
       options.AddChoice("view", {"default", "beam", "side", "top"},
                         "looking direction: the pad's angles, along the beam, from the side, from above",
                         &view.name);
@@ -389,8 +239,13 @@ public:
          return 2;
       }
       if (!std::isfinite(view.theta) || !std::isfinite(view.phi) || !std::isfinite(choice.minimum) ||
+          !std::isfinite(choice.maximum) ||
           !std::isfinite(choice.cut)) {
-         options.Fail("angles, --min and --cut must be finite numbers");
+         options.Fail("angles, --min, --max and --cut must be finite numbers");
+         return 2;
+      }
+      if (options.Given("min") && options.Given("max") && !(choice.maximum > choice.minimum)) {
+         options.Fail("--max must be above --min");
          return 2;
       }
       if (choice.pedestalFolder.empty() && options.Given("pedestal-dir")) {
@@ -423,22 +278,22 @@ public:
       TVirtualPad *canvas = gPad;
       static_cast<TCanvas *>(canvas)->SetCanvasSize((UInt_t)size, (UInt_t)size);
       view.Apply(*canvas);
-      std::vector<std::unique_ptr<TObject>> overlay;
+      std::unique_ptr<norrik::EventPicture> overlay;
       if (!rawFile.empty()) {
-         const ColourScale scale(picture.values);
-         DrawValues(picture.values, scale, overlay);
-         scale.Draw(picture.scaleTitle, overlay);
-         DrawCaption(picture.caption, overlay);
+         const ColourScale scale(picture.values, options.Given("min") ? &choice.minimum : nullptr,
+                                 options.Given("max") ? &choice.maximum : nullptr);
+         overlay = std::make_unique<norrik::EventPicture>(picture.values, picture.caption, picture.scaleTitle);
+         overlay->Draw(*canvas, static_cast<unsigned>(size), scale);
          // the picture's text as glyphs is not searchable in every format: say it on stdout too
-         std::printf("draw: %s; colours: %s %s\n", picture.caption.c_str(), picture.scaleTitle[0].c_str(),
-                     picture.scaleTitle[1].c_str());
+         std::printf("draw: %s; colours: %s from %g to %g\n", picture.caption.c_str(), picture.scaleTitle.c_str(),
+                     scale.Minimum(), scale.Maximum());
       }
       std::vector<std::string> inputs = norrik::SetupFolder(setupFolder).Files();
       inputs.push_back(rawFile);
       if (!choice.pedestalFolder.empty())
          for (const std::string &file : norrik::PedestalInputs(choice.pedestalFolder)) inputs.push_back(file);
       const bool saved = norrik::SavePicture(*canvas, output, inputs, error);
-      overlay.clear();
+      overlay.reset();
       if (!saved) {
          if (!error.empty()) options.Fail(error);
          return 1;

@@ -2,6 +2,7 @@
 #include "Analysis.h"
 #include "Command.h"
 #include "CommonOptions.h"
+#include "EventPicture.h"
 #include "EventWalk.h"
 #include "Options.h"
 #include "PedestalFiles.h"
@@ -24,7 +25,9 @@
 #include "TBranch.h"
 #include "TObjArray.h"
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +121,10 @@ bool OpenForReading(const std::string &path, std::unique_ptr<TFile> &file, const
 }
 
 class WriteCommand : public norrik::Command {
+   // zlib at level 5: every event carries the pads of the whole set-up, and
+   // they repeat from one event to the next; about 37 times the raw file.
+   static constexpr long long kDefaultCompression = 105;
+
 public:
    const char *Name() const override { return "write"; }
    const char *Summary() const override { return "the events of a raw file, and the set-up, into a framework file"; }
@@ -127,13 +134,19 @@ public:
       long long pedestalRun = -1;
       double cut = -1;
       bool outlines = false, keepGoing = false;
+      long long compression = kDefaultCompression;
       norrik::Options options(
          Name(), "RAWFILE [OUTPUT]",
          "Reads every record of RAWFILE on the geometry of the set-up and writes the event after\n"
          "each one to OUTPUT (default Events_Run<run>.root) under the key event_<record>, from 1;\n"
-         "the set-up itself, before any record, goes under the key setup. With --pedestal-dir the\n"
-         "pedestal files are applied and the signal records carry their hits (FillData). The file\n"
-         "appears under its name only once it is complete.");
+         "the set-up itself, before any record, goes under the key setup. An event is the\n"
+         "library's TKaEvent object as the reader leaves it: its families, detectors and pads\n"
+         "with their positions, the record's header, and with --pedestal-dir the pedestals and\n"
+         "the hits of signal records (FillData); the raw values themselves are not kept, the\n"
+         "raw file stays the record of them. Every event can be read back alone, by norrik read\n"
+         "or any reader of the framework's files. The objects are compressed with the\n"
+         "framework's setting (--compression). The file appears under its name only once it\n"
+         "is complete.");
       options.AddArgument("RAWFILE", "raw event file", &rawFile);
       options.AddArgument("OUTPUT", "framework file to write", &output);
       options.SetRequiredArguments(1);
@@ -142,6 +155,8 @@ public:
       norrik::AddCutOption(options, &cut);
       norrik::AddKeepGoingOption(options, &keepGoing);
       options.AddFlag("outlines", "store every pad with its outline and centre marker", &outlines);
+      options.AddInt("compression", "the framework's compression setting, 100 * algorithm + level: 0 none, 101 to 109 "
+                     "zlib at that level (default 105)", 0, 109, &compression);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
 
@@ -180,7 +195,8 @@ public:
          options.Fail(error);
          return 1;
       }
-      TFile file(pending.TempPath().c_str(), "RECREATE", ("events of " + rawFile).c_str());
+      TFile file(pending.TempPath().c_str(), "RECREATE", ("events of " + rawFile).c_str(),
+                 static_cast<Int_t>(compression));
       if (!file.IsOpen()) {
          options.Fail("cannot write " + output);
          return 1;
@@ -193,17 +209,18 @@ public:
             written = written && file.WriteTObject(&current, ("event_" + std::to_string(++index)).c_str()) > 0;
          },
          "write", records, error);
-      Long64_t size = file.GetEND();
       file.Close();
       if (!readAll || !written || file.TestBit(TFile::kWriteError)) {
          options.Fail(readAll ? "cannot write " + output : error);
          return 1;
       }
+      std::error_code sizeUnknown;
+      const unsigned long long size = std::filesystem::file_size(pending.TempPath(), sizeUnknown);
       if (!pending.Commit(error)) {
          options.Fail(error);
          return 1;
       }
-      std::printf("write: %lld events of %s in %s (%lld bytes)\n", index, rawFile.c_str(), output.c_str(), size);
+      std::printf("write: %lld events of %s in %s (%llu bytes)\n", index, rawFile.c_str(), output.c_str(), size);
       return 0;
    }
 };
@@ -251,6 +268,14 @@ public:
    }
 };
 
+// How read draws what it read.
+struct PictureChoice {
+   norrik::ViewChoice view;
+   long long size = 700;
+   double minimum = 0, maximum = 0;
+   bool fixedMinimum = false, fixedMaximum = false;
+};
+
 class ReadCommand : public norrik::Command {
 public:
    const char *Name() const override { return "read"; }
@@ -259,11 +284,14 @@ public:
    {
       std::string path, key, picture;
       bool points = false;
+      PictureChoice look;
       norrik::Options options(Name(), "FILE [KEY]",
                               "Reads every object of FILE (or the one under KEY, \"name\" or \"name;cycle\") back\n"
                               "and tells what it holds, one line each (a tree: its entries, every one read,\n"
-                              "and its branches). With --draw the object read, an event,\n"
-                              "family, detector or pad, is drawn into a picture file.\n"
+                              "and its branches). With --draw the object read, an event, family, detector or\n"
+                              "pad, is drawn into a picture file. An event of a file written with pedestals\n"
+                              "(norrik write --pedestal-dir) is drawn with its hits coloured by value, as\n"
+                              "norrik draw --raw draws a record.\n"
                               "\n"
                               "The framework's format has no checksum: a damaged record that still reads as a\n"
                               "consistent object (a flipped bit in a number, say) is read without complaint.");
@@ -273,8 +301,21 @@ public:
       options.AddString("draw", "PICTURE", "draw the object of KEY into this picture file (.png, .svg, .pdf)",
                         &picture);
       options.AddFlag("points", "draw the pads' centres instead of their outlines", &points);
+      options.AddChoice("view", {"default", "beam", "side", "top"},
+                        "looking direction: the pad's angles, along the beam, from the side, from above",
+                        &look.view.name);
+      options.AddInt("size", "height of the picture in pixels (default 700)", 16, 10000, &look.size);
+      options.AddDouble("min", "bottom of an event's colour scale, and the smallest hit value shown", &look.minimum);
+      options.AddDouble("max", "top of an event's colour scale", &look.maximum);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
+      look.fixedMinimum = options.Given("min");
+      look.fixedMaximum = options.Given("max");
+      if (!std::isfinite(look.minimum) || !std::isfinite(look.maximum) ||
+          (look.fixedMinimum && look.fixedMaximum && !(look.maximum > look.minimum))) {
+         options.Fail("--min and --max must be finite, --max above --min");
+         return 2;
+      }
       if (!picture.empty() && key.empty()) {
          options.Fail("--draw needs the KEY of the object to draw");
          return 2;
@@ -306,24 +347,43 @@ public:
             continue;
          }
          std::printf("%s;%d\t%s\t%s\n", k->GetName(), k->GetCycle(), k->GetClassName(), Describe(obj.get()).c_str());
-         if (!picture.empty() && !Draw(obj.get(), points, picture, path, options)) status = 1;
+         const std::string title = path + " " + k->GetName();
+         if (!picture.empty() && !Draw(obj.get(), points, look, title, picture, path, options)) status = 1;
       }
       return status;
    }
 
 private:
-   static bool Draw(TObject *obj, bool points, const std::string &picture, const std::string &source,
-                    const norrik::Options &options)
+   static bool Draw(TObject *obj, bool points, const PictureChoice &look, const std::string &title,
+                    const std::string &picture, const std::string &source, const norrik::Options &options)
    {
       if (!DrawObject(obj, points) || !gPad) {
          options.Fail(std::string("a ") + obj->ClassName() + " cannot be drawn");
          return false;
       }
-      // The canvas that drawing made, seen from the draw command's default angles.
-      gPad->SetTheta(30);
-      gPad->SetPhi(30);
+      TVirtualPad *canvas = gPad;
+      if (TCanvas *c = canvas->GetCanvas())
+         c->SetCanvasSize(static_cast<UInt_t>(look.size), static_cast<UInt_t>(look.size));
+      look.view.Apply(*canvas);
+      std::unique_ptr<norrik::EventPicture> hits;
+      if (auto *event = dynamic_cast<TKaEvent *>(obj)) {
+         char caption[512];
+         std::vector<norrik::PadValue> values;
+         values = norrik::CollectHits(*event, look.fixedMinimum ? look.minimum : 0);
+         if (!values.empty() || norrik::HasPedestals(*event))
+            std::snprintf(caption, sizeof caption, "%s: run %d event %d: %zu hits", title.c_str(), event->GetRun(),
+                          event->GetEventNumber(), values.size());
+         else
+            std::snprintf(caption, sizeof caption,
+                          "%s: run %d event %d: no hits stored (written without pedestals?)", title.c_str(),
+                          event->GetRun(), event->GetEventNumber());
+         const norrik::ColourScale scale(values, look.fixedMinimum ? &look.minimum : nullptr,
+                                         look.fixedMaximum ? &look.maximum : nullptr);
+         hits = std::make_unique<norrik::EventPicture>(values, caption, "hit value (raw - pedestal)");
+         hits->Draw(*canvas, static_cast<unsigned>(look.size), scale);
+      }
       std::string error;
-      if (!norrik::SavePicture(*gPad, picture, {source}, error)) {
+      if (!norrik::SavePicture(*canvas, picture, {source}, error)) {
          if (!error.empty()) options.Fail(error);
          return false;
       }

@@ -5,6 +5,7 @@
 #include "StandardOutput.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -62,13 +63,13 @@ public:
          options.Fail(error);
          return 1;
       }
-      if (!full)
-         PrintTableHead();
       RawHeader header;
       long long shown = 0;
       while ((count < 0 || shown < count) && scanner.Next(header, error)) {
          if (scanner.Records() < first)
             continue;
+         if (!full && shown == 0)
+            PrintTableHead();
          if (full)
             PrintFull(scanner.Records(), header);
          else
@@ -78,6 +79,11 @@ public:
       norrik::FlushStandardOutput();
       if (!error.empty()) {
          options.Fail(error);
+         return 1;
+      }
+      if (first > scanner.Records() && count != 0) {
+         options.Fail("there is no record " + std::to_string(first) + ": " + raw + " has " +
+                      std::to_string(scanner.Records()) + (scanner.Records() == 1 ? " record" : " records"));
          return 1;
       }
       return 0;

@@ -27,6 +27,8 @@ public:
    const char *Name() const override { return "prompt"; }
    // Told without loading the module: listing the commands loads no part of the interpreter.
    const char *Summary() const override { return "C++ prompt with the library loaded; runs macro files"; }
+   // Macros print on standard output as they would at the framework's prompt.
+   bool SeparatesLibraryMessages() const override { return false; }
 
    int Run(const std::vector<std::string> &args) override
    {

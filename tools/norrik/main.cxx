@@ -1,5 +1,7 @@
 // norrik: the analysis chain of the Norrik library from the shell.
 #include "Command.h"
+#include "LibraryMessages.h"
+#include "Options.h"
 #include "StandardOutput.h"
 
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -22,13 +25,20 @@ void PrintUsage(FILE *out)
                 "\n"
                 "Commands:\n");
    const char *previous = "";
-   for (const norrik::Command *command : norrik::CommandRegistry::All()) {
+   // A copy: a command may load a module that registers more while it is asked.
+   const std::vector<norrik::Command *> commands = norrik::CommandRegistry::All();
+   for (const norrik::Command *command : commands) {
       // A loaded module stands behind its command under the same name.
       if (std::strcmp(command->Name(), previous) != 0)
          std::fprintf(out, "  %-10s %s\n", command->Name(), command->Summary());
       previous = command->Name();
    }
    std::fprintf(out,
+                "\n"
+                "Standard output carries the command's report alone. The library's own messages\n"
+                "(\"analysing line # 1\", \"Last Event\", ...) are dropped, as with --quiet;\n"
+                "--verbose shows them on standard error. The C++ prompt and the demo (which keeps\n"
+                "them in its log) leave them as the library prints them.\n"
                 "\n"
                 "Exit status: 0 on success, 1 when the work failed (bad or missing input),\n"
                 "2 for a command line that cannot be understood. The library's reader ends\n"
@@ -75,6 +85,28 @@ int FinishStandardOutput(const std::string &command, int status)
    return status == 0 ? 1 : status;
 }
 
+enum class LibraryMessageRoute { kNowhere, kStandardError };
+
+// Takes --quiet and --verbose out of the command's arguments (up to a "--").
+LibraryMessageRoute TakeMessageOptions(std::vector<std::string> &args)
+{
+   LibraryMessageRoute route = LibraryMessageRoute::kNowhere;
+   for (auto arg = args.begin(); arg != args.end() && *arg != "--";) {
+      if (*arg == "--quiet" || *arg == "--verbose") {
+         route = *arg == "--quiet" ? LibraryMessageRoute::kNowhere : LibraryMessageRoute::kStandardError;
+         arg = args.erase(arg);
+      } else {
+         ++arg;
+      }
+   }
+   return route;
+}
+
+void RouteLibraryMessages(LibraryMessageRoute route)
+{
+   norrik::SendLibraryMessages(route == LibraryMessageRoute::kStandardError ? &std::cerr : nullptr);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -95,6 +127,12 @@ int main(int argc, char **argv)
    if (!command) {
       std::fprintf(stderr, "norrik: unknown command '%s' (see 'norrik --help')\n", name.c_str());
       return 2;
+   }
+   if (command->SeparatesLibraryMessages()) {
+      norrik::Options::SetProgramOptions(
+         {{"--quiet", "without the library's messages (the default)"},
+          {"--verbose", "the library's messages on standard error"}});
+      RouteLibraryMessages(TakeMessageOptions(args));
    }
    return FinishStandardOutput(name, command->Run(args));
 }

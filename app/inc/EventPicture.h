@@ -1,0 +1,80 @@
+#ifndef NORRIK_EVENTPICTURE_H
+#define NORRIK_EVENTPICTURE_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TKaEvent;
+class TKaPad;
+class TObject;
+class TVirtualPad;
+
+namespace norrik {
+
+// The value of a pad in one record: its hit value or its raw channel value.
+struct PadValue {
+   TKaPad *pad;
+   double value;
+};
+
+// The pad and value of every hit of the event of at least `minimum`.
+std::vector<PadValue> CollectHits(TKaEvent &event, double minimum);
+// Every active pad whose channel holds a raw value of at least `minimum`.
+std::vector<PadValue> CollectRawValues(TKaEvent &event, double minimum);
+// Whether any detector of the event holds pedestals (a file written with them).
+bool HasPedestals(TKaEvent &event);
+
+// Viewing angles: a named direction or the pad's theta and phi.
+struct ViewChoice {
+   std::string name = "default"; // default, beam, side, top
+   double theta = 30;
+   double phi = 30;
+
+   void Apply(TVirtualPad &pad) const;
+};
+
+// Colours of values on the framework's default palette (perceptually uniform,
+// dark blue to yellow), over [minimum, maximum]: the values' own range unless
+// the caller fixes either end (the same scale for every event).
+class ColourScale {
+public:
+   static const int kColours = 50;
+
+   ColourScale(const std::vector<PadValue> &values, const double *fixedMinimum, const double *fixedMaximum);
+
+   int ColourOf(double value) const;
+   double Minimum() const { return fMin; }
+   double Maximum() const { return fMax; }
+   // The colour index of palette step i (0 .. kColours-1).
+   static int PaletteColour(int i);
+
+private:
+   double fMin = 0, fMax = 1;
+};
+
+// The picture of one event: the coloured pads over the library's drawing of
+// the set-up in the current canvas, a colour bar with round labels beside the
+// drawing (the canvas is made wider for it) and a caption fitted to the width.
+class EventPicture {
+public:
+   EventPicture(std::vector<PadValue> values, std::string caption, std::string scaleTitle)
+      : fValues(std::move(values)), fCaption(std::move(caption)), fScaleTitle(std::move(scaleTitle))
+   {
+   }
+   // Draws into the canvas the library opened for the event (gPad), of the given height.
+   void Draw(TVirtualPad &canvas, unsigned size, const ColourScale &scale);
+   const std::vector<PadValue> &Values() const { return fValues; }
+
+private:
+   void DrawCaption(double width, double height);
+
+   std::vector<PadValue> fValues;
+   std::string fCaption;
+   std::string fScaleTitle;
+   std::vector<std::unique_ptr<TObject>> fKeep;
+};
+
+} // namespace norrik
+
+#endif

@@ -1,0 +1,36 @@
+#ifndef NORRIK_PYTHON_QUIET_H
+#define NORRIK_PYTHON_QUIET_H
+
+#include "StdoutDiversion.h"
+
+#include <memory>
+#include <string>
+
+namespace norrik::python {
+
+// Whether the library's messages on standard output reach the user.
+void SetVerbose(bool verbose);
+bool IsVerbose();
+
+// While it lives, the library's standard output goes nowhere (unless verbose)
+// and the framework's error messages are kept instead of printed, so that a
+// failure can carry them. Hold the GIL while it lives: Python code writing to
+// the standard output meanwhile would be silenced too.
+class LibraryCall {
+public:
+   LibraryCall();
+   ~LibraryCall();
+   LibraryCall(const LibraryCall &) = delete;
+   LibraryCall &operator=(const LibraryCall &) = delete;
+
+   // The framework's error and warning messages of the call, "; " between them.
+   std::string Messages() const;
+
+private:
+   std::unique_ptr<StdoutDiversion> fDiversion;
+   void *fHandler; // the framework's handler before the call
+};
+
+} // namespace norrik::python
+
+#endif

@@ -1,0 +1,135 @@
+// What the command tells its user: the list of commands, the help texts, the
+// library's messages kept apart from the report, and records that are not there.
+#include "CliTesting.h"
+#include "LibraryMessages.h"
+
+#include "TKaTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+using clitest::Norrik;
+
+namespace {
+
+std::set<std::string> ListedCommands()
+{
+   std::set<std::string> names;
+   const std::string help = Norrik({"--help"}).out;
+   std::smatch m;
+   for (const std::string &line : clitest::Lines(help))
+      if (std::regex_match(line, m, std::regex("  ([a-z]+) +.+")))
+         names.insert(m[1]);
+   return names;
+}
+
+class SmallRun : public testing::Test {
+protected:
+   static void SetUpTestSuite()
+   {
+      dir = new clitest::TempFolder;
+      ASSERT_EQ(Norrik({"simulate", Raw(), "--records", "20", "--run", "3"}).status, 0);
+   }
+   static void TearDownTestSuite() { delete dir; }
+   static std::string Raw() { return dir->File("run.raw"); }
+   static clitest::TempFolder *dir;
+};
+
+clitest::TempFolder *SmallRun::dir = nullptr;
+
+} // namespace
+
+TEST(CommandText, EveryCommandTheReadmeNamesIsListed)
+{
+   std::ifstream readme(std::string(NORRIK_SOURCE_DIR) + "/README.md");
+   std::stringstream text;
+   text << readme.rdbuf();
+   const std::set<std::string> listed = ListedCommands();
+   ASSERT_TRUE(listed.count("write")) << "every registered command is listed";
+   std::regex named("\n    norrik ([a-z]+) ");
+   int seen = 0;
+   const std::string body = text.str();
+   for (auto it = std::sregex_iterator(body.begin(), body.end(), named); it != std::sregex_iterator(); ++it, ++seen)
+      EXPECT_TRUE(listed.count((*it)[1])) << (*it)[1];
+   EXPECT_GT(seen, 5);
+}
+
+TEST(CommandText, HelpLinesFitAndLineUp)
+{
+   for (const std::string &name : ListedCommands()) {
+      if (name == "prompt")
+         continue;
+      const clitest::Outcome run = Norrik({name, "--help"});
+      ASSERT_EQ(run.status, 0) << name;
+      // Every help text starts in the column of "show this text", continuation lines included.
+      const size_t column = run.out.find("show this text") - run.out.rfind("\n  --help ") - 1;
+      bool inOptions = false;
+      for (const std::string &line : clitest::Lines(run.out)) {
+         inOptions = inOptions || line == "Options:";
+         if (!inOptions || line == "Options:")
+            continue;
+         EXPECT_LE(line.size(), 79u) << name << ": " << line;
+         // "--name VALUE" alone, wider than the column
+         const size_t gap = line.find(' ', 4);
+         const bool longName = line.rfind("  --", 0) == 0 && line.size() >= column &&
+                               (gap == std::string::npos || line.find(' ', gap + 1) == std::string::npos);
+         if (longName)
+            continue; // its help begins on the next line
+         ASSERT_GT(line.size(), column) << name << ": " << line;
+         EXPECT_EQ(line[column - 1], ' ') << name << ": " << line;
+         EXPECT_NE(line[column], ' ') << name << ": " << line;
+         if (line.rfind("  --", 0) != 0) {
+            EXPECT_EQ(line.find_first_not_of(' '), column) << name << ": " << line;
+         }
+      }
+      EXPECT_EQ(run.out.find("4611686018427387904"), std::string::npos) << name;
+      EXPECT_EQ(run.out.find("2147483647"), std::string::npos) << name;
+   }
+}
+
+TEST_F(SmallRun, LibraryMessagesStayOffTheReport)
+{
+   const clitest::Outcome plain = Norrik({"summary", Raw()});
+   const clitest::Outcome quiet = Norrik({"summary", "--quiet", Raw()});
+   const clitest::Outcome verbose = Norrik({"summary", Raw(), "--verbose"});
+   for (const clitest::Outcome *run : {&plain, &quiet, &verbose}) {
+      EXPECT_EQ(run->status, 0) << run->err;
+      EXPECT_EQ(run->out.rfind("Summary of " + Raw() + "\n", 0), 0u) << run->out;
+      EXPECT_EQ(run->out, plain.out);
+   }
+   EXPECT_EQ(plain.err, "");
+   EXPECT_EQ(quiet.err, "");
+   EXPECT_EQ(verbose.err.rfind("File openend sucessfully\nAbout to ReadFile\nanalysing line # 1\n", 0), 0u)
+      << verbose.err;
+   EXPECT_NE(verbose.err.find("Constructing TKaTestData with name" + Raw() + "\nLast Event\n"), std::string::npos)
+      << verbose.err;
+}
+
+TEST_F(SmallRun, RecordPastTheEndIsNamed)
+{
+   const clitest::Outcome run = Norrik({"headers", Raw(), "--first", "21"});
+   EXPECT_EQ(run.status, 1);
+   EXPECT_EQ(run.out, "");
+   EXPECT_EQ(run.err, "norrik headers: there is no record 21: " + Raw() + " has 20 records\n");
+   const clitest::Outcome last = Norrik({"headers", Raw(), "--first", "20"});
+   EXPECT_EQ(last.status, 0);
+   EXPECT_EQ(clitest::Lines(last.out).size(), 2u) << last.out;
+}
+
+TEST(LibraryMessages, GoWhereTheProgramSays)
+{
+   std::ostringstream kept;
+   norrik::SendLibraryMessages(&kept);
+   char missingPath[] = "/nonexistent/run.raw", otherPath[] = "/nonexistent/other.raw";
+   { TKaTestData missing(missingPath); }
+   norrik::SendLibraryMessages(nullptr);
+   { TKaTestData dropped(otherPath); }
+   norrik::SendLibraryMessages(&std::cout);
+   EXPECT_EQ(kept.str(), "Constructing TKaTestData with name/nonexistent/run.raw\nOpen failed\n");
+   EXPECT_TRUE(std::cout.good());
+}
