@@ -45,6 +45,10 @@ private:
    std::string fFolder;
 };
 
+// Reads and checks a run list and plans its steps in the output folder (made with create).
+bool PlanCampaign(const std::string &listFile, const std::string &outputFolder, bool create, RunList &list,
+                  BatchPlan &plan, std::string &error);
+
 // The path of the running program, for the commands of the steps.
 std::string ThisProgram();
 

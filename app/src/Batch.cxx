@@ -138,6 +138,12 @@ bool BatchStep::UpToDate() const
    return !outputs.empty();
 }
 
+bool PlanCampaign(const std::string &listFile, const std::string &outputFolder, bool create, RunList &list,
+                  BatchPlan &plan, std::string &error)
+{
+   return list.Read(listFile, error) && list.Check(error) && plan.Build(list, outputFolder, create, error);
+}
+
 std::string ThisProgram()
 {
    char path[4096];

@@ -56,7 +56,7 @@ public:
       norrik::RunList list;
       norrik::BatchPlan plan;
       std::string error;
-      if (!list.Read(listFile, error) || !list.Check(error) || !plan.Build(list, output, true, error)) {
+      if (!norrik::PlanCampaign(listFile, output, true, list, plan, error)) {
          options.Fail(error);
          return 1;
       }
