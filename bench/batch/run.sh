@@ -49,6 +49,14 @@ for jobs in 2 4 8; do
     "$(echo "$t / $base" | bc -l)"
 done
 
+# The merge of a setting copies every entry of its runs' trees in one process: the part of the
+# campaign that jobs do not share out.
+rm -rf "$work/out"
+"$norrik" batch "$work/runs.txt" --output "$work/out" >/dev/null 2>&1
+start=$(date +%s.%N)
+"$norrik" merge "$work/merge.root" "$work"/out/runs/Run*.root >/dev/null
+printf 'merge of all %d runs alone: %.3f s\n' "$runs" "$(echo "$(date +%s.%N) - $start" | bc)"
+
 if [ "$(id -u)" = 0 ] && command -v slurmctld >/dev/null; then
   . "$root/tests/batch/slurm_cluster.sh"
   start_cluster "$work/cluster"
