@@ -4,6 +4,7 @@
 #include "RunInput.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,17 @@
 class TKaCalibration;
 
 namespace norrik {
+
+// Hit thresholds above pedestal: one for every detector ("10"), or one per
+// family ("7:5,12:8", family:cut); where none is given, the detectors' own.
+struct HitCuts {
+   double all = -1; // below 0: none for every detector
+   std::map<int, double> byFamily;
+
+   // Reads "X" or "F:X,F:X,..."; false for anything else (a cut below 0, a
+   // family twice, a number that is not finite).
+   bool Parse(const std::string &text);
+};
 
 // The three steps of the analysis chain on a raw file, shared by their
 // commands and the demo. Each returns false with a one-line error naming the
@@ -51,7 +63,7 @@ struct SignalJob {
    long long pedestalRun = -1; // -1: the only complete run in pedestalFolder
    std::string hitFile;        // "-": standard output; empty: Hits_Run<run>.txt (none with a tree only)
    std::string treeFile;       // framework file of the tree "hits"; empty: none
-   double cut = -1;            // below 0: the detectors' own cut
+   HitCuts cut;
    std::string calibrationFile; // with one: hits by S/N, pedestals from the calibration
    std::string snCut = "5";     // in noise widths, per family or plane as "5,tele=4,rk53:1=6"
    bool keepGoing = false;     // past damaged records (RunInput::KeepGoing)
@@ -82,13 +94,14 @@ struct SummaryJob {
    std::string setupFolder;
    std::string pedestalFolder; // empty: pedestals from the file's pedestal records
    long long pedestalRun = -1;
-   double cut = -1;
+   HitCuts cut;
    std::string calibrationFile; // with one: hits by S/N, pedestal and noise from the calibration
    std::string snCut = "5";
    bool keepGoing = false; // past damaged records (RunInput::KeepGoing)
 
    RawFacts facts;
    long long signalRecordsAnalysed = 0;
+   bool pedestalsKnown = false; // from a folder, the calibration or the file's pedestal records
    std::vector<Detector> detectors;
 
    bool Run(std::string &error);
@@ -101,6 +114,8 @@ bool ReadPedestals(TKaEvent &event, const std::string &dir, long long runOrAuto,
                    std::string &error);
 // Sets the cut of every detector.
 void SetCut(TKaEvent &event, double cut);
+// Sets the cuts given, per family over the one for every detector.
+void SetCuts(TKaEvent &event, const HitCuts &cuts);
 
 } // namespace norrik
 

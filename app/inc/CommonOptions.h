@@ -1,6 +1,7 @@
 #ifndef NORRIK_COMMONOPTIONS_H
 #define NORRIK_COMMONOPTIONS_H
 
+#include "Analysis.h"
 #include "Options.h"
 
 #include <cstdio>
@@ -35,10 +36,12 @@ int RunJob(const Options &options, Job &job, FILE *report)
    return 0;
 }
 
-inline void AddCutOption(Options &options, double *cut)
+inline void AddCutOption(Options &options, HitCuts *cuts)
 {
-   options.AddDouble("cut", "hit threshold above pedestal for every detector (default: the detectors' own, 10)",
-                     cut);
+   options.AddValue("cut", "X|F:X,...",
+                    "hit threshold above pedestal: X for every detector, or family:cut pairs such as 7:5,12:8 "
+                    "(default: the detectors' own, 10)",
+                    [cuts](const std::string &text) { return cuts->Parse(text); });
 }
 
 // Hits by signal-to-noise with the calibration of a pedestal run.

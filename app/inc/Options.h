@@ -24,6 +24,11 @@ public:
    void AddChoice(const char *name, const std::vector<std::string> &choices, const char *help,
                   std::string *target);
    void AddFlag(const char *name, const char *help, bool *target);
+   // An option whose value `apply` reads; false from it makes the value invalid.
+   void AddValue(const char *name, const char *value, const char *help, std::function<bool(const std::string &)> apply)
+   {
+      Add(name, value, help, std::move(apply));
+   }
    // Positional arguments in order; the first `required` of them must be given.
    void AddArgument(const char *name, const char *help, std::string *target);
    // The last positional argument: every argument from here on (at least one when required).

@@ -178,7 +178,7 @@ void EventPicture::Draw(TVirtualPad &canvas, unsigned size, const ColourScale &s
       if (umax > umin && vmax > vmin)
          du = umax - umin, dv = vmax - vmin;
    }
-   const double height = size, room = 0.2 * height; // bar, its labels and title
+   const double height = size, room = 0.24 * height; // the view's axis label, the bar, its labels
    double width = height;
    auto rightEdge = [&](double w) { return 0.5 * w + 0.4 * std::min(w / du, height / dv) * du; };
    while (rightEdge(width) + room > width && width < 3 * height)
@@ -211,7 +211,8 @@ void EventPicture::Draw(TVirtualPad &canvas, unsigned size, const ColourScale &s
 
    DrawCaption(width, height);
    // The colour bar, in the room beside the drawing, with the axis painter's round labels.
-   const double x1 = (rightEdge(width) + 0.03 * height) / width, x2 = x1 + 0.035 * height / width;
+   // past the label the painter puts at the end of the view's x axis
+   const double x1 = (rightEdge(width) + 0.07 * height) / width, x2 = x1 + 0.035 * height / width;
    const double y1 = 0.15, y2 = 0.8, step = (y2 - y1) / ColourScale::kColours;
    for (int i = 0; i < ColourScale::kColours; i++) {
       auto *box = Keep(new TBox(x1, y1 + i * step, x2, y1 + (i + 1) * step), fKeep);

@@ -14,7 +14,10 @@
 #include "TKaDetHit.h"
 #include "TKaPad.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <cstring>
 #include <map>
@@ -227,6 +230,50 @@ void SetCut(TKaEvent &event, double cut)
    ForEachDetector(event, [cut](TKaDetFamily &, TKaDetector &detector) { detector.SetCut(static_cast<Float_t>(cut)); });
 }
 
+void SetCuts(TKaEvent &event, const HitCuts &cuts)
+{
+   ForEachDetector(event, [&cuts](TKaDetFamily &family, TKaDetector &detector) {
+      const auto own = cuts.byFamily.find(family.GetID());
+      if (own != cuts.byFamily.end())
+         detector.SetCut(static_cast<Float_t>(own->second));
+      else if (cuts.all >= 0)
+         detector.SetCut(static_cast<Float_t>(cuts.all));
+   });
+}
+
+bool HitCuts::Parse(const std::string &text)
+{
+   auto number = [](const std::string &part, double &value) {
+      char *end = nullptr;
+      errno = 0;
+      value = std::strtod(part.c_str(), &end);
+      return !part.empty() && errno == 0 && *end == '\0' && std::isfinite(value) && value >= 0;
+   };
+   all = -1;
+   byFamily.clear();
+   if (text.find(':') == std::string::npos)
+      return number(text, all);
+   size_t start = 0;
+   while (start <= text.size()) {
+      size_t comma = text.find(',', start);
+      if (comma == std::string::npos)
+         comma = text.size();
+      const std::string item = text.substr(start, comma - start);
+      const size_t colon = item.find(':');
+      if (colon == std::string::npos || colon == 0)
+         return false;
+      char *end = nullptr;
+      errno = 0;
+      const long family = std::strtol(item.c_str(), &end, 10);
+      double value = 0;
+      if (errno != 0 || end != item.c_str() + colon || family < 0 || family > 2147483647L ||
+          !number(item.substr(colon + 1), value) || !byFamily.emplace(static_cast<int>(family), value).second)
+         return false;
+      start = comma + 1;
+   }
+   return true;
+}
+
 bool SignalJob::Run(std::string &error)
 {
    const bool toStdout = hitFile == "-";
@@ -256,8 +303,7 @@ bool SignalJob::Run(std::string &error)
          return false;
       pedestalRun = usedRun;
    }
-   if (cut >= 0)
-      SetCut(input.Event(), cut);
+   SetCuts(input.Event(), cut);
    const bool withTable = treeFile.empty() || !hitFile.empty();
    if (withTable && hitFile.empty())
       hitFile = "Hits_Run" + std::to_string(input.Facts().firstRun) + ".txt";

@@ -257,17 +257,17 @@ bool SummaryJob::Run(std::string &error)
       input.KeepGoing("summary");
    if (!input.Prepare(setupFolder, rawFile, error))
       return false;
-   bool pedestalsKnown = false;
+   pedestalsKnown = false;
    if (!pedestalFolder.empty()) {
       if (!ReadPedestals(input.Event(), pedestalFolder, pedestalRun, pedestalRun, error))
          return false;
       pedestalsKnown = true;
    }
-   if (cut >= 0)
-      SetCut(input.Event(), cut);
+   SetCuts(input.Event(), cut);
    std::unique_ptr<TKaCalibration> calibration;
    SNHits snHits;
    if (!calibrationFile.empty()) {
+      pedestalsKnown = true;
       calibration = LoadCalibration(calibrationFile, input.Event(), error);
       if (!calibration || !snHits.Bind(input.Event(), *calibration, snCut, error))
          return false;
@@ -317,13 +317,21 @@ void SummaryJob::Report(FILE *out) const
                 "pedestal", "noise");
    for (const Detector &d : detectors) {
       double perRecord = signalRecordsAnalysed ? static_cast<double>(d.hits) / signalRecordsAnalysed : 0;
-      std::fprintf(out, "%6d %8d %8d %10lld %11.3f %10.2f ", d.family, d.id, d.channels, d.hits, perRecord,
-                   d.pedestal);
+      std::fprintf(out, "%6d %8d %8d %10lld %11.3f ", d.family, d.id, d.channels, d.hits, perRecord);
+      if (pedestalsKnown)
+         std::fprintf(out, "%10.2f ", d.pedestal);
+      else
+         std::fprintf(out, "%10s ", "-");
       if (d.noise < 0)
          std::fprintf(out, "%8s\n", "-");
       else
          std::fprintf(out, "%8.2f\n", d.noise);
    }
+   if (!pedestalsKnown)
+      std::fprintf(out,
+                   "No pedestals: %s has no pedestal records and neither --pedestal-dir nor --calibration was\n"
+                   "given, so no record was searched for hits and the pedestal and noise columns are empty.\n",
+                   rawFile.c_str());
 }
 
 } // namespace norrik

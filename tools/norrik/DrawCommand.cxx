@@ -59,7 +59,7 @@ struct RecordChoice {
    double maximum = 0; // the top of the colour scale with --max
    std::string pedestalFolder;
    long long pedestalRun = -1;
-   double cut = -1;
+   norrik::HitCuts cut;
 };
 
 // Reads one record of a raw file and takes its hits, or its raw values without pedestals.
@@ -86,7 +86,7 @@ public:
          pedestals = "pedestals of the file's " + std::to_string(records) + " pedestal records";
       }
       const bool hits = !pedestals.empty();
-      if (hits && fChoice.cut >= 0) norrik::SetCut(event, fChoice.cut);
+      if (hits) norrik::SetCuts(event, fChoice.cut);
 
       long long seen = 0, records = 0;
       std::string record;
@@ -239,9 +239,8 @@ public:
          return 2;
       }
       if (!std::isfinite(view.theta) || !std::isfinite(view.phi) || !std::isfinite(choice.minimum) ||
-          !std::isfinite(choice.maximum) ||
-          !std::isfinite(choice.cut)) {
-         options.Fail("angles, --min, --max and --cut must be finite numbers");
+          !std::isfinite(choice.maximum)) {
+         options.Fail("angles, --min and --max must be finite numbers");
          return 2;
       }
       if (options.Given("min") && options.Given("max") && !(choice.maximum > choice.minimum)) {

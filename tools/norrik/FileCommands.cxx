@@ -132,7 +132,7 @@ public:
    {
       std::string rawFile, output, setupFolder = norrik::SetupFolder::Default(), pedestalFolder;
       long long pedestalRun = -1;
-      double cut = -1;
+      norrik::HitCuts cut;
       bool outlines = false, keepGoing = false;
       long long compression = kDefaultCompression;
       norrik::Options options(
@@ -177,7 +177,7 @@ public:
             return 1;
          }
       }
-      if (cut >= 0) norrik::SetCut(event, cut);
+      norrik::SetCuts(event, cut);
       if (output.empty()) output = "Events_Run" + std::to_string(input.Facts().firstRun) + ".root";
       std::unique_ptr<TCanvas> canvas;
       if (outlines) {

@@ -2,7 +2,12 @@
 #include "Analysis.h"
 #include "Command.h"
 #include "CommonOptions.h"
+#include "RawScanner.h"
 #include "SetupFolder.h"
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -15,7 +20,7 @@ public:
       norrik::SignalJob job;
       job.setupFolder = norrik::SetupFolder::Default();
       norrik::Options options(
-         Name(), "RAWFILE",
+         Name(), "RAWFILE...",
          "Builds the geometry of the set-up, reads the pedestal files of every family, then\n"
          "runs FillData on every signal record of RAWFILE and writes one line per hit:\n"
          "  run event family detector channel pad value x y z   (tab-separated, one header line)\n"
@@ -29,8 +34,13 @@ public:
          "channel above --sn-cut noise widths; value is then the corrected signal.\n"
          "With --tree the hits go to a framework file as the tree \"hits\": one entry per signal\n"
          "record, branches run, event, nhits and the arrays family, detector, channel, pad, value,\n"
-         "x, y, z of nhits elements; then the table is written only when --hits is given too.");
-      options.AddArgument("RAWFILE", "raw event file of a signal run", &job.rawFile);
+         "x, y, z of nhits elements; then the table is written only when --hits is given too.\n"
+         "Several raw files (a shell glob: run*.raw) are analysed one after another with the same\n"
+         "options, each into the table of its own run, Hits_Run<run>.txt; --hits and --tree then\n"
+         "cannot be given, and two files of the same run are refused before any is read. A file\n"
+         "that fails is told and the others go on; the exit status is 1 if any failed.");
+      std::vector<std::string> rawFiles;
+      options.AddArguments("RAWFILE", "raw event files of signal runs (several: one table each)", &rawFiles);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);
       norrik::AddPedestalOptions(options, &job.pedestalFolder, &job.pedestalRun);
@@ -52,7 +62,44 @@ public:
          options.Fail("--tree needs a file name");
          return 2;
       }
-      return norrik::RunJob(options, job, job.hitFile == "-" ? stderr : stdout);
+      job.rawFile = rawFiles.front();
+      if (rawFiles.size() == 1)
+         return norrik::RunJob(options, job, job.hitFile == "-" ? stderr : stdout);
+      if (options.Given("hits") || options.Given("tree")) {
+         options.Fail("--hits and --tree take one raw file; several are written to Hits_Run<run>.txt each");
+         return 2;
+      }
+      return RunEach(options, job, rawFiles);
+   }
+
+private:
+   // One job per raw file, each with its own run's table.
+   static int RunEach(const norrik::Options &options, const norrik::SignalJob &settings,
+                      const std::vector<std::string> &rawFiles)
+   {
+      std::map<long long, std::string> fileOfRun;
+      for (const std::string &raw : rawFiles) {
+         norrik::RawScanner scanner;
+         norrik::RawHeader header;
+         std::string error;
+         if (!scanner.Open(raw, error) || !scanner.Next(header, error))
+            continue; // its own job tells why
+         const long long run = header[KaRawRecord::kRun];
+         const auto [earlier, isNew] = fileOfRun.emplace(run, raw);
+         if (!isNew) {
+            options.Fail(earlier->second + " and " + raw + " are both run " + std::to_string(run) +
+                         ": their tables would both be Hits_Run" + std::to_string(run) + ".txt");
+            return 1;
+         }
+      }
+      int status = 0;
+      for (const std::string &raw : rawFiles) {
+         norrik::SignalJob job = settings;
+         job.rawFile = raw;
+         if (norrik::RunJob(options, job, stdout) != 0)
+            status = 1;
+      }
+      return status;
    }
 };
 

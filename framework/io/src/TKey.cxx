@@ -6,6 +6,8 @@
 #include "TFile.h"
 #include "TFree.h"
 #include "TMemberInspector.h"
+#include "TObjArray.h"
+#include "TVirtualPad.h"
 #include "RZip.h"
 
 #include <algorithm>
@@ -183,7 +185,10 @@ TObject *TKey::ReadObj()
       bad = kTRUE;
    }
    if (bad) {
+      // The object read is claimed, so it is not among the objects the buffer drops.
+      if (auto *pad = dynamic_cast<TVirtualPad *>(obj)) pad->GetListOfPrimitives()->Clear();
       b.DeleteObjectsRead();
+      delete obj;
       return nullptr;
    }
    if (ROOT::Internal::DirAutoAddFunc_t add = cl->GetDirectoryAutoAdd())
