@@ -17,10 +17,15 @@ struct BatchStep {
    std::vector<std::string> inputs;
    std::vector<std::string> outputs;
    std::string log;
+   std::string stamp; // the arguments of the last run that succeeded, one a line
    int after = -1; // for a signal run: its pedestal step; merges come after every signal step
 
-   // Every output present and newer than every input, as a build tool judges.
+   // Every output present and newer than every input, as a build tool judges, and made by
+   // the same command (a run list naming another pedestal run makes the run due again).
    bool UpToDate() const;
+   // The stamp's text for this step's arguments; WriteStamp records a success.
+   std::string StampText() const;
+   void WriteStamp() const;
 };
 
 // What a run list asks for, in an output folder:

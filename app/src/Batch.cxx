@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,8 +129,30 @@ std::string StatusText(int status)
 
 } // namespace
 
+std::string BatchStep::StampText() const
+{
+   std::string text;
+   for (const std::string &a : args)
+      text += a + "\n";
+   return text;
+}
+
+void BatchStep::WriteStamp() const
+{
+   const std::string temp = stamp + ".tmp";
+   {
+      std::ofstream out(temp);
+      out << StampText();
+      if (!out.flush()) return;
+   }
+   std::rename(temp.c_str(), stamp.c_str());
+}
+
 bool BatchStep::UpToDate() const
 {
+   std::ifstream recorded(stamp);
+   std::string text((std::istreambuf_iterator<char>(recorded)), std::istreambuf_iterator<char>());
+   if (!recorded || text != StampText()) return false;
    long long newestInput = 0;
    for (const std::string &input : inputs)
       newestInput = std::max(newestInput, ModifiedNs(input));
@@ -192,6 +215,7 @@ bool BatchPlan::Build(const RunList &list, const std::string &outputFolder, bool
       for (int family : kFamilyIDs)
          step.outputs.push_back(PedestalFile(pedestalFolder, family, runs[i].run));
       step.log = fFolder + "/logs/" + step.tag + ".log";
+      step.stamp = fFolder + "/logs/" + step.tag + ".args";
       pedestalStep[(int)i] = (int)pedestals.size();
       pedestals.push_back(step);
    }
@@ -202,6 +226,7 @@ bool BatchPlan::Build(const RunList &list, const std::string &outputFolder, bool
       merge.outputs = {fFolder + "/Setting_" + setting + ".root"};
       merge.args = {"merge", merge.outputs[0]};
       merge.log = fFolder + "/logs/" + merge.tag + ".log";
+      merge.stamp = fFolder + "/logs/" + merge.tag + ".args";
       std::vector<int> inputs;
       for (const ListedRun &r : runs) {
          if (r.type != ListedRun::kSignal || r.setting != setting) continue;
@@ -219,6 +244,7 @@ bool BatchPlan::Build(const RunList &list, const std::string &outputFolder, bool
          for (const std::string &p : pedestals[step.after].outputs)
             step.inputs.push_back(p);
          step.log = fFolder + "/logs/" + step.tag + ".log";
+         step.stamp = fFolder + "/logs/" + step.tag + ".args";
          inputs.push_back((int)signals.size());
          merge.args.push_back(step.outputs[0]);
          merge.inputs.push_back(step.outputs[0]);
@@ -264,6 +290,7 @@ void LocalBatch::RunStage(std::vector<BatchStep> &steps, const std::vector<bool>
             ++fSkipped;
             continue;
          }
+         std::remove(step.stamp.c_str());
          pid_t pid = Start(fProgram, step);
          if (pid < 0) {
             ++fFailed;
@@ -286,6 +313,7 @@ void LocalBatch::RunStage(std::vector<BatchStep> &steps, const std::vector<bool>
       running.erase(found);
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
          ok[&step - steps.data()] = true;
+         step.WriteStamp();
          ++fDone;
       } else {
          ++fFailed;

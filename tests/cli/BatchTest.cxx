@@ -205,6 +205,19 @@ TEST_F(Campaign, BatchRunsEveryStepMergesPerSettingAndResumes)
    EXPECT_EQ(redo.status, 0) << redo.err;
    EXPECT_EQ(redo.out, "batch: 4 done, 2 up to date, 0 failed, in " + out + "\n");
    EXPECT_EQ(TreeLine(out + "/Setting_60GeV.root"), "TREE: hits;1\t30 entries");
+
+   // Another pedestal run named for a run: that run and its merge are due, whatever the times say.
+   List(Raw("ped1.raw") + " pedestal\n" + Raw("ped5.raw") + " pedestal\n" + Raw("s2.raw") + " signal 120GeV\n" +
+        Raw("s3.raw") + " signal 120GeV\n" + Raw("s4.raw") + " signal 60GeV " + Raw("ped5.raw") + "\n");
+   clitest::Outcome other = Norrik({"batch", list, "--output", out});
+   EXPECT_EQ(other.status, 0) << other.err;
+   EXPECT_EQ(other.out, "batch: 3 done, 4 up to date, 0 failed, in " + out + "\n");
+   // And back to the nearest before, whose files are older than the run's output.
+   List(Raw("ped1.raw") + " pedestal\n" + Raw("ped5.raw") + " pedestal\n" + Raw("s2.raw") + " signal 120GeV\n" +
+        Raw("s3.raw") + " signal 120GeV\n" + Raw("s4.raw") + " signal 60GeV\n");
+   clitest::Outcome back = Norrik({"batch", list, "--output", out});
+   EXPECT_EQ(back.status, 0) << back.err;
+   EXPECT_EQ(back.out, "batch: 2 done, 5 up to date, 0 failed, in " + out + "\n");
 }
 
 TEST_F(Campaign, FailingRunIsToldAndStopsOnlyItsMerge)
