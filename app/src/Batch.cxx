@@ -325,10 +325,12 @@ void LocalBatch::RunStage(std::vector<BatchStep> &steps, const std::vector<bool>
    if (!gStopSignal) return;
    for (const auto &[pid, index] : running)
       kill(pid, SIGTERM);
+   // A command that ended before the signal reached it finished its outputs: it counts as done.
    for (const auto &[pid, index] : running) {
-      int status;
+      int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) steps[index].WriteStamp();
    }
 }
 

@@ -267,10 +267,11 @@ TEST_F(Campaign, KilledBatchLeavesOnlyCompleteOutputsAndResumes)
       EXPECT_EQ(TreeLine(out + "/runs/" + name), "TREE: hits;1\t40000 entries") << name;
    }
    EXPECT_FALSE(clitest::Exists(out + "/Setting_A.root") && status != 0);
-   // Exactly what is missing is done again: the signal runs without output, the merge, and the
-   // pedestal run if it was cut short too.
-   int missing = 4 - (int)clitest::Entries(out + "/runs").size() + !clitest::Exists(out + "/Setting_A.root") +
-                 !clitest::Exists(out + "/pedestals/Ped_Det12_Run1");
+   // Exactly what is missing is done again: the steps that did not finish (no record of their
+   // command in logs/), and no others.
+   int missing = 6;
+   for (const std::string &name : clitest::Entries(out + "/logs"))
+      missing -= name.size() > 5 && name.compare(name.size() - 5, 5, ".args") == 0;
    clitest::Outcome resumed = Norrik({"batch", list, "--output", out});
    EXPECT_EQ(resumed.status, 0) << resumed.err;
    EXPECT_EQ(resumed.out, "batch: " + std::to_string(missing) + " done, " + std::to_string(6 - missing) +
