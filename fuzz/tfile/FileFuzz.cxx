@@ -77,7 +77,7 @@ void ReadKey(TFile &file, TKey *key)
    gDirectory = &file;
    obj->Streamer(b);
    gDirectory = previous;
-   const bool alone = !b.IsBad() && b.GetUnclaimedObjects().size() == 1;
+   const bool alone = !b.IsBad() && b.GetUnclaimedObjects().empty();
    b.DeleteObjectsRead();
    if (!alone) return;
    TObject *again = key->ReadObj();

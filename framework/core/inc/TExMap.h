@@ -22,6 +22,8 @@ private:
    Int_t    fTally; // number of slots in use
 
    static ULong64_t StoredHash(ULong64_t hash) { return hash | 1; }
+   static Assoc_t  *NewTable(Int_t slots);
+   static void      DeleteTable(Assoc_t *table, Int_t slots);
    UInt_t           HomeSlot(ULong64_t stored) const;
    UInt_t           FindSlot(ULong64_t stored, Long64_t key) const;
    void             Grow();

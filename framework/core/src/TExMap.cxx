@@ -4,6 +4,7 @@
 #include "TMemberInspector.h"
 
 #include <algorithm>
+#include <cstring>
 
 ClassImp(TExMap)
 
@@ -25,7 +26,70 @@ Int_t SlotsFor(Long64_t n)
    return PowerOfTwoSlots(2 * n);
 }
 
+// Tables given back by maps of this thread, one of each size up to kMaxKeptSlots, for
+// the next map that grows to that size: maps made and dropped one after the other
+// (an object buffer's) then reuse memory instead of having the allocator return it
+// to the system and fault it in again.
+const Int_t kMaxKeptSlots = 1 << 16;
+
+// Set when this thread's spare tables are gone: maps destroyed later (thread-local or
+// static ones) free their tables directly.
+thread_local bool tSparesGone = false;
+
+class SpareTables {
+public:
+   ~SpareTables()
+   {
+      tSparesGone = true;
+      for (void *table : fTables) ::operator delete(table);
+   }
+   // Zeroed room for slots entries of entrySize bytes.
+   void *Take(Int_t slots, size_t entrySize)
+   {
+      const size_t bytes = (size_t)slots * entrySize;
+      void *&spare = fTables[Class(slots)];
+      void *table = slots <= kMaxKeptSlots && spare ? spare : ::operator new(bytes);
+      if (table == spare) spare = nullptr;
+      return std::memset(table, 0, bytes);
+   }
+   void Give(void *table, Int_t slots)
+   {
+      if (!table) return;
+      if (slots <= kMaxKeptSlots && !fTables[Class(slots)]) {
+         fTables[Class(slots)] = table;
+         return;
+      }
+      ::operator delete(table);
+   }
+
+private:
+   static Int_t Class(Int_t slots) { return slots <= kMaxKeptSlots ? 31 - __builtin_clz((unsigned)slots) : 0; }
+   void *fTables[32] = {};
+};
+
+SpareTables &Spares()
+{
+   thread_local SpareTables spares;
+   return spares;
+}
+
 } // namespace
+
+TExMap::Assoc_t *TExMap::NewTable(Int_t slots)
+{
+   if (!slots) return nullptr;
+   const size_t bytes = (size_t)slots * sizeof(Assoc_t);
+   void *table = tSparesGone ? std::memset(::operator new(bytes), 0, bytes) : Spares().Take(slots, sizeof(Assoc_t));
+   return static_cast<Assoc_t *>(table);
+}
+
+void TExMap::DeleteTable(Assoc_t *table, Int_t slots)
+{
+   if (tSparesGone)
+      ::operator delete(table);
+   else
+      Spares().Give(table, slots);
+}
 
 // A map made empty takes no memory until its first entry.
 TExMap::TExMap(Int_t mapSize) : fTable(nullptr), fSize(0), fTally(0)
@@ -35,16 +99,16 @@ TExMap::TExMap(Int_t mapSize) : fTable(nullptr), fSize(0), fTally(0)
 
 TExMap::TExMap(const TExMap &map) : TObject(map), fTable(nullptr), fSize(map.fSize), fTally(map.fTally)
 {
-   if (fSize) fTable = new Assoc_t[fSize];
+   fTable = NewTable(fSize);
    std::copy(map.fTable, map.fTable + fSize, fTable);
 }
 
 TExMap &TExMap::operator=(const TExMap &map)
 {
    if (this != &map) {
-      Assoc_t *table = map.fSize ? new Assoc_t[map.fSize] : nullptr;
+      Assoc_t *table = NewTable(map.fSize);
       std::copy(map.fTable, map.fTable + map.fSize, table);
-      delete[] fTable;
+      DeleteTable(fTable, fSize);
       TObject::operator=(map);
       fTable = table;
       fSize = map.fSize;
@@ -55,7 +119,7 @@ TExMap &TExMap::operator=(const TExMap &map)
 
 TExMap::~TExMap()
 {
-   delete[] fTable;
+   DeleteTable(fTable, fSize);
 }
 
 // Fibonacci hashing spreads hashes that differ only in their low or high bits.
@@ -86,11 +150,11 @@ void TExMap::Expand(Int_t newsize)
    if (slots <= fSize) return;
    Assoc_t *old = fTable;
    const Int_t oldSize = fSize;
-   fTable = new Assoc_t[slots]();
+   fTable = NewTable(slots);
    fSize = slots;
    for (Int_t i = 0; i < oldSize; i++)
       if (old[i].fHash) fTable[FindSlot(old[i].fHash, old[i].fKey)] = old[i];
-   delete[] old;
+   DeleteTable(old, oldSize);
 }
 
 void TExMap::Add(ULong64_t hash, Long64_t key, Long64_t value)

@@ -38,6 +38,7 @@ private:
    TExMap                       fReadClasses;    // map value -> class (kSkipped: unknown)
    TExMap                       fClaimed;        // objects read that have an owner -> 1
    std::vector<const TObject *> fInProgress;     // objects whose members are being read, outermost first
+   const TObject               *fKeyed;          // the keyed object being read (the caller's), or null
 
    enum EClassTag { kTagObject, kTagClass, kTagUnknownClass, kTagCorrupt };
 
@@ -54,6 +55,8 @@ private:
    TObject  *ReadObjectReference(UInt_t tag, const TClass *clCast);
    TObject  *ReadNewObject(UInt_t startpos, UInt_t bcnt, TClass *cl, const TClass *clCast);
    void      RefuseObject(UInt_t startpos, UInt_t bcnt);
+   void      MarkCollectionElements(TExMap &owned) const;
+   Bool_t    OwnedByCollection(const TObject *obj) const;
 
    template <typename T> void   WriteValue(T x);
    template <typename T> void   ReadValue(T &x);
@@ -75,15 +78,16 @@ public:
    // Whether a read or write has failed since the buffer was set up.
    Bool_t IsBad() const { return fBad; }
 
-   // The objects read into this buffer (the keyed one included) that no reader
+   // The objects read into this buffer (not the keyed one, the caller's) that no reader
    // claimed: deleting them deletes everything read, each object once, however
    // corrupted the stream. A way out for a reader that cannot use what it read.
    std::vector<TObject *> GetUnclaimedObjects() const;
 
    // Deletes every object read into this buffer, each once, however corrupted the
    // stream: pads read forget their primitives (read objects themselves), then the
-   // unclaimed objects are deleted, and with them what they own. The elements of a
-   // collection that owns them count as claimed. For a reader that drops what it read.
+   // unclaimed objects and the keyed one (MapObject at 1, the caller's) are deleted,
+   // and with them what they own. The elements of a collection that owns them count as
+   // claimed. For a reader that drops what it read.
    void DeleteObjectsRead();
 
    virtual void      SetBuffer(void *buf, UInt_t bufsiz = 0, Bool_t adopt = kTRUE);

@@ -65,20 +65,20 @@ constexpr Long64_t WireSize()
 
 } // namespace
 
-TBufferFile::TBufferFile() : fDisplacement(0), fBad(kFALSE)
+TBufferFile::TBufferFile() : fDisplacement(0), fBad(kFALSE), fKeyed(nullptr)
 {
    fMode = kWrite;
    Init(kInitialSize, nullptr, kTRUE);
 }
 
-TBufferFile::TBufferFile(TBuffer::EMode mode, Int_t bufsiz) : fDisplacement(0), fBad(kFALSE)
+TBufferFile::TBufferFile(TBuffer::EMode mode, Int_t bufsiz) : fDisplacement(0), fBad(kFALSE), fKeyed(nullptr)
 {
    fMode = mode;
    Init(bufsiz, nullptr, kTRUE);
 }
 
 TBufferFile::TBufferFile(TBuffer::EMode mode, Int_t bufsiz, void *buf, Bool_t adopt)
-   : fDisplacement(0), fBad(kFALSE)
+   : fDisplacement(0), fBad(kFALSE), fKeyed(nullptr)
 {
    fMode = mode;
    Init(bufsiz, buf, adopt);
@@ -469,6 +469,12 @@ void TBufferFile::MapObject(const TObject *obj, UInt_t offset)
       fWrittenObjects(key, key) = offset;
    } else {
       fReadObjects(offset) = obj ? Key(obj) : kSkipped;
+      // The keyed object belongs to the caller: claimed here, no reference inside its own
+      // stream can take it.
+      if (offset == 1 && obj) {
+         fKeyed = obj;
+         fClaimed(Key(obj), Key(obj)) = 1;
+      }
    }
 }
 
@@ -479,13 +485,13 @@ void TBufferFile::ResetMap()
    fReadObjects.Delete();
    fReadClasses.Delete();
    fClaimed.Delete();
+   fKeyed = nullptr;
    fDisplacement = 0;
 }
 
-std::vector<TObject *> TBufferFile::GetUnclaimedObjects() const
+// Elements of read collections that own them are claimed by them.
+void TBufferFile::MarkCollectionElements(TExMap &owned) const
 {
-   // Elements of collections that own them are claimed by them.
-   TExMap owned;
    TExMapIter objects(&fReadObjects);
    Long64_t position, value;
    while (objects.Next(position, value)) {
@@ -494,6 +500,20 @@ std::vector<TObject *> TBufferFile::GetUnclaimedObjects() const
       std::unique_ptr<TIterator> element(collection->MakeIterator());
       while (TObject *obj = element->Next()) owned(Key(obj), Key(obj)) = 1;
    }
+}
+
+Bool_t TBufferFile::OwnedByCollection(const TObject *obj) const
+{
+   TExMap owned;
+   MarkCollectionElements(owned);
+   return owned.GetValue(Key(obj), Key(obj)) != 0;
+}
+
+std::vector<TObject *> TBufferFile::GetUnclaimedObjects() const
+{
+   TExMap owned;
+   MarkCollectionElements(owned);
+   Long64_t position, value;
    std::vector<TObject *> roots;
    TExMap listed;
    TExMapIter next(&fReadObjects);
@@ -511,6 +531,7 @@ std::vector<TObject *> TBufferFile::GetUnclaimedObjects() const
 void TBufferFile::DeleteObjectsRead()
 {
    std::vector<TObject *> roots = GetUnclaimedObjects();
+   if (fKeyed && !OwnedByCollection(fKeyed)) roots.push_back(const_cast<TObject *>(fKeyed));
    for (TObject *root : roots)
       if (auto *pad = dynamic_cast<TVirtualPad *>(root)) pad->GetListOfPrimitives()->Clear();
    ResetMap();

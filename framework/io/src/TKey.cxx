@@ -6,8 +6,6 @@
 #include "TFile.h"
 #include "TFree.h"
 #include "TMemberInspector.h"
-#include "TObjArray.h"
-#include "TVirtualPad.h"
 #include "RZip.h"
 
 #include <algorithm>
@@ -168,9 +166,9 @@ TObject *TKey::ReadObj()
       Error("ReadObj", "Cannot create new object of class %s", fClassName.Data());
       return nullptr;
    }
+   // Mapped as the keyed object: it belongs to the caller, and a reference to it inside its
+   // own stream cannot take it (TBufferFile::ClaimObject).
    b.MapObject(obj);
-   // The object read belongs to the caller: a reference to it inside its own stream cannot take it.
-   b.ClaimObject(obj);
    // Objects read may need to know where they came from (a tree reads its baskets later).
    TDirectory *previous = gDirectory;
    gDirectory = fMotherDir;
@@ -185,10 +183,7 @@ TObject *TKey::ReadObj()
       bad = kTRUE;
    }
    if (bad) {
-      // The object read is claimed, so it is not among the objects the buffer drops.
-      if (auto *pad = dynamic_cast<TVirtualPad *>(obj)) pad->GetListOfPrimitives()->Clear();
       b.DeleteObjectsRead();
-      delete obj;
       return nullptr;
    }
    if (ROOT::Internal::DirAutoAddFunc_t add = cl->GetDirectoryAutoAdd())

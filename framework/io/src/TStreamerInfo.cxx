@@ -135,7 +135,10 @@ void TStreamerInfo::Streamer(TBuffer &b)
       b >> fCheckSum >> fClassVersion;
       TObject *elements = b.ReadObject(TObjArray::Class());
       TObjArray *array = dynamic_cast<TObjArray *>(elements);
-      if (array && b.ClaimObject(array)) {
+      // The array and its elements become this record's: each is claimed, so that none is
+      // owned twice however the stream lies.
+      if (array) b.ClaimList(array, TStreamerElement::Class());
+      if (array) { // ClaimList leaves it null if it belongs to another already
          delete fElements;
          fElements = array;
          fElements->SetOwner();

@@ -1,0 +1,138 @@
+// Clusters of simulated runs against the true crossings: positions on strip
+// and pad planes, in plane coordinates and in space, and the bad-channel rule.
+
+#include "SimulatedBeam.h"
+
+#include "TKaCluster.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <filesystem>
+
+using KaTesting::SimulatedBeam;
+
+namespace {
+
+struct Moments {
+   double n = 0, sum = 0, sum2 = 0;
+   void Add(double x) { n += 1, sum += x, sum2 += x * x; }
+   double Mean() const { return n ? sum / n : 0; }
+   double Rms() const { return n > 1 ? std::sqrt(std::max(0.0, sum2 / n - Mean() * Mean())) : 0; }
+};
+
+// The cluster of a plane nearest to the crossing's measured coordinate.
+const TKaCluster *Nearest(const TKaClusterFinder &f, Int_t plane, double u, double v, double &distance)
+{
+   const TKaCluster *best = nullptr;
+   distance = 1e30;
+   for (Int_t i = 0; i < f.GetNClusters(plane); ++i) {
+      const TKaCluster *c = f.GetCluster(plane, i);
+      const double d = f.IsStripPlane(plane) ? std::fabs(c->GetMeasured() - (f.MeasuresV(plane) ? v : u))
+                                             : std::hypot(c->GetU() - u, c->GetV() - v);
+      if (d < distance) distance = d, best = c;
+   }
+   return best;
+}
+
+} // namespace
+
+// 4000 records of one track: 16000 strip crossings. Residuals of single
+// strips spread by pitch/sqrt(12) = 28.9 um, so their mean is known to
+// 28.9/sqrt(16000) = 0.23 um: a bias of 1 um shows at 4 standard errors.
+TEST(ClusterTruth, StripPositionsAreUnbiasedAndSharedChargeResolvesBetter)
+{
+   norrik::RunSimulation sim;
+   sim.seed = 31;
+   SimulatedBeam beam(NORRIK_SAMPLE_SETUP, sim);
+   sim.records = 4000;
+   sim.seed = 32;
+   beam.Signal(sim);
+   Moments all, shared, pads;
+   long long crossings = 0, found = 0, spaceChecked = 0;
+   double worstSpace = 0;
+   beam.Reconstruct([&](const norrik::RecordTruth &record) {
+      for (const norrik::CrossingTruth &c : record.crossings) {
+         if (!c.detected) continue;
+         const Int_t plane = beam.clusters.FindPlane(c.family, c.detector);
+         ASSERT_GE(plane, 0);
+         ++crossings;
+         double d;
+         const TKaCluster *cl = Nearest(beam.clusters, plane, c.u, c.v, d);
+         if (!cl) continue;
+         if (beam.clusters.IsStripPlane(plane)) {
+            if (d > 0.3) continue;
+            ++found;
+            const double r = cl->GetMeasured() - (beam.clusters.MeasuresV(plane) ? c.v : c.u);
+            all.Add(r);
+            // Charge shared by the cloud: the crossing gave the two strips
+            // beside it more than the cross-talk alone would.
+            if (cl->GetSize() >= 2 && cl->GetEta() > 0.15 && cl->GetEta() < 0.85) shared.Add(r);
+         } else {
+            if (d > 3) continue;
+            ++found;
+            pads.Add(d);
+         }
+         // Space through the placement: the cluster's point lies where the
+         // crossing's plane coordinates put it, along the unmeasured axis too
+         // for pads.
+         if (!beam.clusters.IsStripPlane(plane)) {
+            const double ds = std::hypot(cl->GetX() - c.x, cl->GetY() - c.y);
+            worstSpace = std::max(worstSpace, std::fabs(ds - d));
+            ++spaceChecked;
+            EXPECT_NEAR(cl->GetZ(), c.z, 1e-9);
+         }
+      }
+   });
+   std::printf("strip residuals: mean %.3f um, rms %.2f um over %.0f clusters; shared charge: rms %.2f um over %.0f; "
+               "%lld of %lld crossings found; pads: mean distance %.3f mm; worst space mismatch %.2e mm\n",
+               1000 * all.Mean(), 1000 * all.Rms(), all.n, 1000 * shared.Rms(), shared.n, found, crossings,
+               pads.Mean(), worstSpace);
+   EXPECT_GT(found, 0.99 * crossings);
+   EXPECT_LT(std::fabs(all.Mean()), 0.001);
+   EXPECT_LT(all.Rms(), 0.1 / std::sqrt(12.0) * 1.05);
+   ASSERT_GT(shared.n, 100);
+   EXPECT_LT(shared.Rms(), 0.1 / std::sqrt(12.0));
+   EXPECT_LT(worstSpace, 1e-9);
+   EXPECT_GT(spaceChecked, 0);
+}
+
+// With a cloud of 30 um every crossing shares its charge, and the charge-
+// weighted centre is pulled towards the strips' centres; the eta table of the
+// run's own clusters takes that out. 4000 records: the mean is known to
+// 0.2 um, and eta must do better than the centre of charge.
+TEST(ClusterTruth, EtaCorrectionImprovesSharedCharge)
+{
+   norrik::RunSimulation sim;
+   sim.seed = 33;
+   SimulatedBeam beam(NORRIK_SAMPLE_SETUP, sim);
+   sim.records = 4000;
+   sim.seed = 34;
+   sim.physics.cloud = norrik::PlaneSetting(0.03);
+   beam.Signal(sim);
+   auto residuals = [&](Moments &m, long long &corrected) {
+      beam.Reconstruct([&](const norrik::RecordTruth &record) {
+         for (const norrik::CrossingTruth &c : record.crossings) {
+            const Int_t plane = beam.clusters.FindPlane(c.family, c.detector);
+            if (!c.detected || !beam.clusters.IsStripPlane(plane)) continue;
+            double d;
+            const TKaCluster *cl = Nearest(beam.clusters, plane, c.u, c.v, d);
+            if (!cl || d > 0.3 || cl->GetSize() < 2) continue;
+            m.Add(cl->GetMeasured() - (beam.clusters.MeasuresV(plane) ? c.v : c.u));
+            corrected += cl->HasFlag(TKaCluster::kEtaCorrected);
+         }
+      });
+   };
+   Moments cog, eta;
+   long long none = 0, corrected = 0;
+   residuals(cog, none);
+   EXPECT_EQ(beam.clusters.BuildEta(2000), 4);
+   residuals(eta, corrected);
+   std::printf("30 um cloud, clusters of 2 or more strips: centre of charge mean %.3f um rms %.2f um; eta mean %.3f um "
+               "rms %.2f um (%lld of %.0f corrected)\n",
+               1000 * cog.Mean(), 1000 * cog.Rms(), 1000 * eta.Mean(), 1000 * eta.Rms(), corrected, eta.n);
+   EXPECT_EQ(none, 0);
+   EXPECT_GT(corrected, 0.9 * eta.n);
+   EXPECT_LT(std::fabs(eta.Mean()), 0.001);
+   EXPECT_LT(eta.Rms(), cog.Rms());
+}
