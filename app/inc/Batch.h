@@ -29,9 +29,9 @@ struct BatchStep {
 };
 
 // What a run list asks for, in an output folder:
-//   pedestals/Ped_Det<family>_Run<run>   the pedestal files (and Calib_Run<run>.root)
-//   runs/Run<run>.root                   the hit tree of each signal run
-//   Setting_<setting>.root               the trees of a setting's signal runs, one after another
+//   pedestals/Ped_Det<family>_Run<run>   the pedestal files and Calib_Run<run>.root
+//   runs/Run<run>.root, Run<run>.png     'norrik analyse' of each signal run: histograms, trees, report
+//   Setting_<setting>.root               a setting's runs merged: histograms added, trees one after another
 //   logs/<step>.log                      what each command said
 class BatchPlan {
 public:

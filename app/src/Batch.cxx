@@ -214,6 +214,7 @@ bool BatchPlan::Build(const RunList &list, const std::string &outputFolder, bool
       step.inputs = {runs[i].rawFile};
       for (int family : kFamilyIDs)
          step.outputs.push_back(PedestalFile(pedestalFolder, family, runs[i].run));
+      step.outputs.push_back(pedestalFolder + "/Calib_Run" + run + ".root");
       step.log = fFolder + "/logs/" + step.tag + ".log";
       step.stamp = fFolder + "/logs/" + step.tag + ".args";
       pedestalStep[(int)i] = (int)pedestals.size();
@@ -236,13 +237,12 @@ bool BatchPlan::Build(const RunList &list, const std::string &outputFolder, bool
          step.name = "signal run " + run;
          step.tag = "signal-" + run;
          step.outputs = {fFolder + "/runs/Run" + run + ".root"};
-         step.args = {"signal",         absolute(r.rawFile),  "--pedestal-dir", pedestalFolder, "--pedestal-run",
-                      std::to_string(pedestal.run), "--tree", step.outputs[0]};
+         const std::string calibration = pedestalFolder + "/Calib_Run" + std::to_string(pedestal.run) + ".root";
+         step.args = {"analyse", absolute(r.rawFile), "--calibration", calibration, "--output", step.outputs[0],
+                      "--report", fFolder + "/runs/Run" + run + ".png"};
          step.args.insert(step.args.end(), setup.begin(), setup.end());
          step.after = pedestalStep[r.pedestal];
-         step.inputs = {r.rawFile};
-         for (const std::string &p : pedestals[step.after].outputs)
-            step.inputs.push_back(p);
+         step.inputs = {r.rawFile, calibration};
          step.log = fFolder + "/logs/" + step.tag + ".log";
          step.stamp = fFolder + "/logs/" + step.tag + ".args";
          inputs.push_back((int)signals.size());

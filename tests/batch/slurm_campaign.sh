@@ -54,7 +54,7 @@ timeout 90 "$norrik" batch runs.txt --slurm --wait --time 5 --output slurm >slur
   { cat slurm.out; fail "slurm batch passed a damaged run"; }
 cat slurm.out
 grep -q "^batch: 8 tasks ended, 2 failed" slurm.out || fail "slurm batch: tasks"
-grep -q "^  signal run 5 failed (status 1): norrik signal: .*(log: $scratch/slurm/logs/signal-5.log)$" slurm.out ||
+grep -q "^  signal run 5 failed (status 1): norrik analyse: .*(log: $scratch/slurm/logs/signal-5.log)$" slurm.out ||
   fail "slurm batch: the failed run is not told with its log"
 grep -q "^  merge damaged failed (status 1): not run: what it needs failed" slurm.out ||
   fail "slurm batch: the merge of the failed run's setting"
@@ -68,7 +68,7 @@ for setting in 120GeV 60GeV; do
   [ -s local-$setting.txt ] || fail "empty dump of $setting"
   cmp -s local-$setting.txt slurm-$setting.txt || fail "setting $setting differs between local and Slurm"
 done
-grep -q "^tree hits: 80 entries" local-120GeV.txt || fail "setting 120GeV does not hold both runs' 80 records"
+grep -q "^tree tracks: 80 entries" local-120GeV.txt || fail "setting 120GeV does not hold both runs' 80 records"
 
 # A second submission does again exactly what is missing: the damaged run and its merge.
 "$norrik" batch runs.txt --slurm --wait --output slurm >again.out 2>&1
