@@ -8,6 +8,7 @@
 class TKaEvent;
 class TKaPad;
 class TObject;
+class TView;
 class TVirtualPad;
 
 namespace norrik {
@@ -32,6 +33,16 @@ struct ViewChoice {
    double phi = 30;
 
    void Apply(TVirtualPad &pad) const;
+};
+
+// The projection of a view's drawn range (in the view's NDC): the framework's painter centres it
+// in the pad, scaled to 0.8 of the pad's smaller side over it.
+struct ProjectedRange {
+   double umin = -1, umax = 1, vmin = -1, vmax = 1;
+
+   static ProjectedRange Of(const TView &view);
+   double Width() const { return umax - umin; }
+   double Height() const { return vmax - vmin; }
 };
 
 // Colours of values on the framework's default palette (perceptually uniform,

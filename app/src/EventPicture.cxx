@@ -113,6 +113,24 @@ T *Keep(T *obj, std::vector<std::unique_ptr<TObject>> &keep)
 
 } // namespace
 
+ProjectedRange ProjectedRange::Of(const TView &view)
+{
+   Double_t rmin[3], rmax[3];
+   view.GetDrawnRange(rmin, rmax);
+   ProjectedRange range{1e300, -1e300, 1e300, -1e300};
+   for (int corner = 0; corner < 8; corner++) {
+      Double_t w[3], n[3];
+      for (int axis = 0; axis < 3; axis++)
+         w[axis] = (corner >> axis) & 1 ? rmax[axis] : rmin[axis];
+      view.WCtoNDC(w, n);
+      range.umin = std::min(range.umin, n[0]), range.umax = std::max(range.umax, n[0]);
+      range.vmin = std::min(range.vmin, n[1]), range.vmax = std::max(range.vmax, n[1]);
+   }
+   if (!(range.umax > range.umin && range.vmax > range.vmin))
+      range = ProjectedRange{};
+   return range;
+}
+
 ColourScale::ColourScale(const std::vector<PadValue> &values, const double *fixedMinimum, const double *fixedMaximum)
 {
    MakePalette();
@@ -164,19 +182,8 @@ void EventPicture::Draw(TVirtualPad &canvas, unsigned size, const ColourScale &s
    // colour bar and its labels fit to the right of it.
    double du = 2, dv = 2;
    if (TView *view = canvas.GetView()) {
-      Double_t rmin[3], rmax[3];
-      view->GetDrawnRange(rmin, rmax);
-      double umin = 1e300, umax = -1e300, vmin = 1e300, vmax = -1e300;
-      for (int corner = 0; corner < 8; corner++) {
-         Double_t w[3], n[3];
-         for (int axis = 0; axis < 3; axis++)
-            w[axis] = (corner >> axis) & 1 ? rmax[axis] : rmin[axis];
-         view->WCtoNDC(w, n);
-         umin = std::min(umin, n[0]), umax = std::max(umax, n[0]);
-         vmin = std::min(vmin, n[1]), vmax = std::max(vmax, n[1]);
-      }
-      if (umax > umin && vmax > vmin)
-         du = umax - umin, dv = vmax - vmin;
+      const ProjectedRange range = ProjectedRange::Of(*view);
+      du = range.Width(), dv = range.Height();
    }
    const double height = size, room = 0.24 * height; // the view's axis label, the bar, its labels
    double width = height;

@@ -2,7 +2,9 @@
 
 #include "TError.h"
 
+#include <cstdio>
 #include <fcntl.h>
+#include <iostream>
 #include <unistd.h>
 
 namespace norrik::python {
@@ -38,8 +40,16 @@ bool IsVerbose() { return gVerbose; }
 LibraryCall::LibraryCall()
 {
    gMessages.clear();
-   if (!gVerbose && NullFd() >= 0)
+   if (!gVerbose && NullFd() >= 0) {
       fDiversion = std::make_unique<StdoutDiversion>(NullFd());
+      std::cerr.flush();
+      std::fflush(stderr);
+      fSavedStderr = dup(STDERR_FILENO);
+      if (fSavedStderr >= 0 && dup2(NullFd(), STDERR_FILENO) < 0) {
+         close(fSavedStderr);
+         fSavedStderr = -1;
+      }
+   }
    ErrorHandlerFunc_t old = SetErrorHandler(KeepMessage);
    if (old != KeepMessage)
       gPrevious = old;
@@ -48,6 +58,12 @@ LibraryCall::LibraryCall()
 
 LibraryCall::~LibraryCall()
 {
+   if (fSavedStderr >= 0) {
+      std::cerr.flush();
+      std::fflush(stderr);
+      dup2(fSavedStderr, STDERR_FILENO);
+      close(fSavedStderr);
+   }
    SetErrorHandler(reinterpret_cast<ErrorHandlerFunc_t>(fHandler));
 }
 

@@ -12,9 +12,10 @@ namespace norrik::python {
 void SetVerbose(bool verbose);
 bool IsVerbose();
 
-// While it lives, the library's standard output goes nowhere (unless verbose)
-// and the framework's error messages are kept instead of printed, so that a
-// failure can carry them. Hold the GIL while it lives: Python code writing to
+// While it lives, the library's standard output and its notes on standard
+// error ("Pad not active ...") go nowhere (unless verbose), and the
+// framework's error messages are kept instead of printed, so that a failure
+// can carry them: every failure reaches Python as an exception. Hold the GIL while it lives: Python code writing to
 // the standard output meanwhile would be silenced too.
 class LibraryCall {
 public:
@@ -28,6 +29,7 @@ public:
 
 private:
    std::unique_ptr<StdoutDiversion> fDiversion;
+   int fSavedStderr = -1;
    void *fHandler; // the framework's handler before the call
 };
 

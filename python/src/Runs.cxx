@@ -11,6 +11,10 @@
 #include "SetupFolder.h"
 
 #include "TKaCalibration.h"
+#include "TKaCluster.h"
+#include "TKaClusterFinder.h"
+#include "TKaTrack.h"
+#include "TKaTrackFinder.h"
 #include "TKaDetHit.h"
 #include "TKaDetFamily.h"
 #include "TKaDetector.h"
@@ -94,6 +98,12 @@ void Run::UseCalibration(std::shared_ptr<TKaCalibration> calib, float snCut)
    TString why;
    if (!processor->Bind(&input.Event(), why))
       Fail(path + ": " + why.Data());
+   clusters = std::make_unique<TKaClusterFinder>();
+   if (!clusters->Bind(processor.get()))
+      Fail(path + ": the clusters of the calibration's planes cannot be found");
+   tracks = std::make_unique<TKaTrackFinder>();
+   if (!tracks->Bind(clusters.get()))
+      tracks.reset();
 }
 
 void Run::LoadPedestals(const std::string &dir)
@@ -125,8 +135,12 @@ bool Run::Next(bool fill)
       Fail(path + ": the reader stopped after " + std::to_string(read) + " records");
    if (fill && input.Event().GetDataType() != kerror)
       input.Event().FillData();
-   if (processor && input.Event().GetDataType() == kSIGNAL)
+   if (processor && input.Event().GetDataType() == kSIGNAL) {
       processor->Process();
+      clusters->Find();
+      if (tracks)
+         tracks->Find();
+   }
    ++read;
    return true;
 }
@@ -152,8 +166,11 @@ public:
    {
       if (!pedestals.is_none())
          fRun->LoadPedestals(PathOf(pedestals));
-      if (!calibration.is_none())
-         fRun->UseCalibration(CalibrationOf(calibration), snCut);
+      if (!calibration.is_none()) {
+         std::shared_ptr<TKaCalibration> calib = CalibrationOf(calibration);
+         LibraryCall call;
+         fRun->UseCalibration(std::move(calib), snCut);
+      }
    }
 
    long long Records() const { return fRun->Records(); }
@@ -245,13 +262,18 @@ public:
    }
 
    // The processor's plane of a detector, on a signal record of a calibrated run.
-   int Plane(int family, int detector) const
+   void CheckProcessed() const
    {
       Current();
       if (!fRun->processor)
          Fail("signal-to-noise values need a calibration: RawFile(path, calibration=...)");
       if (DataType() != kSIGNAL)
          Fail("record " + std::to_string(fIndex) + " is no signal record: it has no signal-to-noise values");
+   }
+
+   int Plane(int family, int detector) const
+   {
+      CheckProcessed();
       const int plane = fRun->processor->FindPlane(family, detector);
       if (plane < 0)
          throw py::key_error("the calibration has no detector (" + std::to_string(family) + ", " +
@@ -277,6 +299,75 @@ public:
       for (py::ssize_t i = 0; i < channels.size(); ++i)
          channels.mutable_data()[i] = fRun->processor->GetHitChannel(plane, static_cast<int>(i));
       return std::move(channels);
+   }
+
+   // The clusters of every plane: a dict of arrays, one entry per cluster.
+   py::dict Clusters() const
+   {
+      CheckProcessed();
+      LibraryCall call;
+      std::vector<const TKaCluster *> all;
+      const TKaClusterFinder &finder = *fRun->clusters;
+      for (int plane = 0; plane < finder.GetNPlanes(); ++plane)
+         for (int i = 0; i < finder.GetNClusters(plane); ++i)
+            all.push_back(finder.GetCluster(plane, i));
+      py::dict columns;
+      auto column = [&](const char *name, auto get) {
+         using T = decltype(get(std::declval<const TKaCluster &>()));
+         std::vector<T> values;
+         for (const TKaCluster *c : all)
+            values.push_back(get(*c));
+         columns[name] = py::array_t<T>(values.size(), values.data());
+      };
+      column("family", [](const TKaCluster &c) { return c.GetFamID(); });
+      column("detector", [](const TKaCluster &c) { return c.GetDetID(); });
+      column("seed", [](const TKaCluster &c) { return c.GetSeed(); });
+      column("size", [](const TKaCluster &c) { return c.GetSize(); });
+      column("flags", [](const TKaCluster &c) { return c.GetFlags(); });
+      column("charge", [](const TKaCluster &c) { return c.GetCharge(); });
+      column("sn", [](const TKaCluster &c) { return c.GetSN(); });
+      column("measured", [](const TKaCluster &c) { return c.GetMeasured(); });
+      column("u", [](const TKaCluster &c) { return c.GetU(); });
+      column("v", [](const TKaCluster &c) { return c.GetV(); });
+      column("x", [](const TKaCluster &c) { return c.GetX(); });
+      column("y", [](const TKaCluster &c) { return c.GetY(); });
+      column("z", [](const TKaCluster &c) { return c.GetZ(); });
+      return columns;
+   }
+
+   // The tracks of the record: a dict of arrays, one entry per track.
+   py::dict Tracks() const
+   {
+      CheckProcessed();
+      if (!fRun->tracks)
+         Fail("the set-up has no telescope planes to find tracks with");
+      LibraryCall call;
+      const TKaTrackFinder &finder = *fRun->tracks;
+      std::vector<double> x0, y0, tx, ty, chi2;
+      std::vector<int> ndf, hits;
+      for (int i = 0; i < finder.GetNTracks(); ++i) {
+         const TKaTrack &t = *finder.GetTrack(i);
+         x0.push_back(t.GetX0());
+         y0.push_back(t.GetY0());
+         tx.push_back(t.GetTx());
+         ty.push_back(t.GetTy());
+         chi2.push_back(t.GetChi2());
+         ndf.push_back(t.GetNdf());
+         hits.push_back(t.GetNHits());
+      }
+      py::dict columns;
+      auto put = [&](const char *name, const auto &values) {
+         using T = typename std::decay_t<decltype(values)>::value_type;
+         columns[name] = py::array_t<T>(values.size(), values.data());
+      };
+      put("x0", x0);
+      put("y0", y0);
+      put("tx", tx);
+      put("ty", ty);
+      put("chi2", chi2);
+      put("ndf", ndf);
+      put("planes", hits);
+      return columns;
    }
 
 private:
@@ -359,7 +450,13 @@ void DefineRuns(py::module_ &m)
               return r.PerChannel(d.first, d.second, &TKaSignalProcessor::GetSN);
            }, py::arg("detector"), "Signal-to-noise ratio per channel (float32).")
       .def("sn_hits", [](const Record &r, std::pair<int, int> d) { return r.SNHits(d.first, d.second); },
-           py::arg("detector"), "Channels above the S/N cut (good channels only).");
+           py::arg("detector"), "Channels above the S/N cut (good channels only).")
+      .def("clusters", &Record::Clusters,
+           "Clusters of every plane of a calibrated signal record: {family, detector, seed, size, flags, charge, "
+           "sn, measured, u, v, x, y, z} as arrays, one entry per cluster (positions in mm).")
+      .def("tracks", &Record::Tracks,
+           "Straight tracks through the telescope: {x0, y0, tx, ty, chi2, ndf, planes}, one entry per track; "
+           "x(z) = x0 + tx z.");
 
    py::class_<RawFile>(m, "RawFile",
                        "A raw event file, every record header checked before reading. Iterating yields "

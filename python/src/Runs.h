@@ -14,7 +14,9 @@
 class TKaCalibration;
 class TKaDetector;
 class TKaEvent;
+class TKaClusterFinder;
 class TKaSignalProcessor;
+class TKaTrackFinder;
 
 namespace norrik::python {
 
@@ -42,6 +44,8 @@ struct Run {
    // With a calibration: pedestal, common mode and S/N of every signal record.
    std::shared_ptr<TKaCalibration> calibration;
    std::unique_ptr<TKaSignalProcessor> processor;
+   std::unique_ptr<TKaClusterFinder> clusters;
+   std::unique_ptr<TKaTrackFinder> tracks; // null when the set-up has no telescope to track with
 
    Run(const std::string &setupFolder, const std::string &rawFile);
    ~Run();

@@ -67,3 +67,29 @@ def test_signal_to_noise_hits_are_those_of_the_command(runs):
         np.testing.assert_allclose(sn[good], signal[good] / noise[good], rtol=1e-5)
     with pytest.raises(norrik.Error, match="need a calibration"):
         next(iter(norrik.RawFile(runs / "sig.raw"))).sn((7, 1))
+
+
+def test_tracks_follow_the_simulated_particles(runs, tmp_path):
+    from conftest import norrik_command
+    status, _, err = norrik_command("simulate", "tracks.raw", "--records", 300, "--seed", 7, "--truth",
+                                    "tracks-truth.root", cwd=tmp_path)
+    assert status == 0, err
+    truth = norrik.open(tmp_path / "tracks-truth.root")["truth"].arrays(
+        ["ntrack", "track_x0", "track_y0", "track_z0", "track_tx", "track_ty"])
+    calibration = norrik.Calibration.read(runs / "Calib_Run1.root")
+    dx, dy = [], []
+    for record in norrik.RawFile(tmp_path / "tracks.raw", calibration=calibration):
+        clusters, tracks = record.clusters(), record.tracks()
+        assert set(clusters) >= {"family", "detector", "seed", "charge", "x", "y", "z"}
+        if len(tracks["x0"]) != 1 or truth["ntrack"][record.index] != 1:
+            continue
+        z0 = truth["track_z0"][record.index][0]
+        dx.append(tracks["x0"][0] + tracks["tx"][0] * z0 - truth["track_x0"][record.index][0])
+        dy.append(tracks["y0"][0] + tracks["ty"][0] * z0 - truth["track_y0"][record.index][0])
+    # Most single-particle records give one track; its position where the particle entered is
+    # unbiased: the mean difference lies within 5 standard errors (from the spread itself).
+    assert len(dx) > 0.8 * 300
+    for d in (np.array(dx), np.array(dy)):
+        assert abs(d.mean()) < 5 * d.std() / np.sqrt(len(d))
+    with pytest.raises(norrik.Error, match="need a calibration"):
+        next(iter(norrik.RawFile(tmp_path / "tracks.raw"))).tracks()

@@ -49,8 +49,10 @@ def test_the_process_survives_every_damage(damaged):
 
 def test_quiet_unless_verbose(runs, capfd):
     norrik.Setup()
-    list(norrik.RawFile(runs / "sig.raw"))
-    assert capfd.readouterr().out == ""
+    calibration = norrik.Calibration.read(runs / "Calib_Run1.root")
+    for record in norrik.RawFile(runs / "sig.raw", calibration=calibration):  # hits on inactive pads too
+        record.tracks()
+    assert capfd.readouterr() == ("", "")
     norrik.verbose(True)
     try:
         norrik.Setup()

@@ -1,3 +1,5 @@
+import subprocess
+
 import numpy as np
 import pytest
 
@@ -55,3 +57,25 @@ def test_file_failures(runs, tmp_path):
     f.close()
     with pytest.raises(norrik.Error, match="closed"):
         f.keys()
+
+
+def test_two_dimensional_and_weighted_histograms(tmp_path):
+    from conftest import BINARY_DIR
+    subprocess.run([str(BINARY_DIR / "python" / "python_histogram_writer"), str(tmp_path)], check=True)
+    f = norrik.open(tmp_path / "histograms.root")
+    h2 = f["h2"]
+    assert h2.ndim == 2 and h2.classname == "TH2D"
+    np.testing.assert_array_equal(h2.values(), [[2, 0], [0, 0], [0, 3]])  # x first
+    np.testing.assert_allclose(h2.errors(), [[np.sqrt(2), 0], [0, 0], [0, 3]])  # a weighted fill keeps w^2
+    np.testing.assert_array_equal(h2.axis(0).edges(), [0, 1, 2, 3])
+    np.testing.assert_array_equal(h2.axis(1).edges(), [-1, 0, 1])
+    flow = h2.values(flow=True)
+    assert flow.shape == (5, 4) and flow[4, 2] == 1  # (5, 0): x overflow, y bin 2
+    values, x_edges, y_edges = h2.to_numpy()
+    np.testing.assert_array_equal(values, h2.values())
+    w = f["w"]
+    np.testing.assert_array_equal(w.values(), [3, 0, 0, 0.5])
+    np.testing.assert_allclose(w.errors(), [np.sqrt(5), 0, 0, 0.5])
+    np.testing.assert_allclose(w.axis().centers(), [0.25, 0.75, 1.25, 1.75])
+    with pytest.raises(IndexError):
+        w.axis(1)

@@ -11,6 +11,7 @@
 #include "PictureFile.h"
 #include "RunInput.h"
 #include "SetupFolder.h"
+#include "SetupPicture.h"
 
 #include "TBox.h"
 #include "TCanvas.h"
@@ -184,7 +185,10 @@ public:
          Name(), "OUTPUT",
          "Draws the set-up of a geometry folder as the library draws an event: every pad's outline\n"
          "in the colour of its plane (--points: its centre) in a view of x, y from -50 to 50 and\n"
-         "z (the beam) from -10 to 10. With --raw, one record of the raw file is read and drawn\n"
+         "z (the beam) from -10 to 10. Seen from a named side (--view beam, side or top) without\n"
+         "--raw, the set-up is a figure: axes in mm, each family in its own colour named in a\n"
+         "legend, and strip planes whose strips would merge at --size as their outline and a few\n"
+         "strips. With --raw, one record of the raw file is read and drawn\n"
          "over the outlines: FillData finds its hits, and the pad of every hit is drawn in the\n"
          "colour of the hit value (raw minus pedestal). The pedestals are those of the pedestal\n"
          "files of --pedestal-dir, else the running mean (AddPed) of the file's own pedestal\n"
@@ -278,6 +282,16 @@ public:
       static_cast<TCanvas *>(canvas)->SetCanvasSize((UInt_t)size, (UInt_t)size);
       view.Apply(*canvas);
       std::unique_ptr<norrik::EventPicture> overlay;
+      std::unique_ptr<norrik::SetupPicture> figure;
+      if (rawFile.empty() && !points && view.name != "default") {
+         static const std::pair<const char *, const char *> kLooks[] = {
+            {"beam", "along the beam"}, {"side", "from the side"}, {"top", "from above"}};
+         std::string look;
+         for (const auto &[name, words] : kLooks)
+            if (view.name == name) look = words;
+         figure = std::make_unique<norrik::SetupPicture>("Set-up of " + setupFolder + ", seen " + look);
+         figure->Draw(*event, *canvas, static_cast<unsigned>(size));
+      }
       if (!rawFile.empty()) {
          const ColourScale scale(picture.values, options.Given("min") ? &choice.minimum : nullptr,
                                  options.Given("max") ? &choice.maximum : nullptr);
@@ -293,6 +307,7 @@ public:
          for (const std::string &file : norrik::PedestalInputs(choice.pedestalFolder)) inputs.push_back(file);
       const bool saved = norrik::SavePicture(*canvas, output, inputs, error);
       overlay.reset();
+      figure.reset();
       if (!saved) {
          if (!error.empty()) options.Fail(error);
          return 1;

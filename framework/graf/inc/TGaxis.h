@@ -60,6 +60,8 @@ public:
    void         SetTitleOffset(Float_t offset = 1) { fTitleOffset = offset; }
    void         SetTitleSize(Float_t size) { fTitleSize = size; }
    virtual const char *GetTitle() const { return fTitle.Data(); }
+   Double_t     GetWmin() const { return fWmin; }
+   Double_t     GetWmax() const { return fWmax; }
 
    // Round steps (1, 2 or 5 times a power of ten) for about ndiv%100 divisions of [wmin, wmax];
    // fits: whether labels of a step fit (given the step), asked from fine to coarse.
