@@ -17,16 +17,21 @@ struct BatchStep {
    std::vector<std::string> inputs;
    std::vector<std::string> outputs;
    std::string log;
+   std::string stamp; // the arguments of the last run that succeeded, one a line
    int after = -1; // for a signal run: its pedestal step; merges come after every signal step
 
-   // Every output present and newer than every input, as a build tool judges.
+   // Every output present and newer than every input, as a build tool judges, and made by
+   // the same command (a run list naming another pedestal run makes the run due again).
    bool UpToDate() const;
+   // The stamp's text for this step's arguments; WriteStamp records a success.
+   std::string StampText() const;
+   void WriteStamp() const;
 };
 
 // What a run list asks for, in an output folder:
-//   pedestals/Ped_Det<family>_Run<run>   the pedestal files (and Calib_Run<run>.root)
-//   runs/Run<run>.root                   the hit tree of each signal run
-//   Setting_<setting>.root               the trees of a setting's signal runs, one after another
+//   pedestals/Ped_Det<family>_Run<run>   the pedestal files and Calib_Run<run>.root
+//   runs/Run<run>.root, Run<run>.png     'norrik analyse' of each signal run: histograms, trees, report
+//   Setting_<setting>.root               a setting's runs merged: histograms added, trees one after another
 //   logs/<step>.log                      what each command said
 class BatchPlan {
 public:
@@ -44,6 +49,10 @@ public:
 private:
    std::string fFolder;
 };
+
+// Reads and checks a run list and plans its steps in the output folder (made with create).
+bool PlanCampaign(const std::string &listFile, const std::string &outputFolder, bool create, RunList &list,
+                  BatchPlan &plan, std::string &error);
 
 // The path of the running program, for the commands of the steps.
 std::string ThisProgram();

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,14 +129,42 @@ std::string StatusText(int status)
 
 } // namespace
 
+std::string BatchStep::StampText() const
+{
+   std::string text;
+   for (const std::string &a : args)
+      text += a + "\n";
+   return text;
+}
+
+void BatchStep::WriteStamp() const
+{
+   const std::string temp = stamp + ".tmp";
+   {
+      std::ofstream out(temp);
+      out << StampText();
+      if (!out.flush()) return;
+   }
+   std::rename(temp.c_str(), stamp.c_str());
+}
+
 bool BatchStep::UpToDate() const
 {
+   std::ifstream recorded(stamp);
+   std::string text((std::istreambuf_iterator<char>(recorded)), std::istreambuf_iterator<char>());
+   if (!recorded || text != StampText()) return false;
    long long newestInput = 0;
    for (const std::string &input : inputs)
       newestInput = std::max(newestInput, ModifiedNs(input));
    for (const std::string &output : outputs)
       if (ModifiedNs(output) <= newestInput) return false;
    return !outputs.empty();
+}
+
+bool PlanCampaign(const std::string &listFile, const std::string &outputFolder, bool create, RunList &list,
+                  BatchPlan &plan, std::string &error)
+{
+   return list.Read(listFile, error) && list.Check(error) && plan.Build(list, outputFolder, create, error);
 }
 
 std::string ThisProgram()
@@ -185,7 +214,9 @@ bool BatchPlan::Build(const RunList &list, const std::string &outputFolder, bool
       step.inputs = {runs[i].rawFile};
       for (int family : kFamilyIDs)
          step.outputs.push_back(PedestalFile(pedestalFolder, family, runs[i].run));
+      step.outputs.push_back(pedestalFolder + "/Calib_Run" + run + ".root");
       step.log = fFolder + "/logs/" + step.tag + ".log";
+      step.stamp = fFolder + "/logs/" + step.tag + ".args";
       pedestalStep[(int)i] = (int)pedestals.size();
       pedestals.push_back(step);
    }
@@ -196,6 +227,7 @@ bool BatchPlan::Build(const RunList &list, const std::string &outputFolder, bool
       merge.outputs = {fFolder + "/Setting_" + setting + ".root"};
       merge.args = {"merge", merge.outputs[0]};
       merge.log = fFolder + "/logs/" + merge.tag + ".log";
+      merge.stamp = fFolder + "/logs/" + merge.tag + ".args";
       std::vector<int> inputs;
       for (const ListedRun &r : runs) {
          if (r.type != ListedRun::kSignal || r.setting != setting) continue;
@@ -205,14 +237,14 @@ bool BatchPlan::Build(const RunList &list, const std::string &outputFolder, bool
          step.name = "signal run " + run;
          step.tag = "signal-" + run;
          step.outputs = {fFolder + "/runs/Run" + run + ".root"};
-         step.args = {"signal",         absolute(r.rawFile),  "--pedestal-dir", pedestalFolder, "--pedestal-run",
-                      std::to_string(pedestal.run), "--tree", step.outputs[0]};
+         const std::string calibration = pedestalFolder + "/Calib_Run" + std::to_string(pedestal.run) + ".root";
+         step.args = {"analyse", absolute(r.rawFile), "--calibration", calibration, "--output", step.outputs[0],
+                      "--report", fFolder + "/runs/Run" + run + ".png"};
          step.args.insert(step.args.end(), setup.begin(), setup.end());
          step.after = pedestalStep[r.pedestal];
-         step.inputs = {r.rawFile};
-         for (const std::string &p : pedestals[step.after].outputs)
-            step.inputs.push_back(p);
+         step.inputs = {r.rawFile, calibration};
          step.log = fFolder + "/logs/" + step.tag + ".log";
+         step.stamp = fFolder + "/logs/" + step.tag + ".args";
          inputs.push_back((int)signals.size());
          merge.args.push_back(step.outputs[0]);
          merge.inputs.push_back(step.outputs[0]);
@@ -258,6 +290,7 @@ void LocalBatch::RunStage(std::vector<BatchStep> &steps, const std::vector<bool>
             ++fSkipped;
             continue;
          }
+         std::remove(step.stamp.c_str());
          pid_t pid = Start(fProgram, step);
          if (pid < 0) {
             ++fFailed;
@@ -280,6 +313,7 @@ void LocalBatch::RunStage(std::vector<BatchStep> &steps, const std::vector<bool>
       running.erase(found);
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
          ok[&step - steps.data()] = true;
+         step.WriteStamp();
          ++fDone;
       } else {
          ++fFailed;
@@ -291,10 +325,12 @@ void LocalBatch::RunStage(std::vector<BatchStep> &steps, const std::vector<bool>
    if (!gStopSignal) return;
    for (const auto &[pid, index] : running)
       kill(pid, SIGTERM);
+   // A command that ended before the signal reached it finished its outputs: it counts as done.
    for (const auto &[pid, index] : running) {
-      int status;
+      int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) steps[index].WriteStamp();
    }
 }
 

@@ -43,6 +43,12 @@ std::string LayoutText(const std::vector<int> &layout)
    return text;
 }
 
+bool SameFile(const std::string &a, const std::string &b)
+{
+   struct stat sa, sb;
+   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 } // namespace
 
 std::string RunList::Where(int line) const
@@ -151,11 +157,8 @@ bool RunList::FindPedestal(size_t index, std::string &error)
    for (size_t i = 0; i < fRuns.size(); ++i) {
       const ListedRun &p = fRuns[i];
       if (p.type != ListedRun::kPedestal) continue;
-      struct stat a, b;
       if (!signal.pedestalFile.empty()) {
-         if (stat(p.rawFile.c_str(), &a) == 0 && stat(signal.pedestalFile.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-             a.st_ino == b.st_ino)
-            best = (int)i;
+         if (SameFile(p.rawFile, signal.pedestalFile)) best = (int)i;
       } else if (p.run < signal.run && (best < 0 || p.run > fRuns[best].run)) {
          best = (int)i;
       }
@@ -180,12 +183,9 @@ bool RunList::Check(std::string &error)
    for (size_t i = 0; i < fRuns.size(); ++i) {
       ListedRun &run = fRuns[i];
       if (!ReadHeader(run, error)) return false;
-      struct stat mine;
-      stat(run.rawFile.c_str(), &mine);
       for (size_t j = 0; j < i; ++j) {
          const ListedRun &earlier = fRuns[j];
-         struct stat theirs;
-         if (stat(earlier.rawFile.c_str(), &theirs) == 0 && theirs.st_dev == mine.st_dev && theirs.st_ino == mine.st_ino)
+         if (SameFile(earlier.rawFile, run.rawFile))
             return Fail(run.line, run.rawFile + " is listed twice (first on line " + std::to_string(earlier.line) + ")",
                         error);
          if (earlier.run == run.run)

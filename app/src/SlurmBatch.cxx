@@ -60,10 +60,11 @@ std::string SlurmBatch::WriteScript(const std::string &name, const std::vector<c
            "status=" + ShellQuote(status) + "\n"
            "mkdir -p \"$status\"\n"
            "step() {\n"
-           "  tag=$1; log=$2; shift 2\n"
-           "  rm -f \"$status/$tag\"\n"
+           "  tag=$1; log=$2; stamp=$3; shift 3\n"
+           "  rm -f \"$status/$tag\" \"$stamp\"\n"
            "  \"$@\" >\"$log\" 2>&1\n"
            "  code=$?\n"
+           "  if [ $code = 0 ]; then shift; printf '%s\\n' \"$@\" >\"$stamp.tmp\" && mv \"$stamp.tmp\" \"$stamp\"; fi\n"
            "  echo $code >\"$status/.$tag.$$\" && mv \"$status/.$tag.$$\" \"$status/$tag\"\n"
            "  return $code\n"
            "}\n"
@@ -81,7 +82,7 @@ std::string SlurmBatch::WriteScript(const std::string &name, const std::vector<c
          l += " || { echo 'not run: what it needs failed' >" + ShellQuote(step.log) + "; echo 1 >\"$status/" +
               step.tag + "\"; " + (array ? "exit 1; }" : "false; }") + " && ";
       }
-      l += "step " + step.tag + " " + ShellQuote(step.log) + " " + program;
+      l += "step " + step.tag + " " + ShellQuote(step.log) + " " + ShellQuote(step.stamp) + " " + program;
       for (const std::string &a : step.args)
          l += " " + ShellQuote(a);
       return l;

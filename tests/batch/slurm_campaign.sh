@@ -32,21 +32,32 @@ cd "$scratch" || exit 1
 "$norrik" simulate s2.raw --run 2 --records 40 --seed 2 >/dev/null || fail "simulate run 2"
 "$norrik" simulate s3.raw --run 3 --records 40 --seed 3 >/dev/null || fail "simulate run 3"
 "$norrik" simulate s4.raw --run 4 --records 40 --seed 4 --momentum 60 >/dev/null || fail "simulate run 4"
+# A run whose last record is cut off: it fails, and so does the merge of its setting.
+"$norrik" simulate s5.raw --run 5 --records 10 --seed 5 >/dev/null || fail "simulate run 5"
+size=$(stat -c %s s5.raw)
+head -c $((size - 100)) s5.raw >cut.raw
 cat >runs.txt <<LIST
 # run list of the test
 ped1.raw pedestal
 s2.raw signal 120GeV
 s3.raw signal 120GeV ped1.raw
 s4.raw signal 60GeV
+cut.raw signal damaged
 LIST
 
-"$norrik" batch runs.txt --jobs 2 --output local >local.out 2>&1 || { cat local.out; fail "local batch"; }
+"$norrik" batch runs.txt --jobs 2 --output local >local.out 2>&1 && { cat local.out; fail "local batch passed a damaged run"; }
+grep -q "batch: 6 done, 0 up to date, 2 failed" local.out || { cat local.out; fail "local batch"; }
 
 start_cluster "$scratch/cluster" || fail "the cluster did not start"
 # --wait is bounded by the test's own timeout too.
-timeout 90 "$norrik" batch runs.txt --slurm --wait --time 5 --output slurm >slurm.out 2>&1 ||
-  { cat slurm.out; fail "slurm batch"; }
+timeout 90 "$norrik" batch runs.txt --slurm --wait --time 5 --output slurm >slurm.out 2>&1 &&
+  { cat slurm.out; fail "slurm batch passed a damaged run"; }
 cat slurm.out
+grep -q "^batch: 8 tasks ended, 2 failed" slurm.out || fail "slurm batch: tasks"
+grep -q "^  signal run 5 failed (status 1): norrik analyse: .*(log: $scratch/slurm/logs/signal-5.log)$" slurm.out ||
+  fail "slurm batch: the failed run is not told with its log"
+grep -q "^  merge damaged failed (status 1): not run: what it needs failed" slurm.out ||
+  fail "slurm batch: the merge of the failed run's setting"
 
 for script in pedestals signals merge; do
   [ -s slurm/slurm/$script.sh ] || fail "no job script $script.sh"
@@ -57,9 +68,11 @@ for setting in 120GeV 60GeV; do
   [ -s local-$setting.txt ] || fail "empty dump of $setting"
   cmp -s local-$setting.txt slurm-$setting.txt || fail "setting $setting differs between local and Slurm"
 done
-grep -q "^tree hits: 80 entries" local-120GeV.txt || fail "setting 120GeV does not hold both runs' 80 records"
+grep -q "^tree tracks: 80 entries" local-120GeV.txt || fail "setting 120GeV does not hold both runs' 80 records"
 
-# A second submission finds everything up to date and submits nothing.
-"$norrik" batch runs.txt --slurm --wait --output slurm >again.out 2>&1 || { cat again.out; fail "second batch"; }
-grep -q "every step is up to date" again.out || { cat again.out; fail "second batch submitted work"; }
+# A second submission does again exactly what is missing: the damaged run and its merge.
+"$norrik" batch runs.txt --slurm --wait --output slurm >again.out 2>&1
+grep -q "pedestals.sh" again.out && { cat again.out; fail "second batch submitted the pedestal runs again"; }
+grep -q "^#SBATCH --array=0-0$" slurm/slurm/signals.sh || fail "second batch: not one signal task"
+grep -q "^batch: 2 tasks ended, 2 failed" again.out || { cat again.out; fail "second batch"; }
 echo "ok: local and Slurm campaigns agree"

@@ -44,7 +44,7 @@ protected:
          ASSERT_EQ(Norrik(args).status, 0) << name;
       };
       simulate("ped1.raw", {"--type", "pedestal", "--run", "1", "--records", "120"});
-      simulate("ped5.raw", {"--type", "pedestal", "--run", "5", "--records", "20", "--seed", "5"});
+      simulate("ped5.raw", {"--type", "pedestal", "--run", "5", "--records", "100", "--seed", "5"});
       simulate("s2.raw", {"--run", "2", "--records", "30", "--seed", "2"});
       simulate("s3.raw", {"--run", "3", "--records", "30", "--seed", "3"});
       simulate("s4.raw", {"--run", "4", "--records", "30", "--seed", "4", "--momentum", "60"});
@@ -64,11 +64,11 @@ protected:
       return path;
    }
    std::string Raw(const std::string &name) const { return shared->File(name); }
-   // The line of "norrik ls" that tells a tree's entries.
+   // The line of "norrik ls" that tells the entries of the tree of the records' tracks.
    std::string TreeLine(const std::string &file)
    {
       for (const std::string &line : clitest::Lines(Norrik({"ls", file}).out))
-         if (line.find("TREE: hits;1") != std::string::npos) return line.substr(line.find("TREE"), line.find(',') - line.find("TREE"));
+         if (line.find("TREE: tracks;1") != std::string::npos) return line.substr(line.find("TREE"), line.find(',') - line.find("TREE"));
       return "";
    }
 
@@ -178,8 +178,9 @@ TEST_F(Campaign, BatchRunsEveryStepMergesPerSettingAndResumes)
    std::string out = dir.File("out");
    clitest::Outcome plan = Norrik({"runs", list, "--output", out});
    ASSERT_EQ(plan.status, 0) << plan.err;
-   EXPECT_NE(plan.out.find("  to do      signal run 3: norrik signal " + Raw("s3.raw") + " --pedestal-dir " + out +
-                           "/pedestals --pedestal-run 1 --tree " + out + "/runs/Run3.root"),
+   EXPECT_NE(plan.out.find("  to do      signal run 3: norrik analyse " + Raw("s3.raw") + " --calibration " + out +
+                           "/pedestals/Calib_Run1.root --output " + out + "/runs/Run3.root --report " + out +
+                           "/runs/Run3.png"),
              std::string::npos)
       << plan.out;
    EXPECT_FALSE(clitest::Exists(out)) << "norrik runs makes nothing";
@@ -188,9 +189,9 @@ TEST_F(Campaign, BatchRunsEveryStepMergesPerSettingAndResumes)
    ASSERT_EQ(first.status, 0) << first.err;
    EXPECT_EQ(first.out, "batch: 6 done, 0 up to date, 0 failed, in " + out + "\n");
    EXPECT_NE(first.err.find("batch: 6 of 6 done, 0 running, 0 failed\n"), std::string::npos) << first.err;
-   EXPECT_EQ(TreeLine(out + "/Setting_120GeV.root"), "TREE: hits;1\t60 entries");
-   EXPECT_EQ(TreeLine(out + "/Setting_60GeV.root"), "TREE: hits;1\t30 entries");
-   EXPECT_EQ(TreeLine(out + "/runs/Run3.root"), "TREE: hits;1\t30 entries");
+   EXPECT_EQ(TreeLine(out + "/Setting_120GeV.root"), "TREE: tracks;1\t60 entries");
+   EXPECT_EQ(TreeLine(out + "/Setting_60GeV.root"), "TREE: tracks;1\t30 entries");
+   EXPECT_EQ(TreeLine(out + "/runs/Run3.root"), "TREE: tracks;1\t30 entries");
 
    clitest::Outcome again = Norrik({"batch", list, "--output", out});
    EXPECT_EQ(again.status, 0);
@@ -204,7 +205,20 @@ TEST_F(Campaign, BatchRunsEveryStepMergesPerSettingAndResumes)
    clitest::Outcome redo = Norrik({"batch", list, "--output", out});
    EXPECT_EQ(redo.status, 0) << redo.err;
    EXPECT_EQ(redo.out, "batch: 4 done, 2 up to date, 0 failed, in " + out + "\n");
-   EXPECT_EQ(TreeLine(out + "/Setting_60GeV.root"), "TREE: hits;1\t30 entries");
+   EXPECT_EQ(TreeLine(out + "/Setting_60GeV.root"), "TREE: tracks;1\t30 entries");
+
+   // Another pedestal run named for a run: that run and its merge are due, whatever the times say.
+   List(Raw("ped1.raw") + " pedestal\n" + Raw("ped5.raw") + " pedestal\n" + Raw("s2.raw") + " signal 120GeV\n" +
+        Raw("s3.raw") + " signal 120GeV\n" + Raw("s4.raw") + " signal 60GeV " + Raw("ped5.raw") + "\n");
+   clitest::Outcome other = Norrik({"batch", list, "--output", out});
+   EXPECT_EQ(other.status, 0) << other.err;
+   EXPECT_EQ(other.out, "batch: 3 done, 4 up to date, 0 failed, in " + out + "\n");
+   // And back to the nearest before, whose files are older than the run's output.
+   List(Raw("ped1.raw") + " pedestal\n" + Raw("ped5.raw") + " pedestal\n" + Raw("s2.raw") + " signal 120GeV\n" +
+        Raw("s3.raw") + " signal 120GeV\n" + Raw("s4.raw") + " signal 60GeV\n");
+   clitest::Outcome back = Norrik({"batch", list, "--output", out});
+   EXPECT_EQ(back.status, 0) << back.err;
+   EXPECT_EQ(back.out, "batch: 2 done, 5 up to date, 0 failed, in " + out + "\n");
 }
 
 TEST_F(Campaign, FailingRunIsToldAndStopsOnlyItsMerge)
@@ -218,14 +232,14 @@ TEST_F(Campaign, FailingRunIsToldAndStopsOnlyItsMerge)
    clitest::Outcome r = Norrik({"batch", list, "--jobs", "2", "--output", out});
    EXPECT_EQ(r.status, 1);
    EXPECT_EQ(r.out, "batch: 4 done, 0 up to date, 2 failed, in " + out + "\n");
-   std::string told = "batch: signal run 3 failed (status 1): norrik signal: ";
+   std::string told = "batch: signal run 3 failed (status 1): norrik analyse: ";
    size_t at = r.err.find(told);
    ASSERT_NE(at, std::string::npos) << r.err;
    EXPECT_NE(r.err.find("(log: " + out + "/logs/signal-3.log)\n", at), std::string::npos) << r.err;
    EXPECT_NE(r.err.find("batch: merge A not done: what it needs failed\n"), std::string::npos) << r.err;
    EXPECT_FALSE(clitest::Exists(out + "/runs/Run3.root"));
    EXPECT_FALSE(clitest::Exists(out + "/Setting_A.root"));
-   EXPECT_EQ(TreeLine(out + "/Setting_B.root"), "TREE: hits;1\t30 entries");
+   EXPECT_EQ(TreeLine(out + "/Setting_B.root"), "TREE: tracks;1\t30 entries");
 }
 
 TEST_F(Campaign, KilledBatchLeavesOnlyCompleteOutputsAndResumes)
@@ -251,16 +265,17 @@ TEST_F(Campaign, KilledBatchLeavesOnlyCompleteOutputsAndResumes)
    // What carries a final name is complete; nothing else is left behind.
    for (const std::string &name : clitest::Entries(out + "/runs")) {
       EXPECT_EQ(name.find(".norrik-"), std::string::npos) << name;
-      EXPECT_EQ(TreeLine(out + "/runs/" + name), "TREE: hits;1\t40000 entries") << name;
+      EXPECT_EQ(TreeLine(out + "/runs/" + name), "TREE: tracks;1\t40000 entries") << name;
    }
    EXPECT_FALSE(clitest::Exists(out + "/Setting_A.root") && status != 0);
-   // Exactly what is missing is done again: the signal runs without output, the merge, and the
-   // pedestal run if it was cut short too.
-   int missing = 4 - (int)clitest::Entries(out + "/runs").size() + !clitest::Exists(out + "/Setting_A.root") +
-                 !clitest::Exists(out + "/pedestals/Ped_Det12_Run1");
+   // Exactly what is missing is done again: the steps that did not finish (no record of their
+   // command in logs/), and no others.
+   int missing = 6;
+   for (const std::string &name : clitest::Entries(out + "/logs"))
+      missing -= name.size() > 5 && name.compare(name.size() - 5, 5, ".args") == 0;
    clitest::Outcome resumed = Norrik({"batch", list, "--output", out});
    EXPECT_EQ(resumed.status, 0) << resumed.err;
    EXPECT_EQ(resumed.out, "batch: " + std::to_string(missing) + " done, " + std::to_string(6 - missing) +
                              " up to date, 0 failed, in " + out + "\n");
-   EXPECT_EQ(TreeLine(out + "/Setting_A.root"), "TREE: hits;1\t160000 entries");
+   EXPECT_EQ(TreeLine(out + "/Setting_A.root"), "TREE: tracks;1\t160000 entries");
 }

@@ -23,9 +23,10 @@ public:
       norrik::Options options(
          Name(), "LIST",
          "Checks the run list LIST as 'norrik runs' does, then in the folder of --output runs\n"
-         "'norrik pedestal' on every pedestal run (files in pedestals/), then 'norrik signal\n"
-         "--tree' on every signal run with its pedestal run (runs/Run<run>.root), then 'norrik\n"
-         "merge' per setting (Setting_<setting>.root: the runs' trees one after another). What\n"
+         "'norrik pedestal' on every pedestal run (files in pedestals/), then 'norrik analyse'\n"
+         "on every signal run with its pedestal run's calibration (runs/Run<run>.root and .png),\n"
+         "then 'norrik merge' per setting (Setting_<setting>.root: the runs' histograms added,\n"
+         "their trees one after another; a pedestal run needs 100 records for a calibration). What\n"
          "each command says goes to logs/<step>.log. A step whose outputs are newer than its\n"
          "inputs is passed over, so that a second call does only what is missing; a failing\n"
          "step is told with its message and stops only the steps that need it. Every output\n"
@@ -56,7 +57,7 @@ public:
       norrik::RunList list;
       norrik::BatchPlan plan;
       std::string error;
-      if (!list.Read(listFile, error) || !list.Check(error) || !plan.Build(list, output, true, error)) {
+      if (!norrik::PlanCampaign(listFile, output, true, list, plan, error)) {
          options.Fail(error);
          return 1;
       }

@@ -41,7 +41,7 @@ public:
       norrik::RunList list;
       norrik::BatchPlan plan;
       std::string error;
-      if (!list.Read(listFile, error) || !list.Check(error) || !plan.Build(list, output, false, error)) {
+      if (!norrik::PlanCampaign(listFile, output, false, list, plan, error)) {
          options.Fail(error);
          return 1;
       }
