@@ -51,8 +51,8 @@ private:
    Double_t                 fXmin, fXmax;
    std::vector<Double_t>    fPar, fParErrors;
    std::vector<std::string> fParNames;
-   Double_t                 fChisquare = 0;
-   Int_t                    fNDF = 0;
+   Double_t                 fChisquare;
+   Int_t                    fNDF;
 };
 
 #endif

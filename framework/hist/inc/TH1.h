@@ -63,7 +63,6 @@ protected:
    EBinErrorOpt   fBinStatErrOpt; // option for bin statistical errors
    EStatOverflows fStatOverflows; // per object flag to use under/overflows in statistics
    TVirtualHistPainter *fPainter; //!pointer to histogram painter
-   TF1           *fFit = nullptr; //!function of the last fit by formula, owned
 
    static Bool_t fgAddDirectory;  //!flag to add histograms to the directory
    static Bool_t fgStatOverflows; //!flag to use under/overflows in statistics
@@ -190,6 +189,8 @@ public:
                         Double_t xmax = 0);
    // The function of the last fit by formula, if named so.
    TF1             *GetFunction(const char *name) const;
+   // Deletes the function of the last fit by formula, as the histogram goes.
+   static void      DeleteFitFunction(const TH1 *h);
    virtual void     GetStats(Double_t *stats) const;
    virtual Double_t GetSumOfWeights() const;
    virtual TArrayD *GetSumw2() { return &fSumw2; }

@@ -37,7 +37,7 @@ Double_t TMath::LandauMode(Double_t mpv, Double_t sigma)
 }
 
 TF1::TF1(const char *name, const char *formula, Double_t xmin, Double_t xmax)
-   : TNamed(name, formula), fShape(kUnknown), fXmin(xmin), fXmax(xmax)
+   : TNamed(name, formula), fShape(kUnknown), fXmin(xmin), fXmax(xmax), fChisquare(0), fNDF(0)
 {
    if (formula && std::strcmp(formula, "gaus") == 0) {
       fShape = kGaus;

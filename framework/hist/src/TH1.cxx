@@ -84,7 +84,7 @@ TH1::~TH1()
    }
    if (gPad) gPad->RecursiveRemove(this);
    delete fPainter;
-   delete fFit;
+   DeleteFitFunction(this);
    if (fFunctions) fFunctions->Delete();
    delete fFunctions;
    delete[] fBuffer;

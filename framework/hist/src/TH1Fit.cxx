@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,19 @@ int Residuals(const gsl_vector *par, void *context, gsl_vector *r)
    return GSL_SUCCESS;
 }
 
+// The functions of the fits by formula, one per histogram, kept beside the histograms so that
+// their layout stays that of the stored class.
+struct FitFunctions {
+   std::mutex lock;
+   std::map<const TH1 *, std::unique_ptr<TF1>> of;
+};
+
+FitFunctions &Functions()
+{
+   static FitFunctions *functions = new FitFunctions;
+   return *functions;
+}
+
 bool HasOption(const std::string &options, char c)
 {
    for (char o : options)
@@ -63,14 +79,27 @@ Int_t TH1::Fit(const char *formula, Option_t *option, Option_t *goption, Double_
    }
    const Int_t first = fXaxis.GetFirst(), last = fXaxis.GetLast();
    f->InitFromHistogram(*this, first, last);
-   delete fFit;
-   fFit = f;
+   {
+      FitFunctions &functions = Functions();
+      std::lock_guard<std::mutex> guard(functions.lock);
+      functions.of[this].reset(f);
+   }
    return Fit(f, option, goption, xmin, xmax);
 }
 
 TF1 *TH1::GetFunction(const char *name) const
 {
-   return fFit && name && std::string(fFit->GetName()) == name ? fFit : nullptr;
+   FitFunctions &functions = Functions();
+   std::lock_guard<std::mutex> guard(functions.lock);
+   const auto f = functions.of.find(this);
+   return f != functions.of.end() && name && std::string(f->second->GetName()) == name ? f->second.get() : nullptr;
+}
+
+void TH1::DeleteFitFunction(const TH1 *h)
+{
+   FitFunctions &functions = Functions();
+   std::lock_guard<std::mutex> guard(functions.lock);
+   functions.of.erase(h);
 }
 
 Int_t TH1::Fit(TF1 *f, Option_t *option, Option_t *, Double_t xmin, Double_t xmax)
