@@ -95,6 +95,19 @@ TEST(Analyse, WritesTheFileAndReportAndFindsTheInefficientPads)
    for (const auto &e : efficiency) var += e.second * (1 - e.second) * predicted->GetBinContent(e.first + 1);
    EXPECT_LE(std::fabs(m - expected), 2 * std::sqrt(var) + 1e-9) << m << " of " << n;
    std::printf("overall: %.0f of %.0f, expected %.1f +- %.1f\n", m, n, expected, std::sqrt(var));
+
+   // The simulator draws a pad's charge as peak - width ln z², z normal: a Moyal density whose
+   // mode is the peak, 150 counts for the silicon pads. The reported value is the mode of the
+   // fitted Landau (not its location parameter), so both mean the most probable charge. A Landau
+   // fitted near the peak of a Moyal density puts the mode 1.3 counts low (400000 draws), its
+   // statistical error here is 0.6 counts: three of them and the shape's pull stay inside 2%.
+   auto *mpv = dynamic_cast<TH1 *>(file->Get("charge_mpv_5_1"));
+   ASSERT_TRUE(mpv);
+   std::printf("most probable cluster charge %.2f +- %.2f (simulated 150)\n", mpv->GetBinContent(1), mpv->GetBinError(1));
+   EXPECT_NEAR(mpv->GetBinContent(1), 150, 0.02 * 150);
+   EXPECT_GT(mpv->GetBinError(1), 0);
+   EXPECT_LT(mpv->GetBinError(1), 1.5);
+   EXPECT_NE(o.out.find("analyse: device 5:1: most probable cluster charge "), std::string::npos) << o.out;
 }
 
 TEST(Analyse, RefusesTheFilesOfAnotherSetup)

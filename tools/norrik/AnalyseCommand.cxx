@@ -10,6 +10,8 @@
 #include "SetupFolder.h"
 
 #include "TCanvas.h"
+#include "TF1.h"
+#include "TH1D.h"
 #include "TFile.h"
 #include "TH1F.h"
 #include "TH2F.h"
@@ -115,6 +117,37 @@ norrik::PadLayout DeviceLayout(TKaDetector &det)
    }
    layout.Index();
    return layout;
+}
+
+// The most probable charge of a Landau fitted around the peak of h: from half its full width
+// at half maximum below the peak to one full width above, where noise clusters and the tail
+// do not weigh. (The simulated deposits follow a Moyal density, whose tail falls faster than
+// the Landau's: a fit up to five widths above the peak would pull the mode 3% low.)
+struct LandauPeak {
+   bool ok = false;
+   double mode = 0, error = 0, chi2 = 0;
+   int ndf = 0;
+};
+
+LandauPeak FitLandauPeak(TH1 &h)
+{
+   LandauPeak peak;
+   if (h.GetEntries() < 100) return peak;
+   TF1 f(("landau_" + std::string(h.GetName())).c_str(), "landau", h.GetXaxis()->GetXmin(), h.GetXaxis()->GetXmax());
+   f.InitFromHistogram(h, 1, h.GetNbinsX());
+   for (int pass = 0; pass < 3; ++pass) {
+      // The Landau density is 4.02 sigma wide at half its maximum.
+      const double mode = f.GetMaximumX(), fwhm = 4.02 * f.GetParameter(2);
+      f.SetRange(mode - 0.5 * fwhm, mode + fwhm);
+      if (h.Fit(&f, "QR") != 0) return peak;
+   }
+   peak.ok = true;
+   peak.mode = f.GetMaximumX();
+   // The mode's error, neglecting the correlation of location and width.
+   peak.error = std::hypot(f.GetParError(1), 0.22278 * f.GetParError(2));
+   peak.chi2 = f.GetChisquare();
+   peak.ndf = f.GetNDF();
+   return peak;
 }
 
 TH1F *Hist(std::vector<std::unique_ptr<TH1>> &all, const std::string &name, const std::string &title, int n, double lo,
@@ -459,7 +492,19 @@ struct AnalyseJob {
                const double n = d.map->GetBinContent(bx, by);
                if (n > 0) d.mapEfficiency->SetBinContent(bx, by, d.mapMatched->GetBinContent(bx, by) / n);
             }
-         deviceSummary.push_back({d.family, d.detector, d.predicted->GetEntries(), d.matched->GetEntries()});
+         const LandauPeak peak = FitLandauPeak(*d.charge);
+         if (peak.ok) {
+            const std::string id = std::to_string(d.family) + "_" + std::to_string(d.detector);
+            auto *mpv = new TH1D(("charge_mpv_" + id).c_str(),
+                                 ("Most probable cluster charge of device " + std::to_string(d.family) + ":" +
+                                  std::to_string(d.detector) + " (Landau fit);;charge [ADC counts]").c_str(), 1, 0, 1);
+            mpv->SetDirectory(nullptr);
+            mpv->SetBinContent(1, peak.mode);
+            mpv->SetBinError(1, peak.error);
+            mpv->SetEntries(1);
+            hists.emplace_back(mpv);
+         }
+         deviceSummary.push_back({d.family, d.detector, d.predicted->GetEntries(), d.matched->GetEntries(), peak});
       }
       if (!WriteOutput(file, trees, hists, error) || !pending.Commit(error)) return false;
       if (!alignOutput.empty()) {
@@ -554,6 +599,12 @@ struct AnalyseJob {
       for (const DeviceSummary &d : deviceSummary)
          std::fprintf(out, "analyse: device %d:%d: %.0f of %.0f tracks matched, efficiency %.4f\n", d.family,
                       d.detector, d.matched, d.predicted, d.predicted > 0 ? d.matched / d.predicted : 0.0);
+      for (const DeviceSummary &d : deviceSummary)
+         if (d.charge.ok)
+            std::fprintf(out,
+                         "analyse: device %d:%d: most probable cluster charge %.1f +- %.1f ADC counts "
+                         "(Landau fit, chi2/ndf %.1f/%d)\n",
+                         d.family, d.detector, d.charge.mode, d.charge.error, d.charge.chi2, d.charge.ndf);
       std::fprintf(out, "analyse: wrote %s and %s\n", outputFile.c_str(), reportFile.c_str());
       if (aligned) {
          std::fprintf(out, "analyse: aligned on %lld tracks in %d iterations, wrote %s:\n", (long long)aligner.GetNTracks(),
@@ -580,6 +631,7 @@ struct AnalyseJob {
    struct DeviceSummary {
       int family, detector;
       double predicted, matched;
+      LandauPeak charge;
    };
    std::vector<DeviceSummary> deviceSummary;
    double total = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 class TDirectory;
+class TF1;
 class TList;
 class TVirtualHistPainter;
 
@@ -177,6 +178,19 @@ public:
    virtual Double_t GetStdDevError(Int_t axis = 1) const;
    // stats[0..3] = sum w, w², wx, wx² (TH2 adds wy, wy², wxy); from the bins when the sums are
    // unknown or an x range is set.
+   // Fits f to the bins with content (chi-square, errors from the bins), over the axis
+   // range shown, or [xmin, xmax] when xmax > xmin, or f's range with "R". "L" maximises
+   // the Poisson likelihood of all bins instead (for bins of counts); "Q" prints nothing.
+   // f keeps the parameters, their errors, the chi-square and the degrees of freedom.
+   // Returns 0 on success.
+   virtual Int_t    Fit(TF1 *f, Option_t *option = "", Option_t *goption = "", Double_t xmin = 0, Double_t xmax = 0);
+   // Fits a predefined function ("gaus", "landau"), kept by the histogram: GetFunction(formula).
+   virtual Int_t    Fit(const char *formula, Option_t *option = "", Option_t *goption = "", Double_t xmin = 0,
+                        Double_t xmax = 0);
+   // The function of the last fit by formula, if named so.
+   TF1             *GetFunction(const char *name) const;
+   // Deletes the function of the last fit by formula, as the histogram goes.
+   static void      DeleteFitFunction(const TH1 *h);
    virtual void     GetStats(Double_t *stats) const;
    virtual Double_t GetSumOfWeights() const;
    virtual TArrayD *GetSumw2() { return &fSumw2; }

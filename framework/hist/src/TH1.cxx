@@ -1,4 +1,5 @@
 #include "TH1.h"
+#include "TF1.h"
 
 #include "TBuffer.h"
 #include "TClass.h"
@@ -83,6 +84,7 @@ TH1::~TH1()
    }
    if (gPad) gPad->RecursiveRemove(this);
    delete fPainter;
+   DeleteFitFunction(this);
    if (fFunctions) fFunctions->Delete();
    delete fFunctions;
    delete[] fBuffer;
