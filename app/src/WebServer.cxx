@@ -240,13 +240,13 @@ private:
       while (start <= value.size()) {
          size_t end = value.find(',', start);
          if (end == std::string::npos) end = value.size();
-         std::string spec = value.substr(start, end - start);
+         std::string byteRange = value.substr(start, end - start);
          start = end + 1;
-         spec.erase(0, spec.find_first_not_of(" \t"));
-         spec.erase(spec.find_last_not_of(" \t") + 1);
-         const size_t dash = spec.find('-');
+         byteRange.erase(0, byteRange.find_first_not_of(" \t"));
+         byteRange.erase(byteRange.find_last_not_of(" \t") + 1);
+         const size_t dash = byteRange.find('-');
          if (dash == std::string::npos || ranges.size() >= kMaxRanges) return false;
-         const std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+         const std::string a = byteRange.substr(0, dash), b = byteRange.substr(dash + 1);
          long long first, last;
          if (a.empty()) {
             if (!number(b, last)) return false;
