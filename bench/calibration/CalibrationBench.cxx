@@ -6,6 +6,7 @@
 //
 //   bench_calibration [records]     (default 20000 per run)
 
+#include "SimulatedRuns.h"
 #include "RunSimulator.h"
 #include "SetupFolder.h"
 
@@ -42,60 +43,13 @@ double Time(int repeat, const std::function<void()> &run)
    return best;
 }
 
-std::string Simulate(norrik::RunSimulation::Kind kind, long long records, int seed)
-{
-   norrik::RunSimulation sim;
-   sim.setupFolder = NORRIK_DATA_DIR;
-   sim.outputFile = "/tmp/norrik-bench-calib-" + std::to_string(getpid()) + "-" + std::to_string(seed) + ".raw";
-   sim.kind = kind;
-   sim.records = records;
-   sim.seed = std::uint64_t(seed);
-   sim.run = seed;
-   std::string error;
-   if (!sim.Run(error)) {
-      std::fprintf(stderr, "bench_calibration: %s\n", error.c_str());
-      std::exit(1);
-   }
-   return sim.outputFile;
-}
-
-// Reads every record of path into event, calling visit after each.
-long Read(const std::string &path, TKaEvent *event, const std::function<void()> &visit)
-{
-   std::string name = path;
-   TKaTestData reader(name.data());
-   long records = 0;
-   while (!reader.IsEOF() && reader.GetNextEvent(event)) {
-      visit();
-      ++records;
-   }
-   return records;
-}
-
-// The pedestals of the calibration in the core's arrays, so that FillData
-// finds what a signal run would: hits only where there is charge.
-void SetPedestals(TKaEvent *event, const TKaCalibration &calib)
-{
-   TObjArray *families = event->GetFamilyList();
-   for (Int_t f = 0; f <= families->GetLast(); ++f) {
-      auto *family = static_cast<TKaDetFamily *>(families->At(f));
-      if (!family) continue;
-      TObjArray *dets = family->GetDetectorList();
-      for (Int_t d = 0; dets && d <= dets->GetLast(); ++d) {
-         auto *det = static_cast<TKaDetector *>(dets->At(d));
-         const TKaDetCalib *c = det ? calib.FindDetCalib(family->GetID(), det->GetDetID()) : nullptr;
-         for (Int_t i = 0; c && i < c->GetNChannels(); ++i) det->SetPed(i, c->GetPedestal(i));
-      }
-   }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
    const long long records = argc > 1 ? std::max(200, std::atoi(argv[1])) : 20000;
-   const std::string pedestal = Simulate(norrik::RunSimulation::kPedestalRun, records, 1);
-   const std::string signal = Simulate(norrik::RunSimulation::kSignalRun, records, 2);
+   const std::string pedestal = benchruns::Simulate("bench_calibration", norrik::RunSimulation::kPedestalRun, records, 1);
+   const std::string signal = benchruns::Simulate("bench_calibration", norrik::RunSimulation::kSignalRun, records, 2);
    std::string error;
    std::unique_ptr<TKaEvent> event = norrik::SetupFolder(NORRIK_DATA_DIR).Build(error);
    if (!event) {
@@ -109,27 +63,27 @@ int main(int argc, char **argv)
       TKaCalibrator calibrator;
       TString why;
       calibrator.Begin(event.get(), why);
-      Read(pedestal, event.get(), [&] { calibrator.AddRecord(); });
+      benchruns::Read(pedestal, event.get(), [&] { calibrator.AddRecord(); });
       calib.reset(calibrator.Finish(why));
    };
    const double tCalibrate = Time(3, calibrate);
-   SetPedestals(event.get(), *calib);
-   const double tFill = Time(3, [&] { Read(pedestal, event.get(), [&] { event->FillData(); }); });
+   benchruns::SetPedestals(event.get(), *calib);
+   const double tFill = Time(3, [&] { benchruns::Read(pedestal, event.get(), [&] { event->FillData(); }); });
 
    TKaSignalProcessor processor(calib.get());
    TString why;
    processor.Bind(event.get(), why);
    long hits = 0;
-   const double tRead = Time(3, [&] { Read(signal, event.get(), [] {}); });
+   const double tRead = Time(3, [&] { benchruns::Read(signal, event.get(), [] {}); });
    const double tProcess = Time(3, [&] {
       hits = 0;
-      Read(signal, event.get(), [&] {
+      benchruns::Read(signal, event.get(), [&] {
          processor.Process();
          for (Int_t p = 0; p < processor.GetNPlanes(); ++p) hits += processor.GetNHits(p);
       });
    });
    processor.SetCMMethod(TKaSignalProcessor::kCMMedian);
-   const double tMedian = Time(3, [&] { Read(signal, event.get(), [&] { processor.Process(); }); });
+   const double tMedian = Time(3, [&] { benchruns::Read(signal, event.get(), [&] { processor.Process(); }); });
    std::cout.clear();
    std::remove(pedestal.c_str());
    std::remove(signal.c_str());

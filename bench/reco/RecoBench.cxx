@@ -6,6 +6,7 @@
 //
 //   bench_reco [records]     (default 20000)
 
+#include "SimulatedRuns.h"
 #include "RunSimulator.h"
 #include "SetupFolder.h"
 
@@ -39,50 +40,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Simulate(norrik::RunSimulation::Kind kind, long long records, int seed)
-{
-   norrik::RunSimulation sim;
-   sim.setupFolder = NORRIK_DATA_DIR;
-   sim.outputFile = "/tmp/norrik-bench-reco-" + std::to_string(getpid()) + "-" + std::to_string(seed) + ".raw";
-   sim.kind = kind;
-   sim.records = records;
-   sim.seed = std::uint64_t(seed);
-   sim.run = seed;
-   std::string error;
-   if (!sim.Run(error)) {
-      std::fprintf(stderr, "bench_reco: %s\n", error.c_str());
-      std::exit(1);
-   }
-   return sim.outputFile;
-}
-
-long Read(const std::string &path, TKaEvent *event, const std::function<void()> &visit)
-{
-   std::string name = path;
-   TKaTestData reader(name.data());
-   long records = 0;
-   while (!reader.IsEOF() && reader.GetNextEvent(event)) {
-      visit();
-      ++records;
-   }
-   return records;
-}
-
-void SetPedestals(TKaEvent *event, const TKaCalibration &calib)
-{
-   TObjArray *families = event->GetFamilyList();
-   for (Int_t f = 0; f <= families->GetLast(); ++f) {
-      auto *family = static_cast<TKaDetFamily *>(families->At(f));
-      if (!family) continue;
-      TObjArray *dets = family->GetDetectorList();
-      for (Int_t d = 0; dets && d <= dets->GetLast(); ++d) {
-         auto *det = static_cast<TKaDetector *>(dets->At(d));
-         const TKaDetCalib *c = det ? calib.FindDetCalib(family->GetID(), det->GetDetID()) : nullptr;
-         for (Int_t i = 0; c && i < c->GetNChannels(); ++i) det->SetPed(i, c->GetPedestal(i));
-      }
-   }
-}
-
 long PeakKiB()
 {
    rusage usage{};
@@ -96,9 +53,9 @@ int main(int argc, char **argv)
 {
    const long long records = argc > 1 ? std::max(200, std::atoi(argv[1])) : 20000;
    std::cout.setstate(std::ios::failbit); // the set-up's and the reader's notices
-   const std::string pedestal = Simulate(norrik::RunSimulation::kPedestalRun, 2000, 1);
-   const std::string signal = Simulate(norrik::RunSimulation::kSignalRun, records, 2);
-   const std::string longer = Simulate(norrik::RunSimulation::kSignalRun, 4 * records, 3);
+   const std::string pedestal = benchruns::Simulate("bench_reco", norrik::RunSimulation::kPedestalRun, 2000, 1);
+   const std::string signal = benchruns::Simulate("bench_reco", norrik::RunSimulation::kSignalRun, records, 2);
+   const std::string longer = benchruns::Simulate("bench_reco", norrik::RunSimulation::kSignalRun, 4 * records, 3);
    std::string error;
    std::unique_ptr<TKaEvent> event = norrik::SetupFolder(NORRIK_DATA_DIR).Build(error);
    if (!event) {
@@ -108,9 +65,9 @@ int main(int argc, char **argv)
    TKaCalibrator calibrator;
    TString why;
    calibrator.Begin(event.get(), why);
-   Read(pedestal, event.get(), [&] { calibrator.AddRecord(); });
+   benchruns::Read(pedestal, event.get(), [&] { calibrator.AddRecord(); });
    std::unique_ptr<TKaCalibration> calib(calibrator.Finish(why));
-   SetPedestals(event.get(), *calib);
+   benchruns::SetPedestals(event.get(), *calib);
 
    TKaSignalProcessor processor(calib.get());
    processor.Bind(event.get(), why);
@@ -135,7 +92,7 @@ int main(int argc, char **argv)
          stage[s] += std::chrono::duration<double>(now - mark).count();
          mark = now;
       };
-      Read(file, event.get(), [&] {
+      benchruns::Read(file, event.get(), [&] {
          lap(kRead);
          processor.Process();
          lap(kCalibrate);
@@ -163,7 +120,7 @@ int main(int argc, char **argv)
    };
    for (int pass = 0; pass < 3; ++pass) {
       const Clock::time_point start = Clock::now();
-      Read(signal, event.get(), [&] { event->FillData(); });
+      benchruns::Read(signal, event.get(), [&] { event->FillData(); });
       bestFill = std::min(bestFill, std::chrono::duration<double>(Clock::now() - start).count());
       double stage[kStages];
       const Clock::time_point chainStart = Clock::now();
