@@ -4,8 +4,12 @@
 #include "LandauPeak.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+class TKaClusterFinder;
+class TKaTrackFinder;
 
 namespace norrik {
 
@@ -48,7 +52,8 @@ struct AnalysisJob {
    struct Plane {
       int family = 0, detector = 0;
       bool telescope = false;
-      double resolution = 0; // mm, as the tracks weigh it
+      double resolution = 0;               // mm, the plane's own
+      std::vector<double> classResolution; // mm, per error class (TKaTrackFinder::ErrorClass) as the tracks weigh it
       // the alignment's correction, when aligned
       bool reference = false;
       double shiftU = 0, shiftV = 0, rotation = 0; // mm, mm, mrad
@@ -68,10 +73,14 @@ struct AnalysisJob {
    bool pdf = false;             // the report also as PDF
    bool keepGoing = false;       // past damaged records (RunInput::KeepGoing)
    double window = 3;            // mm, track to device cluster: beyond the half diagonal of a 3 mm pad
+   // Called with every signal record's clusters and tracks (records counted from 1) once they are found.
+   std::function<void(long long record, const TKaClusterFinder &clusters, const TKaTrackFinder &tracks)> onTracks;
 
    long long records = 0, signalRecords = 0, tracks = 0;
    int etaPlanes = 0;               // strip planes corrected by eta after kEtaRecords
    long long resolutionsFrom = 0;   // the telescope resolutions from the residuals up to this record; 0: the defaults
+   long long classResolutionsFrom = 0; // those per error class, after classRounds rounds; 0: none
+   int classRounds = 0;
    std::vector<Plane> planes;
    std::vector<NoTrack> noTrack;    // records without a track, by reason
    std::vector<DeviceEfficiency> devices;
