@@ -52,8 +52,7 @@ struct AnalysisJob {
    struct Plane {
       int family = 0, detector = 0;
       bool telescope = false;
-      double resolution = 0;               // mm, the plane's own
-      std::vector<double> classResolution; // mm, per error class (TKaTrackFinder::ErrorClass) as the tracks weigh it
+      double resolution = 0; // mm, as the tracks weigh it
       // the alignment's correction, when aligned
       bool reference = false;
       double shiftU = 0, shiftV = 0, rotation = 0; // mm, mm, mrad
@@ -79,8 +78,6 @@ struct AnalysisJob {
    long long records = 0, signalRecords = 0, tracks = 0;
    int etaPlanes = 0;               // strip planes corrected by eta after kEtaRecords
    long long resolutionsFrom = 0;   // the telescope resolutions from the residuals up to this record; 0: the defaults
-   long long classResolutionsFrom = 0; // those per error class, after classRounds rounds; 0: none
-   int classRounds = 0;
    std::vector<Plane> planes;
    std::vector<NoTrack> noTrack;    // records without a track, by reason
    std::vector<DeviceEfficiency> devices;

@@ -135,8 +135,8 @@ bool AnalysisJob::Run(std::string &error)
             aligner.AddTracks();
          } else {
             // The resolutions again from the records after the last change of the positions.
-            if (signalRecords == kEtaRecords + 1 && etaPlanes > 0) learner.Restart(finder, signalRecords);
-            learner.Add(finder, clusters, signalRecords);
+            if (signalRecords == kEtaRecords + 1 && etaPlanes > 0) learner.Restart(signalRecords);
+            learner.Add(finder, signalRecords);
          }
          if (onTracks) onTracks(signalRecords, clusters, finder);
          clock.Lap(kTrack);
@@ -159,13 +159,7 @@ bool AnalysisJob::Run(std::string &error)
    if (!readAll) return false;
 
    resolutionsFrom = learner.LearnedAt();
-   classResolutionsFrom = learner.ClassesLearnedAt();
-   classRounds = learner.ClassRounds();
-   for (int k = 0; k < nPlanes; ++k) {
-      planes[k].resolution = finder.GetResolution(k);
-      planes[k].classResolution.resize(TKaTrackFinder::kErrorClasses);
-      for (int e = 0; e < TKaTrackFinder::kErrorClasses; ++e) planes[k].classResolution[e] = finder.GetResolution(k, e);
-   }
+   for (int k = 0; k < nPlanes; ++k) planes[k].resolution = finder.GetResolution(k);
    noTrack.clear();
    for (int o = TKaTrackFinder::kNoClusters; o < TKaTrackFinder::kOutcomes; ++o)
       if (finder.GetNRecords(o) > 0) noTrack.push_back({TKaTrackFinder::OutcomeText(o), finder.GetNRecords(o)});
@@ -216,21 +210,6 @@ void AnalysisJob::Report(FILE *out) const
       std::fprintf(out, "analyse: telescope resolutions from the residuals up to record %lld:", resolutionsFrom);
       for (const Plane &p : planes)
          if (p.telescope) std::fprintf(out, " %.1f", 1000 * p.resolution);
-      std::fprintf(out, " um\n");
-   }
-   if (classResolutionsFrom > 0) {
-      // Per class, the mean over the telescope planes.
-      std::fprintf(out,
-                   "analyse: resolutions per cluster class from the residuals up to record %lld (%d rounds), "
-                   "mean of the telescope planes, single strip; two strips; wider, by charge shared:",
-                   classResolutionsFrom, classRounds);
-      for (int e = 0; e < TKaTrackFinder::kErrorClasses; ++e) {
-         double sum = 0;
-         int n = 0;
-         for (const Plane &p : planes)
-            if (p.telescope) sum += p.classResolution[e], ++n;
-         std::fprintf(out, "%s %.1f", e == 1 || e == 1 + TKaTrackFinder::kEtaBands ? ";" : "", 1000 * sum / n);
-      }
       std::fprintf(out, " um\n");
    }
    if (etaPlanes > 0)

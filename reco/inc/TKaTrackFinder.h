@@ -98,11 +98,6 @@ public:
    // it, and the error of that prediction. False when the track has no
    // cluster there or the other planes do not fix it.
    Bool_t UnbiasedResidual(const TKaTrack &track, Int_t plane, Double_t &residual, Double_t &error) const;
-   // The same residual with the prediction as a mix sum_j c_j m_j of the
-   // track's clusters on the other planes: c_j^2 per plane into mix2 (0 for
-   // this plane and planes without a cluster of the track), so that the
-   // residual's variance is the cluster's sigma^2 plus sum_j mix2[j] sigma_j^2.
-   Bool_t UnbiasedResidualMix(const TKaTrack &track, Int_t plane, Double_t &residual, Double_t *mix2) const;
 
    // Sets the telescope planes' resolutions from the variances of their
    // unbiased residuals on tracks through every telescope plane (variance[k]

@@ -235,41 +235,6 @@ Bool_t TKaTrackFinder::UnbiasedResidual(const TKaTrack &track, Int_t plane, Doub
    return kTRUE;
 }
 
-Bool_t TKaTrackFinder::UnbiasedResidualMix(const TKaTrack &track, Int_t plane, Double_t &residual,
-                                           Double_t *mix2) const
-{
-   double error;
-   if (!UnbiasedResidual(track, plane, residual, error)) return kFALSE;
-   const KaTrackWork &w = *fWork;
-   const Int_t n = GetNPlanes();
-   KaLineFit fit;
-   std::vector<double> weight(n, 0.0);
-   for (Int_t k = 0; k < n; ++k) {
-      const TKaCluster *cluster = k == plane ? nullptr : w.clusters->GetCluster(k, track.GetCluster(k));
-      if (!cluster) continue;
-      double h[4];
-      Row(w.planes[k], h);
-      const double sigma = GetError(k, *cluster);
-      weight[k] = 1 / (sigma * sigma);
-      fit.Add(h, 0, weight[k]);
-   }
-   double par[4], cov[4][4];
-   if (!fit.Solve(par, cov)) return kFALSE;
-   double hk[4];
-   Row(w.planes[plane], hk);
-   for (Int_t k = 0; k < n; ++k) {
-      mix2[k] = 0;
-      if (weight[k] == 0) continue;
-      double h[4], c = 0;
-      Row(w.planes[k], h);
-      for (int i = 0; i < 4; ++i)
-         for (int j = 0; j < 4; ++j) c += hk[i] * cov[i][j] * h[j];
-      c *= weight[k];
-      mix2[k] = c * c;
-   }
-   return kTRUE;
-}
-
 Bool_t TKaTrackFinder::SetResolutionsFromResiduals(const Double_t *variance)
 {
    const std::vector<TrackPlane> &planes = fWork->planes;
