@@ -91,6 +91,23 @@ void Accumulate(const Short_t *__restrict raw, const Float_t *__restrict ped, co
    }
 }
 
+NORRIK_KERNEL
+void AccumulateAll(const Short_t *__restrict raw, const Float_t *__restrict ped, Float_t cm, Float_t *__restrict sumD,
+                   Float_t *__restrict sumD2, Float_t *__restrict sumE, Float_t *__restrict sumE2,
+                   Float_t *__restrict used, Int_t n)
+{
+   // The same operations as Accumulate's with take = 1.
+   for (Int_t i = 0; i < n; ++i) {
+      const Float_t d = Float_t(raw[i]) - ped[i];
+      const Float_t e = d - cm;
+      sumD[i] += d;
+      sumD2[i] += d * d;
+      sumE[i] += e;
+      sumE2[i] += e * e;
+      used[i] += 1.f;
+   }
+}
+
 void RawRanges::Set(Int_t i, double lo, double hi)
 {
    // Beyond the float rounding of raw - cm for any raw value.
@@ -153,6 +170,16 @@ Int_t ScreenChipPortable(const Short_t *raw, const Short_t *use, Int_t setSize, 
 }
 
 #if defined(__x86_64__)
+// How far 16 values lie beyond their ranges: u - width with unsigned
+// saturation, 0 exactly where u = raw - shift - low is at most width.
+__attribute__((target("avx2"), always_inline)) inline __m256i Beyond16(const Short_t *raw, __m256i shift,
+                                                                        const Short_t *low, const UShort_t *width)
+{
+   const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(raw));
+   const __m256i u = _mm256_sub_epi16(_mm256_sub_epi16(r, shift), _mm256_loadu_si256(reinterpret_cast<const __m256i *>(low)));
+   return _mm256_subs_epu16(u, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(width)));
+}
+
 __attribute__((target("avx2"))) Int_t ScreenChipAvx2(const Short_t *raw, const Short_t *use, Int_t setSize,
                                                       double setPedestal, const RawRanges &ranges, Int_t first,
                                                       Int_t n, double &sum, float &cm, Int_t &shift, UInt_t *outside)
@@ -178,17 +205,18 @@ __attribute__((target("avx2"))) Int_t ScreenChipAvx2(const Short_t *raw, const S
    const Short_t *low = ranges.low.data() + first;
    const UShort_t *width = ranges.width.data() + first;
    const __m256i by = _mm256_set1_epi16(Short_t(shift));
+   __m256i over = _mm256_setzero_si256();
+   for (Int_t w = 0; w < whole; ++w) over = _mm256_or_si256(over, Beyond16(raw + 16 * w, by, low + 16 * w, width + 16 * w));
    UInt_t found = 0;
-   for (Int_t w = 0; w < whole; ++w) {
-      const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(raw + 16 * w));
-      const __m256i u = _mm256_sub_epi16(_mm256_sub_epi16(r, by),
-                                         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(low + 16 * w)));
-      // u - width with unsigned saturation is 0 exactly where u <= width.
-      const __m256i over = _mm256_subs_epu16(u, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(width + 16 * w)));
-      const UInt_t bits = ~UInt_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(over, _mm256_setzero_si256())));
-      outside[w] = bits;
-      found |= bits;
-   }
+   if (!_mm256_testz_si256(over, over))
+      for (Int_t w = 0; w < whole; ++w) {
+         const __m256i beyond = Beyond16(raw + 16 * w, by, low + 16 * w, width + 16 * w);
+         const UInt_t bits = ~UInt_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(beyond, _mm256_setzero_si256())));
+         outside[w] = bits;
+         found |= bits;
+      }
+   else
+      for (Int_t w = 0; w < whole; ++w) outside[w] = 0;
    if (16 * whole < n) {
       UInt_t bits = 0;
       for (Int_t i = 16 * whole; i < n; ++i)

@@ -48,6 +48,10 @@ void ForEachMarked(const UChar_t *marks, Int_t n, Visit &&visit)
 void Accumulate(const Short_t *raw, const Float_t *ped, const Float_t *window, Float_t cm, Float_t *sumD,
                 Float_t *sumD2, Float_t *sumE, Float_t *sumE2, Float_t *used, Int_t n);
 
+// Accumulate where every value is taken (none is -1, every |e| below its window).
+void AccumulateAll(const Short_t *raw, const Float_t *ped, Float_t cm, Float_t *sumD, Float_t *sumD2, Float_t *sumE,
+                   Float_t *sumE2, Float_t *used, Int_t n);
+
 // ---- On the raw values as they are, 16 channels to an AVX2 register.
 
 // Integer ranges of the raw values that stand for float bounds [lo, hi] on
