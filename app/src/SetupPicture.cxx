@@ -205,7 +205,9 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
          std::vector<Point> all;
          for (TKaPad *pad : pads)
             for (const Point &p : Corners(*pad)) all.push_back(p);
-         line(Outline(all), colour);
+         // a little heavier, so that a plane seen edge-on reads as its neighbours do
+         Keep(Polyline(Outline(all), colour))->SetLineWidth(2);
+         fKeep.back()->Draw();
       }
       for (size_t i = 0; i < pads.size(); i += every) {
          const auto p = Corners(*pads[i]);

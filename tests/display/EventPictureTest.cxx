@@ -195,3 +195,19 @@ TEST_F(EventPicture, HitsStandOutOnThePalerSetUp)
       TearDown();
    }
 }
+
+TEST_F(EventPicture, CrowdedPlanesKeepTheirPadsApart)
+{
+   // Every pad of a detector coloured (raw values): thin outlines, no black edges covering the
+   // neighbours; a few hits on it: each with its black edge and centre.
+   for (const size_t coloured : {128u, 5u}) {
+      SetUp();
+      const auto pads = SomePads(*event, std::vector<double>(coloured, 300.0));
+      norrik::EventPicture picture(pads, "record 1", "raw value (no pedestals)");
+      picture.Draw(*event, *canvas, 700, norrik::ColourScale(pads, nullptr, nullptr));
+      size_t edges = 0;
+      for (TPolyLine3D *line : Drawn<TPolyLine3D>(*canvas)) edges += line->GetLineWidth() == 6;
+      EXPECT_EQ(edges, coloured == 5 ? 5u : 0u) << coloured;
+      TearDown();
+   }
+}
