@@ -264,15 +264,19 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
 // Adds the single-precision sums to the double ones.
 void Flush(DetPass &det)
 {
-   for (size_t i = 0; i < det.partD.size(); ++i) {
-      det.sumD[i] += det.partD[i];
-      det.sumD2[i] += det.partD2[i];
-      det.sumE[i] += det.partE[i];
-      det.sumE2[i] += det.partE2[i];
-      det.used[i] += Int_t(det.partUsed[i]);
-   }
-   for (auto *part : {&det.partD, &det.partD2, &det.partE, &det.partE2, &det.partUsed})
-      std::fill(part->begin(), part->end(), 0.f);
+   const size_t n = det.partD.size();
+   auto add = [n](double *__restrict to, float *__restrict from) {
+      for (size_t i = 0; i < n; ++i) to[i] += from[i];
+      std::fill(from, from + n, 0.f);
+   };
+   add(det.sumD.data(), det.partD.data());
+   add(det.sumD2.data(), det.partD2.data());
+   add(det.sumE.data(), det.partE.data());
+   add(det.sumE2.data(), det.partE2.data());
+   Int_t *__restrict used = det.used.data();
+   float *__restrict partUsed = det.partUsed.data();
+   for (size_t i = 0; i < n; ++i) used[i] += Int_t(partUsed[i]);
+   std::fill(partUsed, partUsed + n, 0.f);
    det.partRecords = 0;
 }
 
