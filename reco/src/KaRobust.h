@@ -55,9 +55,45 @@ inline Estimate ClippedFrom(const std::vector<float> &values, double mean, doubl
    return e;
 }
 
+// The median of values counted per whole number: counts[k] of them are
+// lowest + k (n in all), as Median takes it.
+inline double MedianOfCounts(const std::vector<int> &counts, double lowest, size_t n)
+{
+   const size_t mid = n / 2;
+   double below = 0, at = 0;
+   size_t seen = 0;
+   for (size_t k = 0; k < counts.size(); ++k) {
+      if (!counts[k]) continue;
+      if (seen <= mid - 1 && mid - 1 < seen + counts[k]) below = lowest + double(k);
+      if (seen <= mid && mid < seen + counts[k]) {
+         at = lowest + double(k);
+         break;
+      }
+      seen += counts[k];
+   }
+   return n % 2 == 0 ? (at + below) / 2 : at;
+}
+
 inline Estimate Clipped(std::vector<float> &values, double cut, double floor)
 {
    if (values.empty()) return Estimate();
+   // Whole numbers in a narrow range (raw values): both medians from counts,
+   // the values left in their order.
+   const auto range = std::minmax_element(values.begin(), values.end());
+   const float lowest = *range.first, highest = *range.second;
+   bool whole = highest - lowest < 4096;
+   for (size_t i = 0; whole && i < values.size(); ++i) whole = values[i] == std::floor(values[i]);
+   if (whole) {
+      std::vector<int> counts(size_t(highest - lowest) + 1, 0);
+      for (float v : values) ++counts[size_t(v - lowest)];
+      const double median = MedianOfCounts(counts, lowest, values.size());
+      // Twice the deviations |v - median| are whole numbers too.
+      std::vector<int> twice(2 * counts.size() + 1, 0);
+      for (size_t k = 0; k < counts.size(); ++k)
+         twice[size_t(std::fabs(2 * (lowest + double(k)) - 2 * median))] += counts[k];
+      const double deviation = MedianOfCounts(twice, 0, values.size()) / 2;
+      return ClippedFrom(values, median, 1.4826 * deviation, cut, floor);
+   }
    const double median = Median(values);
    std::vector<float> deviations(values.size());
    for (size_t i = 0; i < values.size(); ++i) deviations[i] = std::fabs(values[i] - float(median));

@@ -183,13 +183,15 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.ped0.assign(n, 0);
    det.window.assign(n, float(cut * kSpreadFloor));
    std::vector<float> spread(n, 0), values;
-   values.reserve(records);
    for (Int_t i = 0; i < n; ++i) {
-      values.clear();
+      values.resize(records);
+      size_t kept = 0;
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t v = det.first[size_t(r) * n + i];
-         if (v != -1) values.push_back(v);
+         values[kept] = v;
+         kept += v != -1;
       }
+      values.resize(kept);
       KaRobust::Estimate e = KaRobust::Clipped(values, cut, kSpreadFloor);
       det.ped0[i] = float(e.mean);
       spread[i] = e.n >= 2 ? float(e.sigma) : 0;
