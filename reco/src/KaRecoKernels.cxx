@@ -189,10 +189,25 @@ __attribute__((target("avx2"))) void AccumulateBlockAvx2(const Short_t *__restri
       _mm256_storeu_ps(sumE2 + first, e2);
       _mm256_storeu_ps(used + first, _mm256_add_ps(_mm256_loadu_ps(used + first), _mm256_set1_ps(Float_t(records))));
    }
-   if (first < n)
-      for (Int_t r = 0; r < records; ++r)
-         AccumulateAll(raw + size_t(r) * stride + first, ped + first, cm[r], sumD + first, sumD2 + first, sumE + first,
-                       sumE2 + first, used + first, n - first);
+   // The last channels one by one, each over the records.
+   for (; first < n; ++first) {
+      Float_t d1 = sumD[first], d2 = sumD2[first], e1 = sumE[first], e2 = sumE2[first];
+      const Float_t p = ped[first];
+      const Short_t *value = raw + first;
+      for (Int_t r = 0; r < records; ++r, value += stride) {
+         const Float_t d = Float_t(*value) - p;
+         const Float_t e = d - cm[r];
+         d1 += d;
+         d2 += d * d;
+         e1 += e;
+         e2 += e * e;
+      }
+      sumD[first] = d1;
+      sumD2[first] = d2;
+      sumE[first] = e1;
+      sumE2[first] = e2;
+      used[first] += Float_t(records);
+   }
 }
 #endif
 

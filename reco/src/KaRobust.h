@@ -36,16 +36,27 @@ inline Estimate ClippedFrom(const std::vector<float> &values, double mean, doubl
    e.mean = mean;
    e.sigma = std::max(sigma, floor);
    for (int pass = 0; pass < 2; ++pass) {
-      double sum = 0, sum2 = 0;
-      size_t n = 0;
-      for (float v : values) {
-         const double d = v - e.mean;
-         if (std::fabs(d) <= cut * e.sigma) {
-            sum += d;
-            sum2 += d * d;
-            ++n;
-         }
+      // Four sums side by side, so that no addition waits for the one before.
+      double s0 = 0, s1 = 0, s2 = 0, s3 = 0, q0 = 0, q1 = 0, q2 = 0, q3 = 0;
+      size_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
+      const double limit = cut * e.sigma;
+      auto take = [&](size_t i, double &sum, double &sum2, size_t &count) {
+         const double d = values[i] - e.mean;
+         const bool in = std::fabs(d) <= limit;
+         sum += in ? d : 0.0;
+         sum2 += in ? d * d : 0.0;
+         count += in;
+      };
+      size_t i = 0;
+      for (; i + 4 <= values.size(); i += 4) {
+         take(i, s0, q0, n0);
+         take(i + 1, s1, q1, n1);
+         take(i + 2, s2, q2, n2);
+         take(i + 3, s3, q3, n3);
       }
+      for (; i < values.size(); ++i) take(i, s0, q0, n0);
+      const double sum = (s0 + s1) + (s2 + s3), sum2 = (q0 + q1) + (q2 + q3);
+      const size_t n = n0 + n1 + n2 + n3;
       if (n < 2) break;
       const double shift = sum / n;
       e.mean += shift;
@@ -81,8 +92,8 @@ inline Estimate Clipped(std::vector<float> &values, double cut, double floor)
    // the values left in their order.
    const auto range = std::minmax_element(values.begin(), values.end());
    const float lowest = *range.first, highest = *range.second;
-   bool whole = highest - lowest < 4096;
-   for (size_t i = 0; whole && i < values.size(); ++i) whole = values[i] == std::floor(values[i]);
+   bool whole = highest - lowest < 4096 && lowest > -1e6f && highest < 1e6f;
+   for (size_t i = 0; whole && i < values.size(); ++i) whole = values[i] == float(int(values[i]));
    if (whole) {
       std::vector<int> counts(size_t(highest - lowest) + 1, 0);
       for (float v : values) ++counts[size_t(v - lowest)];

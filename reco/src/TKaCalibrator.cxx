@@ -68,6 +68,7 @@ struct DetPass {
    std::vector<float> blockCM;
    std::vector<unsigned char> blockInside;
    Int_t blockRecords = 0;
+   std::vector<double> invSet, invSet2; // per chip 1 / M and 1 / M^2 for the whole set
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
@@ -167,6 +168,13 @@ void PrepareSet(DetPass &det)
          det.screen.SetInSet(i, det.ped0[i]);
          det.screen.SetBounds(i, det.lo[i], det.hi[i]);
       }
+   det.invSet.resize(det.nChips);
+   det.invSet2.resize(det.nChips);
+   for (Int_t c = 0; c < det.nChips; ++c) {
+      const Int_t m = det.screen.GetSetSize(c);
+      det.invSet[c] = 1.0 / m;
+      det.invSet2[c] = 1.0 / (double(m) * m);
+   }
 }
 
 // allInside: every value of the chip is within its window and not -1. The
@@ -405,12 +413,14 @@ void Accumulate(DetPass &det, const Short_t *raw)
       if (ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
          det.sumCM[c] += cm;
          det.sumCM2[c] += cm * cm;
-         det.sumInvM[c] += 1.0 / m;
-         det.sumInvM2[c] += 1.0 / (double(m) * m);
+         const bool whole = m == det.screen.GetSetSize(c); // the common case, its inverses ready
+         det.sumInvM[c] += whole ? det.invSet[c] : 1.0 / m;
+         det.sumInvM2[c] += whole ? det.invSet2[c] : 1.0 / (double(m) * m);
          ++det.nCM[c];
+         // The bin, clamped to the ends: below 0 the first, else the whole part.
          const Int_t bins = TKaDetCalib::kCMBins;
-         const Int_t bin = Int_t(std::floor((cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins));
-         ++det.cmCounts[size_t(c) * bins + std::min(std::max(bin, 0), bins - 1)];
+         const double at = (cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins;
+         ++det.cmCounts[size_t(c) * bins + (at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at))];
       } else {
          cm = 0;
          allInside = false;
