@@ -307,23 +307,14 @@ int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, double &cm
    double mean = chip.sum / count;
    m = count;
    if (!allInside) {
-      const std::vector<Int_t> &outside = det.screen.GetOutside(c);
       for (int pass = 0; pass < 4; ++pass) {
          const Float_t shift = Float_t(mean);
          if (!det.screen.Covers(c, shift)) return -1;
          double kept = chip.sum;
-         Int_t keptN = count, marked = 0;
-         for (Int_t i : outside) {
-            const Float_t x = Float_t(raw[i]) - shift;
-            if (x < det.lo[i] || x > det.hi[i]) {
-               ++marked;
-               if (det.use[i] > 0) {
-                  kept -= Float_t(raw[i]) - det.ped0[i];
-                  --keptN;
-               }
-            }
-         }
-         if (!marked) break;
+         Int_t keptN = count;
+         if (!det.screen.Exclude(c, raw, shift, det.lo.data(), det.hi.data(), det.use.data(), det.ped0.data(), kept,
+                                 keptN))
+            break;
          if (keptN < 2) return 0;
          const double next = kept / keptN;
          m = keptN;
