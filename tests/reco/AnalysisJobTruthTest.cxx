@@ -4,6 +4,7 @@
 
 #include "Analysis.h"
 #include "AnalysisJob.h"
+#include "PullMoments.h"
 #include "SimulatedBeam.h"
 
 #include "TKaTrack.h"
@@ -20,17 +21,7 @@
 
 namespace {
 
-struct Moments {
-   double n = 0, sum = 0, sum2 = 0, within = 0;
-   void Add(double pull)
-   {
-      n += 1, sum += pull, sum2 += pull * pull;
-      within += std::fabs(pull) < 1;
-   }
-   double Mean() const { return n ? sum / n : 0; }
-   double Width() const { return n > 1 ? std::sqrt(std::max(0.0, sum2 / n - Mean() * Mean())) : 0; }
-   double Within() const { return n ? within / n : 0; }
-};
+using Moments = KaTesting::PullMoments;
 
 // A pedestal run calibrated by the pedestal job and a signal run with its
 // truth kept, both on the set-up, in a scratch folder.
