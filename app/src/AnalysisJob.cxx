@@ -6,6 +6,7 @@
 #include "CorrectedSetup.h"
 #include "DeviceUnderTest.h"
 #include "HistogramList.h"
+#include "FrameworkOutput.h"
 #include "PendingFile.h"
 #include "RecordTrees.h"
 #include "ResolutionLearner.h"
@@ -90,13 +91,9 @@ bool AnalysisJob::Run(std::string &error)
        (aligning && !CheckOutputIsNoInput(alignOutput, inputs, error)))
       return false;
 
-   PendingFile pending;
-   if (!pending.CreateForWriter(outputFile, PendingFile::kSeeking, error)) return false;
-   TFile file(pending.TempPath().c_str(), "RECREATE", "reconstruction of a signal run");
-   if (!file.IsOpen()) {
-      error = outputFile + ": cannot be written";
-      return false;
-   }
+   FrameworkOutput output;
+   if (!output.Create(outputFile, "reconstruction of a signal run", &input.Identity(), error)) return false;
+   TFile &file = output.File();
    file.cd();
    RecordTrees trees;
    HistogramList hists;
@@ -138,6 +135,7 @@ bool AnalysisJob::Run(std::string &error)
             if (signalRecords == kEtaRecords + 1 && etaPlanes > 0) learner.Restart(signalRecords);
             learner.Add(finder, signalRecords);
          }
+         if (onTracks) onTracks(signalRecords, clusters, finder);
          clock.Lap(kTrack);
          trackHists.perRecord->Fill(finder.GetNTracks());
          for (int k = 0; k < nPlanes; ++k) planeHists[k].FillClusters(clusters, k);
@@ -171,12 +169,12 @@ bool AnalysisJob::Run(std::string &error)
    file.cd();
    bool written = trees.Write();
    written = hists.Write() && written;
-   file.Close();
-   if (!written || file.TestBit(TFile::kWriteError)) {
+   std::string unwritten;
+   if (!output.Close(unwritten) || !written) {
       error = outputFile + ": cannot be written";
       return false;
    }
-   if (!pending.Commit(error)) return false;
+   if (!output.Commit(error)) return false;
    if (aligning) {
       const std::string original = alignmentFile.empty() ? setupFolder + "/AllGeometry.dat" : alignmentFile;
       if (!aligner.Align(why)) {
