@@ -286,13 +286,9 @@ public:
       if (rawFile.empty()) return DrawOne(settings, rawFile, output, options);
       moreRawFiles.insert(moreRawFiles.begin(), rawFile);
       const norrik::RawFileList files(moreRawFiles);
-      std::string error;
-      if (files.Several() &&
-          !files.CheckOnePerRun("their pictures would both be " + norrik::RawFileList::PerRunName(output, "<run>"),
-                                error)) {
-         options.Fail(error);
-         return 1;
-      }
+      if (const int refused = files.RefuseSharedOutputs(
+             options, false, "", "their pictures would both be " + norrik::RawFileList::PerRunName(output, "<run>")))
+         return refused;
       return files.ForEach(options, norrik::RawFileList::kTogether, [&](const std::string &raw, size_t) {
          const std::string run = std::to_string(norrik::RawFileList::RunOf(raw));
          return DrawOne(settings, raw, files.Several() ? norrik::RawFileList::PerRunName(output, run) : output,
