@@ -1,6 +1,7 @@
 #include "EventPicture.h"
 
 #include "EventWalk.h"
+#include "SetupPicture.h"
 
 #include "TBox.h"
 #include "TCanvas.h"
@@ -18,6 +19,7 @@
 #include "TView.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <utility>
 
@@ -78,6 +80,16 @@ void ViewChoice::Apply(TVirtualPad &pad) const
    }
 }
 
+std::string ViewChoice::Words() const
+{
+   if (name == "beam") return "along the beam";
+   if (name == "side") return "from the side";
+   if (name == "top") return "from above";
+   char words[64];
+   std::snprintf(words, sizeof words, "at theta %g\u00b0, phi %g\u00b0", theta, phi);
+   return words;
+}
+
 namespace {
 
 // The framework's default palette since it left the rainbow: its nine stops.
@@ -131,6 +143,20 @@ ProjectedRange ProjectedRange::Of(const TView &view)
    return range;
 }
 
+PadProjection::PadProjection(const TView &view, double width, double height)
+   : fView(view), fRange(ProjectedRange::Of(view)), fWidth(width), fHeight(height),
+     fPixelsPerUnit(0.8 * std::min(width / fRange.Width(), height / fRange.Height()))
+{
+}
+
+void PadProjection::ToPad(const double world[3], double &x, double &y) const
+{
+   Double_t n[3];
+   fView.WCtoNDC(world, n);
+   x = 0.5 + fPixelsPerUnit * (n[0] - 0.5 * (fRange.umin + fRange.umax)) / fWidth;
+   y = 0.5 + fPixelsPerUnit * (n[1] - 0.5 * (fRange.vmin + fRange.vmax)) / fHeight;
+}
+
 ColourScale::ColourScale(const std::vector<PadValue> &values, const double *fixedMinimum, const double *fixedMaximum)
 {
    MakePalette();
@@ -171,10 +197,19 @@ int ColourScale::ColourOf(double value) const
    return PaletteColour(static_cast<int>(std::floor((value - fMin) / (fMax - fMin) * kColours)));
 }
 
-void EventPicture::Draw(TVirtualPad &canvas, unsigned size, const ColourScale &scale)
+EventPicture::EventPicture(std::vector<PadValue> values, std::string caption, std::string scaleTitle)
+   : fValues(std::move(values)), fCaption(std::move(caption)), fScaleTitle(std::move(scaleTitle))
 {
+}
+
+EventPicture::~EventPicture() = default;
+
+void EventPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size, const ColourScale &scale)
+{
+   fSetup = std::make_unique<SetupPicture>(fCaption);
+   fSetup->SetUnderHits(true);
    if (fValues.empty()) {
-      DrawCaption(size, size); // nothing coloured: no scale to tell
+      fSetup->Draw(event, canvas, size); // nothing coloured: no scale to tell
       return;
    }
    // Where the painter puts the drawing: centred, 0.8 of the pad's smaller
@@ -192,6 +227,7 @@ void EventPicture::Draw(TVirtualPad &canvas, unsigned size, const ColourScale &s
       width *= 1.05;
    if (TCanvas *c = canvas.GetCanvas())
       c->SetCanvasSize(static_cast<UInt_t>(std::lround(width)), size);
+   fSetup->Draw(event, canvas, size);
 
    for (const PadValue &v : fValues) {
       TKaPad *pad = v.pad;
@@ -216,7 +252,6 @@ void EventPicture::Draw(TVirtualPad &canvas, unsigned size, const ColourScale &s
       centre->Draw();
    }
 
-   DrawCaption(width, height);
    // The colour bar, in the room beside the drawing, with the axis painter's round labels.
    // past the label the painter puts at the end of the view's x axis
    const double x1 = (rightEdge(width) + 0.07 * height) / width, x2 = x1 + 0.035 * height / width;
@@ -246,24 +281,6 @@ void EventPicture::Draw(TVirtualPad &canvas, unsigned size, const ColourScale &s
       title->Draw();
    }
 
-}
-
-void EventPicture::DrawCaption(double width, double height)
-{
-   // The caption on one or two lines that fit the width (a glyph is about half its height wide).
-   const double textSize = 0.024, glyph = 0.55 * textSize * height / width;
-   std::vector<std::string> lines{fCaption};
-   if (fCaption.size() * glyph > 0.96) {
-      const size_t cut = fCaption.rfind(": ", static_cast<size_t>(0.96 / glyph));
-      if (cut != std::string::npos)
-         lines = {fCaption.substr(0, cut + 1), fCaption.substr(cut + 2)};
-   }
-   for (size_t i = 0; i < lines.size(); ++i) {
-      auto *caption = Keep(new TText(0.02, 0.975 - 0.035 * i, lines[i].c_str()), fKeep);
-      caption->SetTextAlign(13);
-      caption->SetTextSize(static_cast<Float_t>(textSize));
-      caption->Draw();
-   }
 }
 
 } // namespace norrik

@@ -86,4 +86,51 @@ void Accumulate(const Short_t *__restrict raw, const Float_t *__restrict ped, co
    }
 }
 
+NORRIK_KERNEL
+bool UsedRawSum(const Short_t *__restrict raw, const Short_t *__restrict use, Int_t n, Int_t &sum)
+{
+   Int_t s = 0;
+   Short_t any = 0;
+   for (Int_t i = 0; i < n; ++i) {
+      s += Int_t(raw[i]) * Int_t(use[i]);
+      any |= raw[i];
+   }
+   sum = s;
+   return (any & ~0x3fff) == 0;
+}
+
+NORRIK_KERNEL
+bool AnyOutsideRange(const Short_t *__restrict raw, const Short_t *__restrict low, const UShort_t *__restrict width,
+                     Short_t shift, Int_t n)
+{
+   UShort_t beyond = 0;
+   for (Int_t i = 0; i < n; ++i) {
+      const UShort_t u = UShort_t(raw[i] - shift - low[i]);
+      beyond |= u > width[i] ? UShort_t(u - width[i]) : UShort_t(0);
+   }
+   return beyond != 0;
+}
+
+NORRIK_KERNEL
+void MarkOutsideRange(const Short_t *__restrict raw, const Short_t *__restrict low, const UShort_t *__restrict width,
+                      Short_t shift, UChar_t *__restrict out, Int_t n)
+{
+   for (Int_t i = 0; i < n; ++i) out[i] = UShort_t(raw[i] - shift - low[i]) > width[i];
+}
+
+void RawRanges::Set(Int_t i, double lo, double hi)
+{
+   // Beyond the float rounding of raw - cm for any raw value.
+   const double margin = 0.01;
+   const double first = std::ceil(lo + kAbove + margin), last = std::floor(hi - kBelow - margin);
+   if (first <= last && first >= -kLimit && last <= kLimit) {
+      low[i] = Short_t(first);
+      width[i] = UShort_t(last - first);
+   } else {
+      // For every raw - shift but -32768.
+      low[i] = -32768;
+      width[i] = 0;
+   }
+}
+
 } // namespace KaRecoKernels
