@@ -48,52 +48,55 @@ void ForEachMarked(const UChar_t *marks, Int_t n, Visit &&visit)
 void Accumulate(const Short_t *raw, const Float_t *ped, const Float_t *window, Float_t cm, Float_t *sumD,
                 Float_t *sumD2, Float_t *sumE, Float_t *sumE2, Float_t *used, Int_t n);
 
+// Accumulate where every value is taken (none is -1, every |e| below its window).
+void AccumulateAll(const Short_t *raw, const Float_t *ped, Float_t cm, Float_t *sumD, Float_t *sumD2, Float_t *sumE,
+                   Float_t *sumE2, Float_t *used, Int_t n);
+
 // ---- On the raw values as they are, 16 channels to an AVX2 register.
 
-// Sum of raw[i] * use[i] (use 0 or 1); false when some raw[i] lies outside
-// [0, 16383] (-1: nothing written), for the ranges below to hold.
-bool UsedRawSum(const Short_t *raw, const Short_t *use, Int_t n, Int_t &sum);
-
-// A value is inside its channel's range when raw[i] - shift lies in
-// [low[i], low[i] + width[i]]; the difference is taken modulo 2^16, so that
-// width 65535 takes every value and a negative width none.
-// True when some value is outside.
-bool AnyOutsideRange(const Short_t *raw, const Short_t *low, const UShort_t *width, Short_t shift, Int_t n);
-// Marks out[i] = 1 where the value is outside, else 0.
-void MarkOutsideRange(const Short_t *raw, const Short_t *low, const UShort_t *width, Short_t shift, UChar_t *out,
-                      Int_t n);
-
 // Integer ranges of the raw values that stand for float bounds [lo, hi] on
-// raw - cm whatever the common mode cm in [shift - kBelow, shift + kAbove],
-// shift a whole number: a value inside its range is within the bounds for
-// every such cm (and the float rounding of raw - cm), a value outside may or
-// may not be and is looked at closely. Channels without bounds are never
-// outside, channels whose bounds are too narrow always.
+// raw - cm, for the common modes cm within [shift - kBelow, shift + kAbove]
+// of a whole shift (the chip's first common mode rounded down): a value
+// whose raw - shift is inside its range is within its bounds for every such
+// cm (and the float rounding of raw - cm); a value outside may or may not be,
+// and is looked at closely. A channel without bounds takes every value, one
+// whose bounds are too narrow none.
 struct RawRanges {
-   static constexpr double kBelow = 1, kAbove = 2;
-   // The modulo stays a range test for bounds and raw values within
-   // [-kLimit, kLimit], the shift within kMaxShift.
-   static constexpr double kLimit = 16000;
-   static constexpr Int_t kMaxShift = 1000;
+   static constexpr double kBelow = 1, kAbove = 1;
    std::vector<Short_t> low;
    std::vector<UShort_t> width;
 
    void Resize(Int_t n)
    {
-      low.assign(n, -32768);
+      low.assign(n, 0);
       width.assign(n, 65535);
    }
    void Set(Int_t i, double lo, double hi);
-   // Whether a common mode keeps the ranges made for shift.
    static bool Covers(Int_t shift, double cm) { return cm >= shift - kBelow && cm <= shift + kAbove; }
-   // The shift for a first common mode cm0; false when out of reach.
-   static bool ShiftFor(double cm0, Int_t &shift)
-   {
-      if (!(cm0 > -kMaxShift && cm0 < kMaxShift)) return false;
-      shift = Int_t(std::floor(cm0));
-      return true;
-   }
 };
+
+// A readout chip's first look: the sum of raw[i] - ped[i] over the channels
+// of its set (use[i] = 1; setSize of them, setPedestal the sum of their
+// pedestals), their mean as the first common mode cm, its shift (cm rounded down), and
+// the channels whose raw value minus shift lies outside their range, bits
+// 2 * (i % 16) and the next of outside[i / 16] (outside has (n + 15) / 16
+// words). Returns 1 when there is one, else 0; -1 (the rest being of no use)
+// when a raw value is negative (-1: nothing written), the set is empty or
+// the common mode beyond the ranges' means.
+Int_t ScreenChip(const Short_t *raw, const Short_t *use, Int_t setSize, double setPedestal, const RawRanges &ranges,
+                 Int_t first, Int_t n, double &sum, float &cm, Int_t &shift, UInt_t *outside);
+
+// Calls visit(i) for every channel marked by ScreenChip.
+template <class Visit>
+void ForEachOutside(const UInt_t *outside, Int_t n, Visit &&visit)
+{
+   for (Int_t w = 0; w < (n + 15) / 16; ++w)
+      for (UInt_t bits = outside[w]; bits;) {
+         const Int_t j = __builtin_ctz(bits) / 2;
+         visit(w * 16 + j);
+         bits &= ~(3u << (2 * j));
+      }
+}
 
 } // namespace KaRecoKernels
 

@@ -43,7 +43,7 @@ struct PlaneWork {
    KaRecoKernels::RawRanges ranges;
    std::vector<Int_t> chipGood;
    std::vector<double> chipPedestal;
-   std::vector<Int_t> candidates;
+   std::vector<UInt_t> outside;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, n); }
    void Prepare()
@@ -67,6 +67,7 @@ struct PlaneWork {
       ranges.Resize(n);
       chipGood.assign(nChips, 0);
       chipPedestal.assign(nChips, 0);
+      outside.assign((chipSize + 15) / 16, 0);
       for (Int_t i = 0; i < n; ++i) {
          if (!good[i]) continue;
          goodRaw[i] = 1;
@@ -221,28 +222,21 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
 // values within their raw ranges are neither outside their window nor hits
 // for any common mode the ranges cover, so only the others are looked at,
 // with the same float arithmetic. False when the chip needs the full path:
-// a value the ranges do not take, no good channel, or a common mode that
-// moves out of the ranges' reach.
+// a negative raw value, no good channel, or a common mode beyond the ranges.
 bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
 {
-   const Int_t begin = c * p.chipSize, end = p.ChipEnd(c), len = end - begin;
-   Int_t rawSum = 0;
-   if (!p.chipGood[c] || !KaRecoKernels::UsedRawSum(raw + begin, p.goodRaw.data() + begin, len, rawSum)) return false;
-   const double sum = rawSum - p.chipPedestal[c];
+   const Int_t begin = c * p.chipSize, len = p.ChipEnd(c) - begin;
    const Int_t count = p.chipGood[c];
-   float cm = float(sum / count);
+   double sum = 0;
+   float cm = 0;
    Int_t shift = 0;
-   if (!KaRecoKernels::RawRanges::ShiftFor(cm, shift)) return false;
-   const Short_t *low = p.ranges.low.data() + begin;
-   const UShort_t *width = p.ranges.width.data() + begin;
-   if (!KaRecoKernels::AnyOutsideRange(raw + begin, low, width, Short_t(shift), len)) {
+   const Int_t screened = KaRecoKernels::ScreenChip(raw + begin, p.goodRaw.data() + begin, count, p.chipPedestal[c],
+                                                    p.ranges, begin, len, sum, cm, shift, p.outside.data());
+   if (screened < 0) return false;
+   if (screened == 0) {
       cmOut = cm;
       return true;
    }
-   unsigned char *out = p.marks.data() + begin;
-   KaRecoKernels::MarkOutsideRange(raw + begin, low, width, Short_t(shift), out, len);
-   p.candidates.clear();
-   KaRecoKernels::ForEachMarked(out, len, [&](Int_t j) { p.candidates.push_back(begin + j); });
    auto outside = [&](Int_t i, float m) {
       const Float_t x = Float_t(raw[i]) - m;
       return x < p.lo[i] || x > p.hi[i];
@@ -250,25 +244,27 @@ bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
    for (int pass = 0; pass < 3; ++pass) {
       double kept = sum;
       Int_t keptN = count, marked = 0;
-      for (Int_t i : p.candidates)
-         if (outside(i, cm)) {
+      KaRecoKernels::ForEachOutside(p.outside.data(), len, [&](Int_t j) {
+         if (outside(begin + j, cm)) {
             ++marked;
-            if (p.good[i]) {
-               kept -= Float_t(raw[i]) - p.ped[i];
+            if (p.good[begin + j]) {
+               kept -= Float_t(raw[begin + j]) - p.ped[begin + j];
                --keptN;
             }
          }
+      });
       if (!marked || keptN == 0) break;
       const float next = float(kept / keptN);
       if (next == cm) break;
       cm = next;
       if (!KaRecoKernels::RawRanges::Covers(shift, cm)) return false;
    }
-   for (Int_t i : p.candidates)
-      if (Float_t(raw[i]) - cm > p.limit[i]) {
-         p.hits.push_back(i);
-         ++p.fired[i];
+   KaRecoKernels::ForEachOutside(p.outside.data(), len, [&](Int_t j) {
+      if (Float_t(raw[begin + j]) - cm > p.limit[begin + j]) {
+         p.hits.push_back(begin + j);
+         ++p.fired[begin + j];
       }
+   });
    cmOut = cm;
    return true;
 }
