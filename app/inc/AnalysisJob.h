@@ -4,8 +4,12 @@
 #include "LandauPeak.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+class TKaClusterFinder;
+class TKaTrackFinder;
 
 namespace norrik {
 
@@ -68,6 +72,8 @@ struct AnalysisJob {
    bool pdf = false;             // the report also as PDF
    bool keepGoing = false;       // past damaged records (RunInput::KeepGoing)
    double window = 3;            // mm, track to device cluster: beyond the half diagonal of a 3 mm pad
+   // Called with every signal record's clusters and tracks (records counted from 1) once they are found.
+   std::function<void(long long record, const TKaClusterFinder &clusters, const TKaTrackFinder &tracks)> onTracks;
 
    long long records = 0, signalRecords = 0, tracks = 0;
    int etaPlanes = 0;               // strip planes corrected by eta after kEtaRecords

@@ -135,6 +135,7 @@ bool AnalysisJob::Run(std::string &error)
             if (signalRecords == kEtaRecords + 1 && etaPlanes > 0) learner.Restart(signalRecords);
             learner.Add(finder, signalRecords);
          }
+         if (onTracks) onTracks(signalRecords, clusters, finder);
          clock.Lap(kTrack);
          trackHists.perRecord->Fill(finder.GetNTracks());
          for (int k = 0; k < nPlanes; ++k) planeHists[k].FillClusters(clusters, k);

@@ -336,20 +336,15 @@ private:
       view.Apply(*canvas);
       std::unique_ptr<norrik::EventPicture> overlay;
       std::unique_ptr<norrik::SetupPicture> figure;
-      if (rawFile.empty() && !points && view.name != "default") {
-         static const std::pair<const char *, const char *> kLooks[] = {
-            {"beam", "along the beam"}, {"side", "from the side"}, {"top", "from above"}};
-         std::string look;
-         for (const auto &[name, words] : kLooks)
-            if (view.name == name) look = words;
-         figure = std::make_unique<norrik::SetupPicture>("Set-up of " + setupFolder + ", seen " + look);
+      if (rawFile.empty() && !points) {
+         figure = std::make_unique<norrik::SetupPicture>("Set-up of " + setupFolder + ", seen " + view.Words());
          figure->Draw(*event, *canvas, static_cast<unsigned>(size));
       }
       if (!rawFile.empty()) {
          const ColourScale scale(picture.values, settings.minGiven ? &choice.minimum : nullptr,
                                  settings.maxGiven ? &choice.maximum : nullptr);
          overlay = std::make_unique<norrik::EventPicture>(picture.values, picture.caption, picture.scaleTitle);
-         overlay->Draw(*canvas, static_cast<unsigned>(size), scale);
+         overlay->Draw(*event, *canvas, static_cast<unsigned>(size), scale);
          // the picture's text as glyphs is not searchable in every format: say it on stdout too
          std::printf("draw: %s; colours: %s from %g to %g\n", picture.caption.c_str(), picture.scaleTitle.c_str(),
                      scale.Minimum(), scale.Maximum());

@@ -410,7 +410,7 @@ private:
          const norrik::ColourScale scale(values, look.fixedMinimum ? &look.minimum : nullptr,
                                          look.fixedMaximum ? &look.maximum : nullptr);
          hits = std::make_unique<norrik::EventPicture>(values, caption, "hit value (raw - pedestal)");
-         hits->Draw(*canvas, static_cast<unsigned>(look.size), scale);
+         hits->Draw(*event, *canvas, static_cast<unsigned>(look.size), scale);
       }
       std::string error;
       if (!norrik::SavePicture(*canvas, picture, {source}, error)) {
