@@ -66,6 +66,34 @@ TEST_F(PromptSession, InlineFunctionsOfThePrecompiledHeadersAreEmitted)
       {"std::abs(-3)", "(int) 3\n"},
       {"norrik_prompt::QuotedText(\"q\")", "(std::string) \"\\\"q\\\"\"\n"},
       {"std::string(\"a\") + std::to_string(2u)", "(std::string) \"a2\"\n"},
+      // The library's own, and a constant of internal linkage taken by address.
+      {"char inlineBytes[4]; char *inlineIn = inlineBytes, *inlineOut = inlineBytes; UInt_t inlineBack = 0;"
+       "tobuf(inlineIn, (UInt_t)0x01020304); frombuf(inlineOut, &inlineBack); inlineBack",
+       "(UInt_t) 16909060\n"},
+      {"*&kMaxInt", "(const Int_t) 2147483647\n"},
+      // Instantiated on demand, on a line whose last statement shows its value.
+      {"std::map<std::string, int> inlineCounts; inlineCounts[\"a\"] += 2; inlineCounts",
+       "(std::map<std::string, int> &) { { \"a\", 2 } }\n"},
+      {"std::vector<std::string>{\"a\", \"bc\"}.back().size()", "(size_type) 2\n"},
+   };
+   for (const auto &c : cases) {
+      const Output o = Run(c.line);
+      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
+      EXPECT_EQ(o.out, c.out) << c.line;
+   }
+}
+
+// A function the precompiled header declares, first met in an input that does
+// not compile, is still emitted when a later input calls it.
+TEST_F(PromptSession, FunctionFirstMetInAFailedInputIsEmittedLater)
+{
+   for (const char *failing : {"undeclaredBeforeStoul; std::stoul(\"5\");", "std::stoll(\"5\", undeclaredArgument)"})
+      EXPECT_EQ(Run(failing).status, Session::kError) << failing;
+   const struct {
+      const char *line, *out;
+   } cases[] = {
+      {"std::stoul(\"6\")", "(unsigned long) 6\n"},
+      {"std::stoll(\"7\", nullptr, 8)", "(long long) 7\n"},
    };
    for (const auto &c : cases) {
       const Output o = Run(c.line);
