@@ -13,6 +13,7 @@
 #include "TKaPad.h"
 #include "TObjArray.h"
 #include "TPolyLine3D.h"
+#include "TPolyMarker3D.h"
 #include "TText.h"
 #include "TView.h"
 
@@ -173,10 +174,16 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
    TView *view = canvas.GetView();
    if (!view) return;
    // the library's outlines give way to the family-coloured ones, the view's triad to axes in mm
+   // (and its pads' centres, drawn with --points, to family-coloured ones)
    std::vector<TObject *> library;
+   bool centres = false;
    if (TObjArray *primitives = canvas.GetListOfPrimitives())
-      for (Int_t i = 0; i <= primitives->GetLast(); i++)
-         if (dynamic_cast<TPolyLine3D *>(primitives->At(i))) library.push_back(primitives->At(i));
+      for (Int_t i = 0; i <= primitives->GetLast(); i++) {
+         TObject *obj = primitives->At(i);
+         const bool centre = dynamic_cast<TPolyMarker3D *>(obj) != nullptr;
+         centres = centres || centre;
+         if (centre || dynamic_cast<TPolyLine3D *>(obj)) library.push_back(obj);
+      }
    for (TObject *obj : library) canvas.RecursiveRemove(obj);
    view->SetOutline(kFALSE);
 
@@ -208,6 +215,15 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
          for (Int_t id = list->LowerBound(); id <= list->GetLast(); id++)
             if (TKaPad *pad = detector.GetPad(id)) pads.push_back(pad);
       if (pads.empty()) return;
+      if (centres) {
+         auto *points = Keep(new TPolyMarker3D((Int_t)pads.size(), 20)); // dots large enough to show the colour
+         points->SetMarkerSize(0.3f);
+         for (size_t i = 0; i < pads.size(); i++)
+            points->SetPoint((Int_t)i, pads[i]->GetXcent(), pads[i]->GetYcent(), pads[i]->GetZcent());
+         points->SetMarkerColor(colour);
+         points->Draw();
+         return;
+      }
       std::vector<Point> all;
       for (TKaPad *pad : pads)
          for (const Point &p : Corners(*pad)) all.push_back(p);
