@@ -8,7 +8,7 @@ class TH1D;
 // A histogram of two variables. Global bin = binx + (nx+2)*biny.
 class TH2 : public TH1 {
 protected:
-   Double_t fScalefactor; // Scale factor
+   Double_t     fScalefactor; // Scale factor
    THRunningSum fTsumwy;      // Total Sum of weight*Y
    THRunningSum fTsumwy2;     // Total Sum of weight*Y*Y
    THRunningSum fTsumwxy;     // Total Sum of weight*X*Y
