@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <cmath>
 #include <utility>
 
@@ -229,25 +230,47 @@ void EventPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size, con
       c->SetCanvasSize(static_cast<UInt_t>(std::lround(width)), size);
    fSetup->Draw(event, canvas, size);
 
+   // In a detector where most pads are coloured (raw values), the outlines alone: black edges
+   // would cover the neighbours and turn a plane of fine strips black.
+   std::set<TKaPad *> coloured, crowded;
+   for (const PadValue &v : fValues) coloured.insert(v.pad);
+   ForEachDetector(event, [&](TKaDetFamily &, TKaDetector &detector) {
+      TObjArray *pads = detector.GetPadList();
+      if (!pads) return;
+      std::vector<TKaPad *> shown;
+      Int_t all = 0;
+      for (Int_t id = pads->LowerBound(); id <= pads->GetLast(); id++)
+         if (TKaPad *pad = detector.GetPad(id)) {
+            ++all;
+            if (coloured.count(pad)) shown.push_back(pad);
+         }
+      if (4 * shown.size() > static_cast<size_t>(all)) crowded.insert(shown.begin(), shown.end());
+   });
    for (const PadValue &v : fValues) {
       TKaPad *pad = v.pad;
+      const auto colour = static_cast<Color_t>(scale.ColourOf(v.value));
       const Double_t x[5] = {pad->GetCornersX0(), pad->GetCornersX1(), pad->GetCornersX2(), pad->GetCornersX3(),
                              pad->GetCornersX0()};
       const Double_t y[5] = {pad->GetCornersY0(), pad->GetCornersY1(), pad->GetCornersY2(), pad->GetCornersY3(),
                              pad->GetCornersY0()};
       const Double_t z[5] = {pad->GetCornersZ0(), pad->GetCornersZ1(), pad->GetCornersZ2(), pad->GetCornersZ3(),
                              pad->GetCornersZ0()};
-      // a black edge under the coloured outline keeps it apart from the plane's own colour
-      for (const auto &[colour, lineWidth] :
-           {std::pair<Color_t, Width_t>{1, 6}, {static_cast<Color_t>(scale.ColourOf(v.value)), 3}}) {
+      if (crowded.count(pad)) {
          auto *outline = Keep(new TPolyLine3D(5, x, y, z), fKeep);
          outline->SetLineColor(colour);
+         outline->Draw();
+         continue;
+      }
+      // a black edge under the coloured outline keeps it apart from the plane's own colour
+      for (const auto &[lineColour, lineWidth] : {std::pair<Color_t, Width_t>{1, 6}, {colour, 3}}) {
+         auto *outline = Keep(new TPolyLine3D(5, x, y, z), fKeep);
+         outline->SetLineColor(lineColour);
          outline->SetLineWidth(lineWidth);
          outline->Draw();
       }
       auto *centre = Keep(new TPolyMarker3D(1, 20), fKeep);
       centre->SetPoint(0, pad->GetXcent(), pad->GetYcent(), pad->GetZcent());
-      centre->SetMarkerColor(static_cast<Color_t>(scale.ColourOf(v.value)));
+      centre->SetMarkerColor(colour);
       centre->SetMarkerSize(0.9f);
       centre->Draw();
    }

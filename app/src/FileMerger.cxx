@@ -71,7 +71,7 @@ std::string TreeLayout(const TTree &tree)
    return layout;
 }
 
-// Appends every entry of the chain's trees to a tree in out, leaf by leaf.
+// Appends every entry of the chain's trees to a tree in out.
 bool CopyChain(const TreeChain &chain, TFile &out, std::string &error)
 {
    auto *merged = new TTree(chain.name.c_str(), chain.title.c_str(), 99, &out);
@@ -92,24 +92,12 @@ bool CopyChain(const TreeChain &chain, TFile &out, std::string &error)
                return false;
             }
          }
-      TObjArray *from = tree->GetListOfLeaves();
-      TObjArray *to = merged->GetListOfLeaves();
-      for (Long64_t entry = 0; entry < tree->GetEntries(); entry++) {
-         if (tree->GetEntry(entry) < 0) {
-            error = "tree " + chain.name + " of " + source + ": entry " + std::to_string(entry) + " cannot be read";
-            return false;
-         }
-         // Reading may move a leaf's own storage: the written leaves follow it.
-         for (Int_t i = 0; i < from->GetEntriesFast(); i++)
-            static_cast<TLeaf *>(to->At(i))->SetAddress(static_cast<TLeaf *>(from->At(i))->GetValuePointer());
-         if (merged->Fill() < 0) {
-            error = "tree " + chain.name + ": entry " + std::to_string(entry) + " of " + source + " cannot be written";
-            return false;
-         }
+      // Basket by basket, as they lie in the file: no entry is read or written again.
+      if (merged->CopyEntries(tree.get(), -1, "fast") < 0) {
+         error = "tree " + chain.name + " of " + source + " cannot be copied";
+         return false;
       }
    }
-   for (Int_t i = 0; i < merged->GetListOfLeaves()->GetEntriesFast(); i++)
-      static_cast<TLeaf *>(merged->GetListOfLeaves()->At(i))->SetAddress(nullptr);
    if (merged->Write() <= 0) {
       error = "cannot write tree " + chain.name;
       return false;

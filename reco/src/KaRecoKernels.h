@@ -48,51 +48,84 @@ void ForEachMarked(const UChar_t *marks, Int_t n, Visit &&visit)
 void Accumulate(const Short_t *raw, const Float_t *ped, const Float_t *window, Float_t cm, Float_t *sumD,
                 Float_t *sumD2, Float_t *sumE, Float_t *sumE2, Float_t *used, Int_t n);
 
+// Accumulate where every value is taken (none is -1, every |e| below its window).
+void AccumulateAll(const Short_t *raw, const Float_t *ped, Float_t cm, Float_t *sumD, Float_t *sumD2, Float_t *sumE,
+                   Float_t *sumE2, Float_t *used, Int_t n);
+
 // ---- On the raw values as they are, 16 channels to an AVX2 register.
 
-// Sum of raw[i] * use[i] (use 0 or 1); false when some raw[i] lies outside
-// [0, 16383] (-1: nothing written), for the ranges below to hold.
-bool UsedRawSum(const Short_t *raw, const Short_t *use, Int_t n, Int_t &sum);
+// The first look at every readout chip of a plane, on the raw values as they
+// are. Each chip has a set of channels (those its common mode is taken
+// from) and each channel float bounds [lo, hi] on raw - cm. Screen takes,
+// per chip, the sum of raw - pedestal over the set, their mean as the first
+// common mode, its shift (rounded down), and the channels whose raw value
+// is outside an integer range that stands for the bounds: within it, raw -
+// cm is inside the bounds for every cm within [shift - kBelow, shift +
+// kAbove] (and the float rounding of raw - cm); outside it, a value may or
+// may not be, and is looked at closely. A channel without bounds is never
+// outside, one whose bounds are too narrow always.
+class PlaneScreen {
+public:
+   static constexpr double kBelow = 1, kAbove = 1;
+   // Of a chip: kFull when it needs the full path (a negative raw value,
+   // -1 meaning nothing written; an empty set; a common mode out of reach),
+   // kInside when every value is inside its range, kOutside otherwise.
+   enum EState { kFull = -1, kInside = 0, kOutside = 1 };
+   struct Chip {
+      double sum = 0; // of raw - pedestal over the set
+      Float_t cm = 0; // their mean
+      Int_t shift = 0;
+      Int_t state = kFull;
+   };
 
-// A value is inside its channel's range when raw[i] - shift lies in
-// [low[i], low[i] + width[i]]; the difference is taken modulo 2^16, so that
-// width 65535 takes every value and a negative width none.
-// True when some value is outside.
-bool AnyOutsideRange(const Short_t *raw, const Short_t *low, const UShort_t *width, Short_t shift, Int_t n);
-// Marks out[i] = 1 where the value is outside, else 0.
-void MarkOutsideRange(const Short_t *raw, const Short_t *low, const UShort_t *width, Short_t shift, UChar_t *out,
-                      Int_t n);
+   // Every channel out of the set and without bounds.
+   void Begin(Int_t nChannels, Int_t chipSize);
+   // Channel i in the set with its pedestal.
+   void SetInSet(Int_t i, double pedestal);
+   void SetBounds(Int_t i, double lo, double hi);
+   void Screen(const Short_t *raw);
 
-// Integer ranges of the raw values that stand for float bounds [lo, hi] on
-// raw - cm whatever the common mode cm in [shift - kBelow, shift + kAbove],
-// shift a whole number: a value inside its range is within the bounds for
-// every such cm (and the float rounding of raw - cm), a value outside may or
-// may not be and is looked at closely. Channels without bounds are never
-// outside, channels whose bounds are too narrow always.
-struct RawRanges {
-   static constexpr double kBelow = 1, kAbove = 2;
-   // The modulo stays a range test for bounds and raw values within
-   // [-kLimit, kLimit], the shift within kMaxShift.
-   static constexpr double kLimit = 16000;
-   static constexpr Int_t kMaxShift = 1000;
-   std::vector<Short_t> low;
-   std::vector<UShort_t> width;
-
-   void Resize(Int_t n)
+   Int_t GetNChips() const { return Int_t(fChips.size()); }
+   const Chip &GetChip(Int_t c) const { return fChips[c]; }
+   Int_t GetSetSize(Int_t c) const { return fSetSize[c]; }
+   // Whether a common mode keeps the ranges of the chip's shift.
+   bool Covers(Int_t c, double cm) const
    {
-      low.assign(n, -32768);
-      width.assign(n, 65535);
+      return cm >= fChips[c].shift - kBelow && cm <= fChips[c].shift + kAbove;
    }
-   void Set(Int_t i, double lo, double hi);
-   // Whether a common mode keeps the ranges made for shift.
-   static bool Covers(Int_t shift, double cm) { return cm >= shift - kBelow && cm <= shift + kAbove; }
-   // The shift for a first common mode cm0; false when out of reach.
-   static bool ShiftFor(double cm0, Int_t &shift)
+   // The channels of chip c outside their ranges (valid until the next call).
+   const std::vector<Int_t> &GetOutside(Int_t c)
    {
-      if (!(cm0 > -kMaxShift && cm0 < kMaxShift)) return false;
-      shift = Int_t(std::floor(cm0));
-      return true;
+      fList.clear();
+      const Int_t first = c * fChipSize;
+      const UInt_t *bits = &fOutside[size_t(c) * fWords];
+      for (Int_t w = 0; w < fWords; ++w)
+         for (UInt_t b = bits[w]; b;) {
+            const Int_t j = __builtin_ctz(b) / 2;
+            fList.push_back(first + 16 * w + j);
+            b &= ~(3u << (2 * j));
+         }
+      return fList;
    }
+
+   // What the kernels take.
+   struct Arrays {
+      const Short_t *use, *low;
+      const UShort_t *width;
+      const Int_t *setSize;
+      const double *setPedestal;
+      Int_t n, chipSize, words;
+   };
+
+private:
+   Int_t fN = 0, fChipSize = 1, fWords = 0;
+   std::vector<Short_t> fUse, fLow; // set as 1 or 0; first raw - shift of the range
+   std::vector<UShort_t> fWidth;    // the range's last raw - shift less its first
+   std::vector<Int_t> fSetSize;
+   std::vector<double> fSetPedestal;
+   std::vector<Chip> fChips;
+   std::vector<UInt_t> fOutside; // per chip fWords words, bits 2 j and 2 j + 1 for channel 16 w + j
+   std::vector<Int_t> fList;
 };
 
 } // namespace KaRecoKernels

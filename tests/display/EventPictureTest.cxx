@@ -137,9 +137,10 @@ TEST_F(EventPicture, BarStandsBesideTheDrawingWithItsAxis)
    std::vector<std::string> texts;
    for (TText *t : Drawn<TText>(*canvas)) {
       texts.push_back(t->GetTitle());
-      if (t->GetY() < 0.8 && t->GetTextAlign() == 22)
+      if (t->GetY() < 0.8 && t->GetTextAlign() == 22) {
          EXPECT_LT(t->GetX() + 0.55 * t->GetTextSize() * strlen(t->GetTitle()) * height / width / 2, boxes[0]->GetX1())
             << t->GetTitle();
+      }
    }
    EXPECT_EQ(std::count(texts.begin(), texts.end(), "run 2 event 4: 3 hits"), 1);
    EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()),
@@ -190,8 +191,25 @@ TEST_F(EventPicture, HitsStandOutOnThePalerSetUp)
          TColor::GetRGBOfIndex(colour, r, g, b);
          if (std::min({r, g, b}) >= 0.5 && colour != kGray && colour != kWhite) paler += count;
       }
-      EXPECT_GT(paler, 100) << side << ": the set-up's outlines";
+      // the set-up's outlines; seen from the side, each plane is one line
+      EXPECT_GE(paler, std::string(side) == "side" ? 6 : 100) << side;
       EXPECT_EQ(Drawn<TGaxis>(*canvas).size(), std::string(side) == "default" ? 1u : 3u) << side;
+      TearDown();
+   }
+}
+
+TEST_F(EventPicture, CrowdedPlanesKeepTheirPadsApart)
+{
+   // Every pad of a detector coloured (raw values): thin outlines, no black edges covering the
+   // neighbours; a few hits on it: each with its black edge and centre.
+   for (const size_t coloured : {128u, 5u}) {
+      SetUp();
+      const auto pads = SomePads(*event, std::vector<double>(coloured, 300.0));
+      norrik::EventPicture picture(pads, "record 1", "raw value (no pedestals)");
+      picture.Draw(*event, *canvas, 700, norrik::ColourScale(pads, nullptr, nullptr));
+      size_t edges = 0;
+      for (TPolyLine3D *line : Drawn<TPolyLine3D>(*canvas)) edges += line->GetLineWidth() == 6;
+      EXPECT_EQ(edges, coloured == 5 ? 5u : 0u) << coloured;
       TearDown();
    }
 }
