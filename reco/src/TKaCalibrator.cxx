@@ -62,12 +62,20 @@ struct DetPass {
    Int_t partRecords = 0;
    // The same on the raw values as they are.
    KaRecoKernels::PlaneScreen screen;
+   // Records waiting for their sums: raw values, per chip the common mode
+   // and whether every value was inside its window.
+   std::vector<Short_t> block;
+   std::vector<float> blockCM;
+   std::vector<unsigned char> blockInside;
+   Int_t blockRecords = 0;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
 
-// Records summed in single precision before they go into the double sums.
+// Records summed in single precision before they go into the double sums,
+// and records summed together (a divisor of the first).
 const Int_t kPartRecords = 64;
+const Int_t kBlockRecords = 16;
 
 } // namespace
 
@@ -247,6 +255,10 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.cmCounts.assign(nChips * TKaDetCalib::kCMBins, 0);
    for (auto *part : {&det.partD, &det.partD2, &det.partE, &det.partE2, &det.partUsed}) part->assign(n, 0);
    det.partRecords = 0;
+   det.block.resize(size_t(kBlockRecords) * n);
+   det.blockCM.resize(size_t(kBlockRecords) * nChips);
+   det.blockInside.resize(size_t(kBlockRecords) * nChips);
+   det.blockRecords = 0;
 }
 
 // Adds the single-precision sums to the double ones.
@@ -342,7 +354,40 @@ bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, do
    return true;
 }
 
-// Adds one record's raw values to the sums of a detector.
+// Adds the waiting records to the single-precision sums, in their order.
+void SumBlock(DetPass &det)
+{
+   const Int_t n = det.plane.nChannels, records = det.blockRecords;
+   for (Int_t c = 0; c < det.nChips; ++c) {
+      const Int_t begin = c * det.chipSize, len = det.ChipEnd(c) - begin;
+      bool allInside = true;
+      for (Int_t r = 0; r < records; ++r) allInside = allInside && det.blockInside[size_t(r) * det.nChips + c];
+      float *sums[] = {det.partD.data() + begin, det.partD2.data() + begin, det.partE.data() + begin,
+                       det.partE2.data() + begin, det.partUsed.data() + begin};
+      if (allInside) {
+         float cms[kBlockRecords];
+         for (Int_t r = 0; r < records; ++r) cms[r] = det.blockCM[size_t(r) * det.nChips + c];
+         KaRecoKernels::AccumulateBlock(det.block.data() + begin, n, records, det.ped0.data() + begin, cms, sums[0],
+                                        sums[1], sums[2], sums[3], sums[4], len);
+         continue;
+      }
+      for (Int_t r = 0; r < records; ++r) {
+         const Short_t *raw = det.block.data() + size_t(r) * n + begin;
+         const Float_t cm = det.blockCM[size_t(r) * det.nChips + c];
+         if (det.blockInside[size_t(r) * det.nChips + c])
+            KaRecoKernels::AccumulateAll(raw, det.ped0.data() + begin, cm, sums[0], sums[1], sums[2], sums[3],
+                                         sums[4], len);
+         else
+            KaRecoKernels::Accumulate(raw, det.ped0.data() + begin, det.accept.data() + begin, cm, sums[0], sums[1],
+                                      sums[2], sums[3], sums[4], len);
+      }
+   }
+   det.partRecords += records;
+   det.blockRecords = 0;
+   if (det.partRecords == kPartRecords) Flush(det);
+}
+
+// Adds one record's raw values to the sums of a detector (once its block is summed).
 void Accumulate(DetPass &det, const Short_t *raw)
 {
    det.screen.Screen(raw);
@@ -364,16 +409,11 @@ void Accumulate(DetPass &det, const Short_t *raw)
          cm = 0;
          allInside = false;
       }
-      if (allInside)
-         KaRecoKernels::AccumulateAll(raw + begin, det.ped0.data() + begin, Float_t(cm), det.partD.data() + begin,
-                                      det.partD2.data() + begin, det.partE.data() + begin, det.partE2.data() + begin,
-                                      det.partUsed.data() + begin, end - begin);
-      else
-         KaRecoKernels::Accumulate(raw + begin, det.ped0.data() + begin, det.accept.data() + begin, Float_t(cm),
-                                det.partD.data() + begin, det.partD2.data() + begin, det.partE.data() + begin,
-                                det.partE2.data() + begin, det.partUsed.data() + begin, end - begin);
+      det.blockCM[size_t(det.blockRecords) * det.nChips + c] = Float_t(cm);
+      det.blockInside[size_t(det.blockRecords) * det.nChips + c] = allInside;
    }
-   if (++det.partRecords == kPartRecords) Flush(det);
+   std::copy(raw, raw + det.plane.nChannels, det.block.begin() + size_t(det.blockRecords) * det.plane.nChannels);
+   if (++det.blockRecords == kBlockRecords || det.partRecords + det.blockRecords == kPartRecords) SumBlock(det);
 }
 
 double Variance(double sum, double sum2, Long64_t n)
@@ -484,6 +524,7 @@ TKaCalibration *TKaCalibrator::Finish(TString &why)
             Estimate(det, w.records, fSignalCut, fDeadCut, fNoisyCut);
             for (Long64_t r = 0; r < w.records; ++r) Accumulate(det, &det.first[size_t(r) * det.plane.nChannels]);
          }
+         SumBlock(det);
          Flush(det);
          calib->AddDetCalib(Conclude(det, w.records, fMinRecords, fDeadCut, fNoisyCut));
       }
