@@ -115,7 +115,7 @@ protected:
    // overflow, or those count.
    Bool_t           Counts(Int_t bin, Int_t nbins) const
    {
-      return (bin != 0 && bin <= nbins) || GetStatOverflowsBehaviour();
+      return UInt_t(bin - 1) < UInt_t(nbins) || GetStatOverflowsBehaviour();
    }
    // The fill of one point (with weight w) given how to add to a cell.
    template <class AddOne>
