@@ -45,6 +45,10 @@ private:
    void      Init(Int_t bufsiz, void *buf, Bool_t adopt);
    void      Fail();
    Bool_t    Reserve(Long64_t nbytes);
+   void      ZeroUpTo(char *end);
+   // The map value of an object written, 0 if new; the first sizes the map.
+   Long64_t &WrittenObject(Long64_t key);
+   void      RecordWriteSize();
    Bool_t    Need(Long64_t nbytes);
    Bool_t    ByteCountFits(UInt_t startpos, UInt_t bcnt);
    Bool_t    SkipTo(UInt_t startpos, UInt_t bcnt);
@@ -87,8 +91,10 @@ public:
    // stream: pads read forget their primitives (read objects themselves), then the
    // unclaimed objects and the keyed one (MapObject at 1, the caller's) are deleted,
    // and with them what they own. The elements of a collection that owns them count as
-   // claimed. For a reader that drops what it read.
-   void DeleteObjectsRead();
+   // claimed. For a reader that drops what it read; the objects in keep, unclaimed ones
+   // the reader takes, are left out.
+   void DeleteObjectsRead(const std::vector<const TObject *> &keep);
+   void DeleteObjectsRead() { DeleteObjectsRead({}); }
 
    virtual void      SetBuffer(void *buf, UInt_t bufsiz = 0, Bool_t adopt = kTRUE);
    virtual void      Expand(Int_t newsize, Bool_t copy = kTRUE);
