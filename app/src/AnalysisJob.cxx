@@ -126,13 +126,16 @@ bool AnalysisJob::Run(std::string &error)
          clusters.Find();
          // The eta table of the first records corrects the strip positions from then on.
          if (signalRecords == kEtaRecords) etaPlanes = clusters.BuildEta(kEtaRecords / 2);
+         if (signalRecords == kEtaRebuildRecords && etaPlanes > 0) etaRebuiltPlanes = clusters.BuildEta(kEtaRecords / 2);
          clock.Lap(kCluster);
          finder.Find();
          if (aligning) {
             aligner.AddTracks();
          } else {
             // The resolutions again from the records after the last change of the positions.
-            if (signalRecords == kEtaRecords + 1 && etaPlanes > 0) learner.Restart(signalRecords);
+            if ((signalRecords == kEtaRecords + 1 && etaPlanes > 0) ||
+                (signalRecords == kEtaRebuildRecords + 1 && etaRebuiltPlanes > 0))
+               learner.Restart(signalRecords);
             learner.Add(finder, signalRecords);
          }
          if (onTracks) onTracks(signalRecords, clusters, finder);
@@ -212,6 +215,9 @@ void AnalysisJob::Report(FILE *out) const
    if (etaPlanes > 0)
       std::fprintf(out, "analyse: strip positions by eta from record %lld on, on %d planes\n", kEtaRecords + 1,
                    etaPlanes);
+   if (etaRebuiltPlanes > 0)
+      std::fprintf(out, "analyse: eta table made again from %lld records, from record %lld on, on %d planes\n",
+                   kEtaRebuildRecords, kEtaRebuildRecords + 1, etaRebuiltPlanes);
    for (const NoTrack &n : noTrack)
       std::fprintf(out, "analyse: %lld records %s, no track fitted\n", n.records, n.reason.c_str());
    for (const DeviceEfficiency &d : devices)

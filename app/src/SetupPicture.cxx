@@ -13,6 +13,7 @@
 #include "TKaPad.h"
 #include "TObjArray.h"
 #include "TPolyLine3D.h"
+#include "TPolyMarker3D.h"
 #include "TText.h"
 #include "TView.h"
 
@@ -32,6 +33,8 @@ const Color_t kFamilyColours[] = {kBlue + 1, kRed + 1, kGreen + 2, kMagenta + 1,
 // Strips closer than this on the picture merge: the plane shows its outline and every k-th strip.
 const double kMergingPitchPixels = 0.9;
 const double kRepresentativePitchPixels = 8;
+// Edges of neighbouring pads closer than this read as a filled area.
+const double kCrowdedEdgePixels = 2;
 
 std::array<Point, 4> Corners(TKaPad &pad)
 {
@@ -89,6 +92,26 @@ std::vector<Point> Outline(const std::vector<Point> &points)
    std::vector<Point> loop;
    for (size_t i = 0; i < k; i++) loop.push_back(points[hull[i]]);
    return loop; // the last point repeats the first
+}
+
+// Whether a plane's outline (a closed loop) covers less than a pixel across on the picture:
+// toPixels gives a point's place in pixels.
+template <class ToPixels>
+bool EdgeOn(const std::vector<Point> &outline, ToPixels toPixels)
+{
+   std::vector<std::array<double, 2>> seen;
+   for (const Point &p : outline) {
+      double x, y;
+      toPixels(p, x, y);
+      seen.push_back({x, y});
+   }
+   double area = 0, extent = 0;
+   for (size_t i = 0; i + 1 < seen.size(); i++) {
+      area += seen[i][0] * seen[i + 1][1] - seen[i + 1][0] * seen[i][1];
+      for (size_t j = i + 1; j < seen.size(); j++)
+         extent = std::max(extent, std::hypot(seen[j][0] - seen[i][0], seen[j][1] - seen[i][1]));
+   }
+   return extent > 0 && 0.5 * std::fabs(area) / extent < 1;
 }
 
 TPolyLine3D *Polyline(const std::vector<Point> &points, Color_t colour)
@@ -153,10 +176,16 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
    TView *view = canvas.GetView();
    if (!view) return;
    // the library's outlines give way to the family-coloured ones, the view's triad to axes in mm
+   // (and its pads' centres, drawn with --points, to family-coloured ones)
    std::vector<TObject *> library;
+   bool centres = false;
    if (TObjArray *primitives = canvas.GetListOfPrimitives())
-      for (Int_t i = 0; i <= primitives->GetLast(); i++)
-         if (dynamic_cast<TPolyLine3D *>(primitives->At(i))) library.push_back(primitives->At(i));
+      for (Int_t i = 0; i <= primitives->GetLast(); i++) {
+         TObject *obj = primitives->At(i);
+         const bool centre = dynamic_cast<TPolyMarker3D *>(obj) != nullptr;
+         centres = centres || centre;
+         if (centre || dynamic_cast<TPolyLine3D *>(obj)) library.push_back(obj);
+      }
    for (TObject *obj : library) canvas.RecursiveRemove(obj);
    view->SetOutline(kFALSE);
 
@@ -188,6 +217,28 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
          for (Int_t id = list->LowerBound(); id <= list->GetLast(); id++)
             if (TKaPad *pad = detector.GetPad(id)) pads.push_back(pad);
       if (pads.empty()) return;
+      if (centres) {
+         auto *points = Keep(new TPolyMarker3D((Int_t)pads.size(), 20)); // dots large enough to show the colour
+         points->SetMarkerSize(0.3f);
+         for (size_t i = 0; i < pads.size(); i++)
+            points->SetPoint((Int_t)i, pads[i]->GetXcent(), pads[i]->GetYcent(), pads[i]->GetZcent());
+         points->SetMarkerColor(colour);
+         points->Draw();
+         return;
+      }
+      std::vector<Point> all;
+      for (TKaPad *pad : pads)
+         for (const Point &p : Corners(*pad)) all.push_back(p);
+      const std::vector<Point> outline = Outline(all);
+      // a plane seen edge-on: its outline alone, as one line a little heavier than the pads'
+      if (EdgeOn(outline, [&](const Point &p, double &x, double &y) {
+             projection.ToPad(p.data(), x, y);
+             x *= width, y *= height;
+          })) {
+         Keep(Polyline(outline, colour))->SetLineWidth(2);
+         fKeep.back()->Draw();
+         return;
+      }
       // a strip plane: many pads, each much longer than wide
       const auto c = Corners(*pads[0]);
       const double a = Distance(c[0], c[1]), b = Distance(c[1], c[2]);
@@ -201,20 +252,37 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
       size_t every = 1;
       if (strips && pitchPixels < kMergingPitchPixels)
          every = static_cast<size_t>(std::ceil(kRepresentativePitchPixels / std::max(pitchPixels, 1e-6)));
+      if (every > 1) line(outline, colour);
       if (every > 1) {
-         std::vector<Point> all;
-         for (TKaPad *pad : pads)
-            for (const Point &p : Corners(*pad)) all.push_back(p);
-         // a little heavier, so that a plane seen edge-on reads as its neighbours do
-         Keep(Polyline(Outline(all), colour))->SetLineWidth(2);
-         fKeep.back()->Draw();
-      }
-      for (size_t i = 0; i < pads.size(); i += every) {
-         const auto p = Corners(*pads[i]);
-         if (every > 1) // the strip's centre line along its length
+         for (size_t i = 0; i < pads.size(); i += every) { // the strip's centre line along its length
+            const auto p = Corners(*pads[i]);
             line({middle(p[across], p[across + 1]), middle(p[across + 2], p[(across + 3) % 4])}, colour);
-         else
+         }
+         return;
+      }
+      // Pads other than strips so narrow on the picture that the edges between neighbours would
+      // merge (the inner rings of a ring pad detector): their short edges, every few pads all four.
+      size_t sinceWhole = 0;
+      const std::array<Point, 4> *previous = nullptr;
+      std::array<Point, 4> last;
+      for (TKaPad *pad : pads) {
+         const auto p = Corners(*pad);
+         const int shortEdge = pixels(p[0], p[1]) < pixels(p[1], p[2]) ? 0 : 1;
+         const double gap = pixels(p[shortEdge], p[shortEdge + 1]), side = pixels(p[shortEdge + 1], p[(shortEdge + 2) % 4]);
+         const bool narrow = !strips && gap < kCrowdedEdgePixels && side > 2 * gap; // strips show from kMergingPitchPixels
+         bool neighbour = false; // shares a corner with the pad before
+         if (previous)
+            for (const Point &a : p)
+               for (const Point &b : *previous) neighbour = neighbour || Distance(a, b) < 1e-6;
+         if (!narrow || !neighbour || ++sinceWhole * std::max(gap, 1e-6) >= kRepresentativePitchPixels) {
             line({p[0], p[1], p[2], p[3], p[0]}, colour);
+            sinceWhole = 0;
+         } else {
+            line({p[shortEdge], p[shortEdge + 1]}, colour);
+            line({p[shortEdge + 2], p[(shortEdge + 3) % 4]}, colour);
+         }
+         last = p;
+         previous = &last;
       }
    });
 

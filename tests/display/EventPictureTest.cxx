@@ -137,9 +137,10 @@ TEST_F(EventPicture, BarStandsBesideTheDrawingWithItsAxis)
    std::vector<std::string> texts;
    for (TText *t : Drawn<TText>(*canvas)) {
       texts.push_back(t->GetTitle());
-      if (t->GetY() < 0.8 && t->GetTextAlign() == 22)
+      if (t->GetY() < 0.8 && t->GetTextAlign() == 22) {
          EXPECT_LT(t->GetX() + 0.55 * t->GetTextSize() * strlen(t->GetTitle()) * height / width / 2, boxes[0]->GetX1())
             << t->GetTitle();
+      }
    }
    EXPECT_EQ(std::count(texts.begin(), texts.end(), "run 2 event 4: 3 hits"), 1);
    EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()),
@@ -190,7 +191,8 @@ TEST_F(EventPicture, HitsStandOutOnThePalerSetUp)
          TColor::GetRGBOfIndex(colour, r, g, b);
          if (std::min({r, g, b}) >= 0.5 && colour != kGray && colour != kWhite) paler += count;
       }
-      EXPECT_GT(paler, 100) << side << ": the set-up's outlines";
+      // the set-up's outlines; seen from the side, each plane is one line
+      EXPECT_GE(paler, std::string(side) == "side" ? 6 : 100) << side;
       EXPECT_EQ(Drawn<TGaxis>(*canvas).size(), std::string(side) == "default" ? 1u : 3u) << side;
       TearDown();
    }
