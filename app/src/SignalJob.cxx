@@ -491,7 +491,7 @@ bool SignalJob::Run(std::string &error)
    std::unique_ptr<HitTree> tree;
    if (!treeFile.empty()) {
       tree = std::make_unique<HitTree>();
-      if (!CheckOutputIsNoInput(treeFile, inputs, error) || !tree->Create(treeFile, error))
+      if (!CheckOutputIsNoInput(treeFile, inputs, error) || !tree->Create(treeFile, input.Identity(), error))
          return false;
    }
    OutputBuffer out(!withTable ? -1 : toStdout ? diversion->OriginalFd() : file.Fd());

@@ -60,6 +60,8 @@ struct DetPass {
    std::vector<float> partD, partD2, partE, partE2, partUsed;
    std::vector<unsigned char> outside;
    Int_t partRecords = 0;
+   // The same on the raw values as they are.
+   KaRecoKernels::PlaneScreen screen;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
@@ -151,9 +153,17 @@ void PrepareSet(DetPass &det)
          det.accept[i] = det.window[i];
       }
    det.outside.assign(n + 8, 0);
+   det.screen.Begin(n, det.chipSize);
+   for (Int_t i = 0; i < n; ++i)
+      if (det.inCM[i]) {
+         det.screen.SetInSet(i, det.ped0[i]);
+         det.screen.SetBounds(i, det.lo[i], det.hi[i]);
+      }
 }
 
-bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m);
+// allInside: every value of the chip is within its window and not -1. The
+// screen has looked at raw.
+bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m, bool &allInside);
 
 // The first estimate of a detector from its first records: per channel the
 // median and a clipped spread of the raw values, then twice the common mode
@@ -199,10 +209,12 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
       std::vector<Long64_t> count(n, 0);
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t *raw = &det.first[size_t(r) * n];
+         det.screen.Screen(raw);
          for (Int_t c = 0; c < det.nChips; ++c) {
             double cm = 0;
             Int_t m = 0;
-            if (!ChipCommonMode(det, raw, c * det.chipSize, det.ChipEnd(c), cm, m)) cm = 0;
+            bool allInside = false;
+            if (!ChipCommonMode(det, raw, c * det.chipSize, det.ChipEnd(c), cm, m, allInside)) cm = 0;
             if (round == 1) cmSum2[c] += cm * cm;
             for (Int_t i = c * det.chipSize; i < det.ChipEnd(c); ++i)
                if (raw[i] != -1) corrected[size_t(i) * records + count[i]++] = float(raw[i] - det.ped0[i] - cm);
@@ -255,8 +267,53 @@ void Flush(DetPass &det)
 // The common mode of the chip [begin, end) of one record: the mean deviation
 // of the channels of the set, then again without those beyond their window,
 // until the mean stays. False when fewer than two channels are left.
-bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m)
+// ChipCommonMode on the raw values as they are: the values within their raw
+// ranges are inside their windows for every common mode the ranges cover,
+// so only the others are looked at, with the same arithmetic. 1 with the
+// common mode, 0 for none, -1 when the chip needs the full path.
+int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, double &cm, Int_t &m, bool &allInside)
 {
+   using Screen = KaRecoKernels::PlaneScreen;
+   const Int_t c = begin / det.chipSize, count = det.screen.GetSetSize(c);
+   const Screen::Chip &chip = det.screen.GetChip(c);
+   if (count < 2 || chip.state == Screen::kFull) return -1;
+   allInside = chip.state == Screen::kInside;
+   double mean = chip.sum / count;
+   m = count;
+   if (!allInside) {
+      const std::vector<Int_t> &outside = det.screen.GetOutside(c);
+      for (int pass = 0; pass < 4; ++pass) {
+         const Float_t shift = Float_t(mean);
+         if (!det.screen.Covers(c, shift)) return -1;
+         double kept = chip.sum;
+         Int_t keptN = count, marked = 0;
+         for (Int_t i : outside) {
+            const Float_t x = Float_t(raw[i]) - shift;
+            if (x < det.lo[i] || x > det.hi[i]) {
+               ++marked;
+               if (det.use[i] > 0) {
+                  kept -= Float_t(raw[i]) - det.ped0[i];
+                  --keptN;
+               }
+            }
+         }
+         if (!marked) break;
+         if (keptN < 2) return 0;
+         const double next = kept / keptN;
+         m = keptN;
+         if (next == mean) break;
+         mean = next;
+      }
+   }
+   cm = mean;
+   return 1;
+}
+
+bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m, bool &allInside)
+{
+   allInside = false;
+   const int fast = FastChipCommonMode(det, raw, begin, cm, m, allInside);
+   if (fast >= 0) return fast > 0;
    const Int_t len = end - begin;
    Float_t sum = 0, count = 0;
    KaRecoKernels::MaskedSum(raw + begin, det.ped0.data() + begin, det.use.data() + begin, len, sum, count);
@@ -288,11 +345,13 @@ bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, do
 // Adds one record's raw values to the sums of a detector.
 void Accumulate(DetPass &det, const Short_t *raw)
 {
+   det.screen.Screen(raw);
    for (Int_t c = 0; c < det.nChips; ++c) {
       const Int_t begin = c * det.chipSize, end = det.ChipEnd(c);
       double cm = 0;
       Int_t m = 0;
-      if (ChipCommonMode(det, raw, begin, end, cm, m)) {
+      bool allInside = false;
+      if (ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
          det.sumCM[c] += cm;
          det.sumCM2[c] += cm * cm;
          det.sumInvM[c] += 1.0 / m;
@@ -303,8 +362,14 @@ void Accumulate(DetPass &det, const Short_t *raw)
          ++det.cmCounts[size_t(c) * bins + std::min(std::max(bin, 0), bins - 1)];
       } else {
          cm = 0;
+         allInside = false;
       }
-      KaRecoKernels::Accumulate(raw + begin, det.ped0.data() + begin, det.accept.data() + begin, Float_t(cm),
+      if (allInside)
+         KaRecoKernels::AccumulateAll(raw + begin, det.ped0.data() + begin, Float_t(cm), det.partD.data() + begin,
+                                      det.partD2.data() + begin, det.partE.data() + begin, det.partE2.data() + begin,
+                                      det.partUsed.data() + begin, end - begin);
+      else
+         KaRecoKernels::Accumulate(raw + begin, det.ped0.data() + begin, det.accept.data() + begin, Float_t(cm),
                                 det.partD.data() + begin, det.partD2.data() + begin, det.partE.data() + begin,
                                 det.partE2.data() + begin, det.partUsed.data() + begin, end - begin);
    }

@@ -36,6 +36,9 @@ struct PlaneWork {
    std::vector<unsigned char> marks, above;
    std::vector<Int_t> hits;
    std::vector<Long64_t> fired;
+   // The same on the raw values as they are: good channels in the set,
+   // bounds from the window and the hit limit.
+   KaRecoKernels::PlaneScreen screen;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, n); }
    void Prepare()
@@ -55,6 +58,12 @@ struct PlaneWork {
       }
       marks.assign(n + 8, 0);
       above.assign(n + 8, 0);
+      screen.Begin(n, chipSize);
+      for (Int_t i = 0; i < n; ++i)
+         if (good[i]) {
+            screen.SetInSet(i, ped[i]);
+            screen.SetBounds(i, lo[i], std::min(hi[i], limit[i]));
+         }
    }
 };
 
@@ -198,6 +207,50 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
    return cm;
 }
 
+// The same as ChipCommonMode with the mean, and the hits of the chip: the
+// values within their raw ranges are neither outside their window nor hits
+// for any common mode the ranges cover, so only the others are looked at,
+// with the same float arithmetic. False when the chip needs the full path:
+// a negative raw value, no good channel, or a common mode beyond the ranges.
+bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
+{
+   using Screen = KaRecoKernels::PlaneScreen;
+   const Screen::Chip &chip = p.screen.GetChip(c);
+   if (chip.state == Screen::kFull) return false;
+   float cm = chip.cm;
+   if (chip.state == Screen::kOutside) {
+      const Int_t count = p.screen.GetSetSize(c);
+      const std::vector<Int_t> &outside = p.screen.GetOutside(c);
+      for (int pass = 0; pass < 3; ++pass) {
+         double kept = chip.sum;
+         Int_t keptN = count, marked = 0;
+         for (Int_t i : outside) {
+            const Float_t x = Float_t(raw[i]) - cm;
+            if (x < p.lo[i] || x > p.hi[i]) {
+               ++marked;
+               if (p.good[i]) {
+                  kept -= Float_t(raw[i]) - p.ped[i];
+                  --keptN;
+               }
+            }
+         }
+         if (!marked || keptN == 0) break;
+         const float next = float(kept / keptN);
+         if (next == cm) break;
+         cm = next;
+         if (!p.screen.Covers(c, cm)) return false;
+      }
+      for (Int_t i : outside) {
+         if (Float_t(raw[i]) - cm > p.limit[i]) {
+            p.hits.push_back(i);
+            ++p.fired[i];
+         }
+      }
+   }
+   cmOut = cm;
+   return true;
+}
+
 } // namespace
 
 void TKaSignalProcessor::Process()
@@ -208,7 +261,10 @@ void TKaSignalProcessor::Process()
       const Short_t *raw = p.det->GetRawData();
       p.hits.clear();
       if (!raw) continue;
+      const bool fast = fCMMethod == kCMMean;
+      if (fast) p.screen.Screen(raw);
       for (Int_t c = 0; c < p.nChips; ++c) {
+         if (fast && FastChip(p, raw, c, p.cm[c])) continue;
          const Int_t begin = c * p.chipSize, end = p.ChipEnd(c);
          bool aboveValid = false;
          const float cm = ChipCommonMode(p, raw, begin, end, fCMMethod, w.scratch, aboveValid);
