@@ -62,12 +62,21 @@ struct DetPass {
    Int_t partRecords = 0;
    // The same on the raw values as they are.
    KaRecoKernels::PlaneScreen screen;
+   // Records waiting for their sums: raw values, per chip the common mode
+   // and whether every value was inside its window.
+   std::vector<Short_t> block;
+   std::vector<float> blockCM;
+   std::vector<unsigned char> blockInside;
+   Int_t blockRecords = 0;
+   std::vector<double> invSet, invSet2; // per chip 1 / M and 1 / M^2 for the whole set
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
 
-// Records summed in single precision before they go into the double sums.
+// Records summed in single precision before they go into the double sums,
+// and records summed together (a divisor of the first).
 const Int_t kPartRecords = 64;
+const Int_t kBlockRecords = 16;
 
 } // namespace
 
@@ -159,6 +168,13 @@ void PrepareSet(DetPass &det)
          det.screen.SetInSet(i, det.ped0[i]);
          det.screen.SetBounds(i, det.lo[i], det.hi[i]);
       }
+   det.invSet.resize(det.nChips);
+   det.invSet2.resize(det.nChips);
+   for (Int_t c = 0; c < det.nChips; ++c) {
+      const Int_t m = det.screen.GetSetSize(c);
+      det.invSet[c] = 1.0 / m;
+      det.invSet2[c] = 1.0 / (double(m) * m);
+   }
 }
 
 // allInside: every value of the chip is within its window and not -1. The
@@ -175,13 +191,15 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.ped0.assign(n, 0);
    det.window.assign(n, float(cut * kSpreadFloor));
    std::vector<float> spread(n, 0), values;
-   values.reserve(records);
    for (Int_t i = 0; i < n; ++i) {
-      values.clear();
+      values.resize(records);
+      size_t kept = 0;
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t v = det.first[size_t(r) * n + i];
-         if (v != -1) values.push_back(v);
+         values[kept] = v;
+         kept += v != -1;
       }
+      values.resize(kept);
       KaRobust::Estimate e = KaRobust::Clipped(values, cut, kSpreadFloor);
       det.ped0[i] = float(e.mean);
       spread[i] = e.n >= 2 ? float(e.sigma) : 0;
@@ -247,20 +265,28 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.cmCounts.assign(nChips * TKaDetCalib::kCMBins, 0);
    for (auto *part : {&det.partD, &det.partD2, &det.partE, &det.partE2, &det.partUsed}) part->assign(n, 0);
    det.partRecords = 0;
+   det.block.resize(size_t(kBlockRecords) * n);
+   det.blockCM.resize(size_t(kBlockRecords) * nChips);
+   det.blockInside.resize(size_t(kBlockRecords) * nChips);
+   det.blockRecords = 0;
 }
 
 // Adds the single-precision sums to the double ones.
 void Flush(DetPass &det)
 {
-   for (size_t i = 0; i < det.partD.size(); ++i) {
-      det.sumD[i] += det.partD[i];
-      det.sumD2[i] += det.partD2[i];
-      det.sumE[i] += det.partE[i];
-      det.sumE2[i] += det.partE2[i];
-      det.used[i] += Int_t(det.partUsed[i]);
-   }
-   for (auto *part : {&det.partD, &det.partD2, &det.partE, &det.partE2, &det.partUsed})
-      std::fill(part->begin(), part->end(), 0.f);
+   const size_t n = det.partD.size();
+   auto add = [n](double *__restrict to, float *__restrict from) {
+      for (size_t i = 0; i < n; ++i) to[i] += from[i];
+      std::fill(from, from + n, 0.f);
+   };
+   add(det.sumD.data(), det.partD.data());
+   add(det.sumD2.data(), det.partD2.data());
+   add(det.sumE.data(), det.partE.data());
+   add(det.sumE2.data(), det.partE2.data());
+   Int_t *__restrict used = det.used.data();
+   float *__restrict partUsed = det.partUsed.data();
+   for (size_t i = 0; i < n; ++i) used[i] += Int_t(partUsed[i]);
+   std::fill(partUsed, partUsed + n, 0.f);
    det.partRecords = 0;
 }
 
@@ -342,7 +368,40 @@ bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, do
    return true;
 }
 
-// Adds one record's raw values to the sums of a detector.
+// Adds the waiting records to the single-precision sums, in their order.
+void SumBlock(DetPass &det)
+{
+   const Int_t n = det.plane.nChannels, records = det.blockRecords;
+   for (Int_t c = 0; c < det.nChips; ++c) {
+      const Int_t begin = c * det.chipSize, len = det.ChipEnd(c) - begin;
+      bool allInside = true;
+      for (Int_t r = 0; r < records; ++r) allInside = allInside && det.blockInside[size_t(r) * det.nChips + c];
+      float *sums[] = {det.partD.data() + begin, det.partD2.data() + begin, det.partE.data() + begin,
+                       det.partE2.data() + begin, det.partUsed.data() + begin};
+      if (allInside) {
+         float cms[kBlockRecords];
+         for (Int_t r = 0; r < records; ++r) cms[r] = det.blockCM[size_t(r) * det.nChips + c];
+         KaRecoKernels::AccumulateBlock(det.block.data() + begin, n, records, det.ped0.data() + begin, cms, sums[0],
+                                        sums[1], sums[2], sums[3], sums[4], len);
+         continue;
+      }
+      for (Int_t r = 0; r < records; ++r) {
+         const Short_t *raw = det.block.data() + size_t(r) * n + begin;
+         const Float_t cm = det.blockCM[size_t(r) * det.nChips + c];
+         if (det.blockInside[size_t(r) * det.nChips + c])
+            KaRecoKernels::AccumulateAll(raw, det.ped0.data() + begin, cm, sums[0], sums[1], sums[2], sums[3],
+                                         sums[4], len);
+         else
+            KaRecoKernels::Accumulate(raw, det.ped0.data() + begin, det.accept.data() + begin, cm, sums[0], sums[1],
+                                      sums[2], sums[3], sums[4], len);
+      }
+   }
+   det.partRecords += records;
+   det.blockRecords = 0;
+   if (det.partRecords == kPartRecords) Flush(det);
+}
+
+// Adds one record's raw values to the sums of a detector (once its block is summed).
 void Accumulate(DetPass &det, const Short_t *raw)
 {
    det.screen.Screen(raw);
@@ -354,26 +413,23 @@ void Accumulate(DetPass &det, const Short_t *raw)
       if (ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
          det.sumCM[c] += cm;
          det.sumCM2[c] += cm * cm;
-         det.sumInvM[c] += 1.0 / m;
-         det.sumInvM2[c] += 1.0 / (double(m) * m);
+         const bool whole = m == det.screen.GetSetSize(c); // the common case, its inverses ready
+         det.sumInvM[c] += whole ? det.invSet[c] : 1.0 / m;
+         det.sumInvM2[c] += whole ? det.invSet2[c] : 1.0 / (double(m) * m);
          ++det.nCM[c];
+         // The bin, clamped to the ends: below 0 the first, else the whole part.
          const Int_t bins = TKaDetCalib::kCMBins;
-         const Int_t bin = Int_t(std::floor((cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins));
-         ++det.cmCounts[size_t(c) * bins + std::min(std::max(bin, 0), bins - 1)];
+         const double at = (cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins;
+         ++det.cmCounts[size_t(c) * bins + (at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at))];
       } else {
          cm = 0;
          allInside = false;
       }
-      if (allInside)
-         KaRecoKernels::AccumulateAll(raw + begin, det.ped0.data() + begin, Float_t(cm), det.partD.data() + begin,
-                                      det.partD2.data() + begin, det.partE.data() + begin, det.partE2.data() + begin,
-                                      det.partUsed.data() + begin, end - begin);
-      else
-         KaRecoKernels::Accumulate(raw + begin, det.ped0.data() + begin, det.accept.data() + begin, Float_t(cm),
-                                det.partD.data() + begin, det.partD2.data() + begin, det.partE.data() + begin,
-                                det.partE2.data() + begin, det.partUsed.data() + begin, end - begin);
+      det.blockCM[size_t(det.blockRecords) * det.nChips + c] = Float_t(cm);
+      det.blockInside[size_t(det.blockRecords) * det.nChips + c] = allInside;
    }
-   if (++det.partRecords == kPartRecords) Flush(det);
+   std::copy(raw, raw + det.plane.nChannels, det.block.begin() + size_t(det.blockRecords) * det.plane.nChannels);
+   if (++det.blockRecords == kBlockRecords || det.partRecords + det.blockRecords == kPartRecords) SumBlock(det);
 }
 
 double Variance(double sum, double sum2, Long64_t n)
@@ -484,6 +540,7 @@ TKaCalibration *TKaCalibrator::Finish(TString &why)
             Estimate(det, w.records, fSignalCut, fDeadCut, fNoisyCut);
             for (Long64_t r = 0; r < w.records; ++r) Accumulate(det, &det.first[size_t(r) * det.plane.nChannels]);
          }
+         SumBlock(det);
          Flush(det);
          calib->AddDetCalib(Conclude(det, w.records, fMinRecords, fDeadCut, fNoisyCut));
       }

@@ -300,3 +300,24 @@ TEST(SetupPicture, PadCentresTakeTheirFamiliesColours)
    EXPECT_TRUE(Drawn<TPolyLine3D>(*canvas).empty());
    EXPECT_EQ(Drawn<TGaxis>(*canvas).size(), 2u);
 }
+
+TEST(SetupPicture, NarrowPadsKeepTheirNeighboursApart)
+{
+   // The ring pad detector's inner rings have sectors under 2 px wide at the default size: their
+   // short edges show with every few sectors whole, so that the rings read instead of a blob.
+   auto ringOutlines = [](unsigned size) {
+      Figure figure("beam", size);
+      const Color_t ring = figure.Legend().at("ring pad detector");
+      std::map<Int_t, int> byPoints; // polyline points -> lines
+      for (TPolyLine3D *line : Drawn<TPolyLine3D>(*figure.canvas))
+         if (line->GetLineColor() == ring) byPoints[line->GetN()]++;
+      return byPoints;
+   };
+   const auto small = ringOutlines(700);
+   EXPECT_LT(small.at(5), 990 - 45); // at least ring 0 thinned
+   EXPECT_GT(small.at(5), 990 - 3 * 45);
+   EXPECT_EQ((small.at(5) + small.at(2) / 2), 990) << "every pad drawn whole or by its short edges";
+   const auto large = ringOutlines(3000);
+   EXPECT_EQ(large.at(5), 990);
+   EXPECT_EQ(large.count(2), 0u);
+}
