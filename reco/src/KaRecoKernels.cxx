@@ -189,10 +189,25 @@ __attribute__((target("avx2"))) void AccumulateBlockAvx2(const Short_t *__restri
       _mm256_storeu_ps(sumE2 + first, e2);
       _mm256_storeu_ps(used + first, _mm256_add_ps(_mm256_loadu_ps(used + first), _mm256_set1_ps(Float_t(records))));
    }
-   if (first < n)
-      for (Int_t r = 0; r < records; ++r)
-         AccumulateAll(raw + size_t(r) * stride + first, ped + first, cm[r], sumD + first, sumD2 + first, sumE + first,
-                       sumE2 + first, used + first, n - first);
+   // The last channels one by one, each over the records.
+   for (; first < n; ++first) {
+      Float_t d1 = sumD[first], d2 = sumD2[first], e1 = sumE[first], e2 = sumE2[first];
+      const Float_t p = ped[first];
+      const Short_t *value = raw + first;
+      for (Int_t r = 0; r < records; ++r, value += stride) {
+         const Float_t d = Float_t(*value) - p;
+         const Float_t e = d - cm[r];
+         d1 += d;
+         d2 += d * d;
+         e1 += e;
+         e2 += e * e;
+      }
+      sumD[first] = d1;
+      sumD2[first] = d2;
+      sumE[first] = e1;
+      sumE2[first] = e2;
+      used[first] += Float_t(records);
+   }
 }
 #endif
 
@@ -310,19 +325,31 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Beyond16(const Sho
 
 __attribute__((target("avx2"))) void ScreenAvx2(const Short_t *raw, const Arrays &a, Chip *chips, UInt_t *outside)
 {
-   for (Int_t c = 0, first = 0; first < a.n; ++c, first += a.chipSize) {
-      const Int_t n = std::min(a.chipSize, a.n - first), whole = n / 16;
-      const Short_t *r = raw + first, *use = a.use + first, *low = a.low + first;
-      const UShort_t *width = a.width + first;
-      UInt_t *bits = outside + size_t(c) * a.words;
-      Chip &chip = chips[c];
-      chip.state = PlaneScreen::kFull;
-      __m256i s = _mm256_setzero_si256(), any = _mm256_setzero_si256();
-      for (Int_t w = 0; w < whole; ++w) {
+   const Int_t nChips = (a.n + a.chipSize - 1) / a.chipSize;
+   // Three rounds over the chips, so that no chip waits for the one before:
+   // the sums, the first common modes, the ranges.
+   for (Int_t c = 0; c < nChips; ++c) {
+      const Int_t first = c * a.chipSize, n = std::min(a.chipSize, a.n - first), whole = n / 16;
+      const Short_t *r = raw + first, *use = a.use + first;
+      // Two vectors a step, each into sums of its own.
+      __m256i s = _mm256_setzero_si256(), any = _mm256_setzero_si256(), s2 = s, any2 = s;
+      Int_t w = 0;
+      for (; w + 2 <= whole; w += 2) {
+         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + 16 * w));
+         const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + 16 * w + 16));
+         s = _mm256_add_epi32(_mm256_madd_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(use + 16 * w))), s);
+         s2 = _mm256_add_epi32(
+            _mm256_madd_epi16(v2, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(use + 16 * w + 16))), s2);
+         any = _mm256_or_si256(v, any);
+         any2 = _mm256_or_si256(v2, any2);
+      }
+      if (w < whole) {
          const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + 16 * w));
          s = _mm256_add_epi32(s, _mm256_madd_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(use + 16 * w))));
          any = _mm256_or_si256(any, v);
       }
+      s = _mm256_add_epi32(s, s2);
+      any = _mm256_or_si256(any, any2);
       __m128i t = _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
       t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
       t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
@@ -333,21 +360,41 @@ __attribute__((target("avx2"))) void ScreenAvx2(const Short_t *raw, const Arrays
          rawSum += Int_t(r[i]) * Int_t(use[i]);
          negative = negative || r[i] < 0;
       }
-      if (negative || !FirstCommonMode(rawSum, a.setSize[c], a.setPedestal[c], chip)) continue;
+      chips[c].shift = rawSum; // until the next round
+      chips[c].state = negative ? PlaneScreen::kFull : PlaneScreen::kInside;
+   }
+   for (Int_t c = 0; c < nChips; ++c) {
+      Chip &chip = chips[c];
+      if (chip.state == PlaneScreen::kFull || !FirstCommonMode(chip.shift, a.setSize[c], a.setPedestal[c], chip))
+         chip.state = PlaneScreen::kFull;
+   }
+   for (Int_t c = 0; c < nChips; ++c) {
+      Chip &chip = chips[c];
+      if (chip.state == PlaneScreen::kFull) continue;
+      const Int_t first = c * a.chipSize, n = std::min(a.chipSize, a.n - first), whole = n / 16;
+      const Short_t *r = raw + first, *low = a.low + first;
+      const UShort_t *width = a.width + first;
+      UInt_t *bits = outside + size_t(c) * a.words;
       const __m256i by = _mm256_set1_epi16(Short_t(chip.shift));
-      __m256i over = _mm256_setzero_si256();
-      for (Int_t w = 0; w < whole; ++w) over = _mm256_or_si256(over, Beyond16(r + 16 * w, by, low + 16 * w, width + 16 * w));
+      __m256i over = _mm256_setzero_si256(), over2 = over;
+      Int_t w = 0;
+      for (; w + 2 <= whole; w += 2) {
+         over = _mm256_or_si256(Beyond16(r + 16 * w, by, low + 16 * w, width + 16 * w), over);
+         over2 = _mm256_or_si256(Beyond16(r + 16 * w + 16, by, low + 16 * w + 16, width + 16 * w + 16), over2);
+      }
+      if (w < whole) over = _mm256_or_si256(over, Beyond16(r + 16 * w, by, low + 16 * w, width + 16 * w));
+      over = _mm256_or_si256(over, over2);
       // The marks are written only for a chip with a value outside.
       UInt_t found = 0;
       if (!_mm256_testz_si256(over, over))
-         for (Int_t w = 0; w < whole; ++w) {
+         for (w = 0; w < whole; ++w) {
             const __m256i beyond = Beyond16(r + 16 * w, by, low + 16 * w, width + 16 * w);
             bits[w] = ~UInt_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(beyond, _mm256_setzero_si256())));
             found |= bits[w];
          }
       if (16 * whole < n) {
          if (!found)
-            for (Int_t w = 0; w < whole; ++w) bits[w] = 0;
+            for (w = 0; w < whole; ++w) bits[w] = 0;
          UInt_t b = 0;
          for (Int_t i = 16 * whole; i < n; ++i)
             b |= UInt_t(Outside(r[i], Short_t(chip.shift), low[i], width[i])) * 3u << (2 * (i - 16 * whole));
@@ -363,6 +410,7 @@ __attribute__((target("avx2"))) void ScreenAvx2(const Short_t *raw, const Arrays
 
 void PlaneScreen::Screen(const Short_t *raw)
 {
+   fListChip = -1;
    const Arrays a = {fUse.data(), fLow.data(), fWidth.data(), fSetSize.data(), fSetPedestal.data(), fN, fChipSize, fWords};
 #if defined(__x86_64__)
    if (UseAvx2()) return ScreenAvx2(raw, a, fChips.data(), fOutside.data());

@@ -68,6 +68,7 @@ struct DetPass {
    std::vector<float> blockCM;
    std::vector<unsigned char> blockInside;
    Int_t blockRecords = 0;
+   std::vector<double> invSet, invSet2; // per chip 1 / M and 1 / M^2 for the whole set
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
@@ -167,6 +168,13 @@ void PrepareSet(DetPass &det)
          det.screen.SetInSet(i, det.ped0[i]);
          det.screen.SetBounds(i, det.lo[i], det.hi[i]);
       }
+   det.invSet.resize(det.nChips);
+   det.invSet2.resize(det.nChips);
+   for (Int_t c = 0; c < det.nChips; ++c) {
+      const Int_t m = det.screen.GetSetSize(c);
+      det.invSet[c] = 1.0 / m;
+      det.invSet2[c] = 1.0 / (double(m) * m);
+   }
 }
 
 // allInside: every value of the chip is within its window and not -1. The
@@ -183,13 +191,15 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.ped0.assign(n, 0);
    det.window.assign(n, float(cut * kSpreadFloor));
    std::vector<float> spread(n, 0), values;
-   values.reserve(records);
    for (Int_t i = 0; i < n; ++i) {
-      values.clear();
+      values.resize(records);
+      size_t kept = 0;
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t v = det.first[size_t(r) * n + i];
-         if (v != -1) values.push_back(v);
+         values[kept] = v;
+         kept += v != -1;
       }
+      values.resize(kept);
       KaRobust::Estimate e = KaRobust::Clipped(values, cut, kSpreadFloor);
       det.ped0[i] = float(e.mean);
       spread[i] = e.n >= 2 ? float(e.sigma) : 0;
@@ -264,15 +274,19 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
 // Adds the single-precision sums to the double ones.
 void Flush(DetPass &det)
 {
-   for (size_t i = 0; i < det.partD.size(); ++i) {
-      det.sumD[i] += det.partD[i];
-      det.sumD2[i] += det.partD2[i];
-      det.sumE[i] += det.partE[i];
-      det.sumE2[i] += det.partE2[i];
-      det.used[i] += Int_t(det.partUsed[i]);
-   }
-   for (auto *part : {&det.partD, &det.partD2, &det.partE, &det.partE2, &det.partUsed})
-      std::fill(part->begin(), part->end(), 0.f);
+   const size_t n = det.partD.size();
+   auto add = [n](double *__restrict to, float *__restrict from) {
+      for (size_t i = 0; i < n; ++i) to[i] += from[i];
+      std::fill(from, from + n, 0.f);
+   };
+   add(det.sumD.data(), det.partD.data());
+   add(det.sumD2.data(), det.partD2.data());
+   add(det.sumE.data(), det.partE.data());
+   add(det.sumE2.data(), det.partE2.data());
+   Int_t *__restrict used = det.used.data();
+   float *__restrict partUsed = det.partUsed.data();
+   for (size_t i = 0; i < n; ++i) used[i] += Int_t(partUsed[i]);
+   std::fill(partUsed, partUsed + n, 0.f);
    det.partRecords = 0;
 }
 
@@ -293,23 +307,14 @@ int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, double &cm
    double mean = chip.sum / count;
    m = count;
    if (!allInside) {
-      const std::vector<Int_t> &outside = det.screen.GetOutside(c);
       for (int pass = 0; pass < 4; ++pass) {
          const Float_t shift = Float_t(mean);
          if (!det.screen.Covers(c, shift)) return -1;
          double kept = chip.sum;
-         Int_t keptN = count, marked = 0;
-         for (Int_t i : outside) {
-            const Float_t x = Float_t(raw[i]) - shift;
-            if (x < det.lo[i] || x > det.hi[i]) {
-               ++marked;
-               if (det.use[i] > 0) {
-                  kept -= Float_t(raw[i]) - det.ped0[i];
-                  --keptN;
-               }
-            }
-         }
-         if (!marked) break;
+         Int_t keptN = count;
+         if (!det.screen.Exclude(c, raw, shift, det.lo.data(), det.hi.data(), det.use.data(), det.ped0.data(), kept,
+                                 keptN))
+            break;
          if (keptN < 2) return 0;
          const double next = kept / keptN;
          m = keptN;
@@ -399,12 +404,14 @@ void Accumulate(DetPass &det, const Short_t *raw)
       if (ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
          det.sumCM[c] += cm;
          det.sumCM2[c] += cm * cm;
-         det.sumInvM[c] += 1.0 / m;
-         det.sumInvM2[c] += 1.0 / (double(m) * m);
+         const bool whole = m == det.screen.GetSetSize(c); // the common case, its inverses ready
+         det.sumInvM[c] += whole ? det.invSet[c] : 1.0 / m;
+         det.sumInvM2[c] += whole ? det.invSet2[c] : 1.0 / (double(m) * m);
          ++det.nCM[c];
+         // The bin, clamped to the ends: below 0 the first, else the whole part.
          const Int_t bins = TKaDetCalib::kCMBins;
-         const Int_t bin = Int_t(std::floor((cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins));
-         ++det.cmCounts[size_t(c) * bins + std::min(std::max(bin, 0), bins - 1)];
+         const double at = (cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins;
+         ++det.cmCounts[size_t(c) * bins + (at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at))];
       } else {
          cm = 0;
          allInside = false;

@@ -223,17 +223,9 @@ bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
       const std::vector<Int_t> &outside = p.screen.GetOutside(c);
       for (int pass = 0; pass < 3; ++pass) {
          double kept = chip.sum;
-         Int_t keptN = count, marked = 0;
-         for (Int_t i : outside) {
-            const Float_t x = Float_t(raw[i]) - cm;
-            if (x < p.lo[i] || x > p.hi[i]) {
-               ++marked;
-               if (p.good[i]) {
-                  kept -= Float_t(raw[i]) - p.ped[i];
-                  --keptN;
-               }
-            }
-         }
+         Int_t keptN = count;
+         const Int_t marked =
+            p.screen.Exclude(c, raw, cm, p.lo.data(), p.hi.data(), p.use.data(), p.ped.data(), kept, keptN);
          if (!marked || keptN == 0) break;
          const float next = float(kept / keptN);
          if (next == cm) break;

@@ -27,9 +27,22 @@ class TVirtualHistPainter;
 class THRunningSum {
    Long64_t fBits;
 
+   // The bits are read and written as the integer they are (a bit_cast of the member itself
+   // is read by clang as a double).
+   static Long64_t BitsOf(Double_t value) { return __builtin_bit_cast(Long64_t, value); }
+
 public:
-   THRunningSum(Double_t value = 0) : fBits(__builtin_bit_cast(Long64_t, value)) {}
-   operator Double_t() const { return __builtin_bit_cast(Double_t, fBits); }
+   THRunningSum(Double_t value = 0) : fBits(BitsOf(value)) {}
+   operator Double_t() const
+   {
+      const Long64_t bits = fBits;
+      return __builtin_bit_cast(Double_t, bits);
+   }
+   THRunningSum &operator=(Double_t value)
+   {
+      fBits = BitsOf(value);
+      return *this;
+   }
    THRunningSum &operator+=(Double_t value) { return *this = Double_t(*this) + value; }
    THRunningSum &operator-=(Double_t value) { return *this = Double_t(*this) - value; }
    THRunningSum &operator*=(Double_t value) { return *this = Double_t(*this) * value; }
@@ -119,7 +132,7 @@ protected:
    }
    // The fill of one point (with weight w) given how to add to a cell.
    template <class AddOne>
-   Int_t            FillOne(Double_t x, AddOne addOne);
+   __attribute__((always_inline)) Int_t FillOne(Double_t x, AddOne addOne);
    template <class AddWeight>
    Int_t            FillWeighted(Double_t x, Double_t w, AddWeight addWeight);
    // The stream of a class storing the cells: version, base part (streamBase), array.
@@ -325,7 +338,7 @@ public:
    TH1F(const TH1F &h);
    TH1F &operator=(const TH1F &h);
    virtual ~TH1F();
-   virtual Int_t Fill(Double_t x) final
+   __attribute__((always_inline)) virtual Int_t Fill(Double_t x) final
    {
       return FillOne(x, [this](Int_t bin) { ++fArray[bin]; });
    }
@@ -346,7 +359,7 @@ public:
    TH1D(const TH1D &h);
    TH1D &operator=(const TH1D &h);
    virtual ~TH1D();
-   virtual Int_t Fill(Double_t x)
+   __attribute__((always_inline)) virtual Int_t Fill(Double_t x)
    {
       return FillOne(x, [this](Int_t bin) { ++fArray[bin]; });
    }
@@ -367,7 +380,7 @@ public:
    TH1I(const TH1I &h);
    TH1I &operator=(const TH1I &h);
    virtual ~TH1I();
-   virtual Int_t Fill(Double_t x) final
+   __attribute__((always_inline)) virtual Int_t Fill(Double_t x) final
    {
       return FillOne(x, [this](Int_t bin) { ++fArray[bin]; });
    }
@@ -380,7 +393,8 @@ public:
 };
 
 // The fills, inline so that the leaf classes fill their arrays directly (their Fill is final:
-// a loop over a TH1F or TH1I fills without a virtual call).
+// a loop over a TH1F or TH1I fills without a virtual call). The weight-1 fills and the leaf
+// classes' Fill(x) are inlined always: clang keeps them out of line otherwise.
 template <class AddOne>
 inline Int_t TH1::FillOne(Double_t x, AddOne addOne)
 {
