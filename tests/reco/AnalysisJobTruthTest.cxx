@@ -128,7 +128,9 @@ void ShowResidualsOfTheTrueResolutions(const TKaTrackFinder &finder, const std::
          if (t.errorClass[k] >= 0) spread[t.errorClass[k]].Add(t.error[k]);
    std::fprintf(stderr, "class spread about the truth (um):");
    for (int c = 0; c < classes; ++c) std::fprintf(stderr, " %d: %.1f", c, 1000 * std::sqrt(spread[c].sum2 / std::max(spread[c].n, 1.0)));
-   std::fprintf(stderr, "\nunbiased residual pull width by class with those:\n");
+   Moments all;
+   for (const Moments &m : spread) all.n += m.n, all.sum2 += m.sum2;
+   std::fprintf(stderr, "; all %.1f\nunbiased residual pull width by class with those:\n", 1000 * std::sqrt(all.sum2 / all.n));
    std::vector<double> sigma(n);
    for (int k = 0; k < n; ++k) {
       if (!finder.IsTelescope(k)) continue;
@@ -140,7 +142,7 @@ void ShowResidualsOfTheTrueResolutions(const TKaTrackFinder &finder, const std::
          if (finder.UnbiasedResidual(t.measured.data(), sigma.data(), k, r, e))
             pull[t.errorClass[k]].Add(r / std::hypot(sigma[k], e));
       }
-      std::fprintf(stderr, "plane %d:", k);
+      std::fprintf(stderr, "plane %d (learnt %.1f um):", k, 1000 * finder.GetResolution(k));
       for (int c = 0; c < classes; ++c)
          if (pull[c].n > 0) std::fprintf(stderr, " %d: %.3f", c, pull[c].Width());
       std::fprintf(stderr, "\n");
