@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
    Cases, BadCommandLine,
    testing::Values(
       BadLine{"MissingArgument", {"headers"}, "norrik headers: missing argument RAWFILE (see 'norrik headers --help')\n"},
-      BadLine{"ExtraArgument", {"headers", "a", "b"}, "norrik headers: unexpected argument 'b' (see 'norrik headers --help')\n"},
+      BadLine{"ExtraArgument", {"simulate", "a", "b"}, "norrik simulate: unexpected argument 'b' (see 'norrik simulate --help')\n"},
       BadLine{"UnknownOption", {"signal", "x.raw", "--bogus"}, "norrik signal: unknown option '--bogus' (see 'norrik signal --help')\n"},
       BadLine{"OptionWithoutValue", {"simulate", "x.raw", "--records"},
               "norrik simulate: option --records needs a value N (see 'norrik simulate --help')\n"},

@@ -176,8 +176,8 @@ TEST_F(OutputRules, OutputNamingAnInputIsRefusedBeforeWriting)
       std::string output, input;
    };
    const std::vector<Case> cases = {
-      {{"write", Sig(), Sig()}, Sig(), Sig()},
-      {{"write", Sig(), otherPath}, otherPath, Sig()},
+      {{"write", Sig(), setup + "/RK53.txt", "--setup", setup}, setup + "/RK53.txt", setup + "/RK53.txt"},
+      {{"draw", otherPath, "--raw", Sig()}, otherPath, Sig()},
       {{"signal", Sig(), "--pedestal-dir", dir.Path(), "--hits", link}, link, Sig()},
       {{"signal", Sig(), "--pedestal-dir", dir.Path(), "--hits", pedestal}, pedestal, pedestal},
       {{"write", Sig(), pedestal, "--pedestal-dir", dir.Path()}, pedestal, pedestal},

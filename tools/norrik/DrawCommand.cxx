@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "PedestalFiles.h"
 #include "PictureFile.h"
+#include "RawFileList.h"
 #include "RunInput.h"
 #include "SetupFolder.h"
 #include "SetupPicture.h"
@@ -61,6 +62,17 @@ struct RecordChoice {
    std::string pedestalFolder;
    long long pedestalRun = -1;
    norrik::HitCuts cut;
+};
+
+// What every picture of one command line shares.
+struct DrawSettings {
+   std::string setupFolder = norrik::SetupFolder::Default();
+   bool points = false;
+   bool keepGoing = false;
+   long long size = 700;
+   RecordChoice choice;
+   ViewChoice view;
+   bool minGiven = false, maxGiven = false; // the colour scale's ends fixed
 };
 
 // Reads one record of a raw file and takes its hits, or its raw values without pedestals.
@@ -176,13 +188,15 @@ public:
 
    int Run(const std::vector<std::string> &args) override
    {
-      std::string output, rawFile, setupFolder = norrik::SetupFolder::Default(), framework, object, drawOption;
-      bool points = false, keepGoing = false;
-      long long size = 700;
-      RecordChoice choice;
-      ViewChoice view;
+      std::string output, rawFile, framework, object, drawOption;
+      DrawSettings settings;
+      std::string &setupFolder = settings.setupFolder;
+      bool &points = settings.points, &keepGoing = settings.keepGoing;
+      long long &size = settings.size;
+      RecordChoice &choice = settings.choice;
+      ViewChoice &view = settings.view;
       norrik::Options options(
-         Name(), "OUTPUT",
+         Name(), "OUTPUT [RAWFILE...]",
          "Draws the set-up of a geometry folder as the library draws an event: every pad's outline\n"
          "in the colour of its plane (--points: its centre) in a view of x, y from -50 to 50 and\n"
          "z (the beam) from -10 to 10. Seen from a named side (--view beam, side or top) without\n"
@@ -197,8 +211,14 @@ public:
          "the values. With --file and --object a histogram of a framework file is drawn instead,\n"
          "with its axes, title and statistics (--option: the draw option, e.g. E, HIST, COLZ, BOX;\n"
          "two-dimensional ones default to COLZ) on a picture of --size by 5/7 of it. The format\n"
-         "follows the extension of OUTPUT: .png, .svg, .pdf, .ps or .eps.");
+         "follows the extension of OUTPUT: .png, .svg, .pdf, .ps or .eps.\n"
+         "Several raw files (--raw run*.raw) give one picture each, named after OUTPUT and the\n"
+         "run: hits.png becomes hits_Run<run>.png; two files of the same run are refused before\n"
+         "any is read.\n" +
+            std::string(norrik::RawFileList::kHelp));
+      std::vector<std::string> moreRawFiles;
       options.AddArgument("OUTPUT", "picture file to write", &output);
+      options.AddArguments("RAWFILE", "more raw files after the one of --raw, one picture each", &moreRawFiles);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &setupFolder);
       options.AddFlag("points", "draw the pads' centres instead of their outlines", &points);
@@ -256,6 +276,39 @@ public:
          return 2;
       }
 
+      if (!moreRawFiles.empty() && rawFile.empty()) {
+         options.Fail("raw files are drawn with --raw: " + moreRawFiles.front() + " needs it");
+         return 2;
+      }
+      settings.minGiven = options.Given("min");
+      settings.maxGiven = options.Given("max");
+      if (rawFile.empty()) return DrawOne(settings, rawFile, output, options);
+      moreRawFiles.insert(moreRawFiles.begin(), rawFile);
+      const norrik::RawFileList files(moreRawFiles);
+      std::string error;
+      if (files.Several() &&
+          !files.CheckOnePerRun("their pictures would both be " + norrik::RawFileList::PerRunName(output, "<run>"),
+                                error)) {
+         options.Fail(error);
+         return 1;
+      }
+      return files.ForEach(options, norrik::RawFileList::kTogether, [&](const std::string &raw, size_t) {
+         const std::string run = std::to_string(norrik::RawFileList::RunOf(raw));
+         return DrawOne(settings, raw, files.Several() ? norrik::RawFileList::PerRunName(output, run) : output,
+                        options);
+      });
+   }
+
+private:
+   // The set-up alone (rawFile empty), or one record of rawFile on it, into output.
+   static int DrawOne(const DrawSettings &settings, const std::string &rawFile, const std::string &output,
+                      const norrik::Options &options)
+   {
+      const std::string &setupFolder = settings.setupFolder;
+      const bool points = settings.points, keepGoing = settings.keepGoing;
+      const long long size = settings.size;
+      const RecordChoice &choice = settings.choice;
+      ViewChoice view = settings.view;
       std::string error;
       norrik::RunInput input;
       std::unique_ptr<TKaEvent> geometry;
@@ -293,8 +346,8 @@ public:
          figure->Draw(*event, *canvas, static_cast<unsigned>(size));
       }
       if (!rawFile.empty()) {
-         const ColourScale scale(picture.values, options.Given("min") ? &choice.minimum : nullptr,
-                                 options.Given("max") ? &choice.maximum : nullptr);
+         const ColourScale scale(picture.values, settings.minGiven ? &choice.minimum : nullptr,
+                                 settings.maxGiven ? &choice.maximum : nullptr);
          overlay = std::make_unique<norrik::EventPicture>(picture.values, picture.caption, picture.scaleTitle);
          overlay->Draw(*canvas, static_cast<unsigned>(size), scale);
          // the picture's text as glyphs is not searchable in every format: say it on stdout too
@@ -308,6 +361,7 @@ public:
       const bool saved = norrik::SavePicture(*canvas, output, inputs, error);
       overlay.reset();
       figure.reset();
+      delete canvas; // the next file's picture gets a canvas of its own
       if (!saved) {
          if (!error.empty()) options.Fail(error);
          return 1;

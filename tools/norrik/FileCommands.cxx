@@ -8,6 +8,7 @@
 #include "PedestalFiles.h"
 #include "PendingFile.h"
 #include "PictureFile.h"
+#include "RawFileList.h"
 #include "RunInput.h"
 #include "SetupFolder.h"
 
@@ -130,13 +131,14 @@ public:
    const char *Summary() const override { return "the events of a raw file, and the set-up, into a framework file"; }
    int Run(const std::vector<std::string> &args) override
    {
-      std::string rawFile, output, setupFolder = norrik::SetupFolder::Default(), pedestalFolder;
+      std::string setupFolder = norrik::SetupFolder::Default(), pedestalFolder;
+      std::vector<std::string> arguments;
       long long pedestalRun = -1;
       norrik::HitCuts cut;
       bool outlines = false, keepGoing = false;
       long long compression = kDefaultCompression;
       norrik::Options options(
-         Name(), "RAWFILE [OUTPUT]",
+         Name(), "RAWFILE... [OUTPUT]",
          "Reads every record of RAWFILE on the geometry of the set-up and writes the event after\n"
          "each one to OUTPUT (default Events_Run<run>.root) under the key event_<record>, from 1;\n"
          "the set-up itself, before any record, goes under the key setup. An event is the\n"
@@ -146,9 +148,13 @@ public:
          "raw file stays the record of them. Every event can be read back alone, by norrik read\n"
          "or any reader of the framework's files. The objects are compressed with the\n"
          "framework's setting (--compression). The file appears under its name only once it\n"
-         "is complete.");
-      options.AddArgument("RAWFILE", "raw event file", &rawFile);
-      options.AddArgument("OUTPUT", "framework file to write", &output);
+         "is complete. Several raw files are written one after another, each into the file\n"
+         "of its own run, Events_Run<run>.root: OUTPUT cannot be given then (a last argument\n"
+         "that is a raw file is one more input, never an output), and two files of the same\n"
+         "run are refused before any is read.\n" +
+            std::string(norrik::RawFileList::kHelp));
+      options.AddArguments("RAWFILE", "raw event files, then the framework file to write (one raw file only)",
+                           &arguments);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &setupFolder);
       norrik::AddPedestalOptions(options, &pedestalFolder, &pedestalRun);
@@ -159,7 +165,35 @@ public:
                      "zlib at that level (default 105)", 0, 109, &compression);
       norrik::Options::Outcome outcome = options.Parse(args);
       if (outcome != norrik::Options::kRun) return norrik::Options::ExitStatus(outcome);
+      std::string output;
+      if (arguments.size() > 1 && !norrik::RawFileList::LooksRaw(arguments.back())) {
+         output = arguments.back();
+         arguments.pop_back();
+      }
+      const norrik::RawFileList files(arguments);
+      std::string error;
+      if (files.Several() && !output.empty()) {
+         options.Fail("OUTPUT takes one raw file; several are written to Events_Run<run>.root each");
+         return 2;
+      }
+      if (files.Several() && !files.CheckOnePerRun("their event files would both be Events_Run<run>.root", error)) {
+         options.Fail(error);
+         return 1;
+      }
+      const bool hits = !pedestalFolder.empty() || options.Given("pedestal-run");
+      if (pedestalFolder.empty()) pedestalFolder = ".";
+      return files.ForEach(options, norrik::RawFileList::kTogether, [&](const std::string &rawFile, size_t) {
+         return Write(rawFile, output, setupFolder, hits ? pedestalFolder : "", pedestalRun, cut, outlines,
+                      keepGoing, compression, options);
+      });
+   }
 
+private:
+   // One raw file into output (empty: Events_Run<run>.root); pedestalFolder empty: no hits.
+   static int Write(const std::string &rawFile, std::string output, const std::string &setupFolder,
+                    const std::string &pedestalFolder, long long pedestalRun, const norrik::HitCuts &cut,
+                    bool outlines, bool keepGoing, long long compression, const norrik::Options &options)
+   {
       std::string error;
       norrik::RunInput input;
       if (keepGoing) input.KeepGoing("write");
@@ -168,11 +202,10 @@ public:
          return 1;
       }
       TKaEvent &event = input.Event();
-      bool hits = !pedestalFolder.empty() || options.Given("pedestal-run");
+      const bool hits = !pedestalFolder.empty();
       if (hits) {
          long long usedRun = -1;
-         if (!norrik::ReadPedestals(event, pedestalFolder.empty() ? "." : pedestalFolder, pedestalRun, usedRun,
-                                    error)) {
+         if (!norrik::ReadPedestals(event, pedestalFolder, pedestalRun, usedRun, error)) {
             options.Fail(error);
             return 1;
          }
@@ -188,7 +221,7 @@ public:
 
       std::vector<std::string> inputs = input.Inputs();
       if (hits)
-         for (const std::string &file : norrik::PedestalInputs(pedestalFolder.empty() ? "." : pedestalFolder))
+         for (const std::string &file : norrik::PedestalInputs(pedestalFolder))
             inputs.push_back(file);
       norrik::PendingFile pending;
       if (!norrik::CheckOutputIsNoInput(output, inputs, error) || !pending.CreateForWriter(output, norrik::PendingFile::kSeeking, error)) {

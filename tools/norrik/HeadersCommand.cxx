@@ -1,11 +1,13 @@
 // norrik headers: the record headers of a raw event file.
 #include "Command.h"
 #include "Options.h"
+#include "RawFileList.h"
 #include "RawScanner.h"
 #include "StandardOutput.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,14 +43,17 @@ public:
    const char *Summary() const override { return "show the record headers of a raw event file"; }
    int Run(const std::vector<std::string> &args) override
    {
-      std::string raw;
+      std::vector<std::string> raws;
       long long first = 1, count = -1;
       bool full = false;
-      norrik::Options options(Name(), "RAWFILE",
+      norrik::Options options(Name(), "RAWFILE...",
                               "Walks the records of RAWFILE by their sizes and shows each header: one line per\n"
                               "record, or with --full the 20 words under the labels of the library's printout.\n"
-                              "Stops with an error at the first record that the library's reader would refuse.");
-      options.AddArgument("RAWFILE", "raw event file", &raw);
+                              "Stops with an error at the first record that the library's reader would refuse.\n"
+                              "Several raw files are shown one after another, each under a heading line\n"
+                              "\"==> FILE <==\", with --first and --count counted in each file.\n" +
+                                 std::string(norrik::RawFileList::kHelp));
+      options.AddArguments("RAWFILE", "raw event files", &raws);
       options.SetRequiredArguments(1);
       options.AddInt("first", "number of the first record to show", 1, 1LL << 62, &first);
       options.AddInt("count", "records to show (default: all)", 0, 1LL << 62, &count);
@@ -57,6 +62,16 @@ public:
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);
 
+      return norrik::RawFileList(raws).ForEach(options, norrik::RawFileList::kHeading,
+                                               [&](const std::string &raw, size_t) {
+                                                  return Show(raw, first, count, full, options);
+                                               });
+   }
+
+private:
+   static int Show(const std::string &raw, long long first, long long count, bool full,
+                   const norrik::Options &options)
+   {
       norrik::RawScanner scanner;
       std::string error;
       if (!scanner.Open(raw, error)) {

@@ -2,6 +2,7 @@
 #include "Analysis.h"
 #include "Command.h"
 #include "CommonOptions.h"
+#include "RawFileList.h"
 #include "SetupFolder.h"
 
 namespace {
@@ -15,7 +16,7 @@ public:
       norrik::PedestalJob job;
       job.setupFolder = norrik::SetupFolder::Default();
       std::string method = "add";
-      norrik::Options options(Name(), "RAWFILE",
+      norrik::Options options(Name(), "RAWFILE...",
                               "Builds the geometry of the set-up, reads RAWFILE and accumulates the pedestals of\n"
                               "every channel over its pedestal records (AddPed, or CalcPed with --method calc),\n"
                               "then writes one pedestal file per family, Ped_Det<family>_Run<run>, named after\n"
@@ -24,8 +25,13 @@ public:
                               "common-mode correction per readout chip, common-mode spread per chip, dead and\n"
                               "noisy channels; the calibration file Calib_Run<run>.root is written beside the\n"
                               "pedestal files and summed up per detector. A run of fewer than 100 pedestal\n"
-                              "records gets no calibration (said on standard error).");
-      options.AddArgument("RAWFILE", "raw event file of a pedestal run", &job.rawFile);
+                              "records gets no calibration (said on standard error).\n"
+                              "Several raw files, one pedestal run each, give the files of each run in turn;\n"
+                              "two files of the same run are refused before any is read, and --run and\n"
+                              "--plots (named per detector) take one raw file.\n" +
+                                 std::string(norrik::RawFileList::kHelp));
+      std::vector<std::string> rawFiles;
+      options.AddArguments("RAWFILE", "raw event files of pedestal runs", &rawFiles);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);
       norrik::AddKeepGoingOption(options, &job.keepGoing);
@@ -41,7 +47,22 @@ public:
       if (outcome != norrik::Options::kRun)
          return norrik::Options::ExitStatus(outcome);
       job.weighted = method == "calc";
-      return norrik::RunJob(options, job, stdout);
+      const norrik::RawFileList files(rawFiles);
+      if (files.Several() && (options.Given("run") || options.Given("plots"))) {
+         options.Fail("--run and --plots take one raw file; several are named after each run");
+         return 2;
+      }
+      std::string error;
+      if (files.Several() &&
+          !files.CheckOnePerRun("their files would both be Ped_Det<family>_Run<run> and Calib_Run<run>.root", error)) {
+         options.Fail(error);
+         return 1;
+      }
+      return files.ForEach(options, norrik::RawFileList::kTogether, [&](const std::string &raw, size_t) {
+         norrik::PedestalJob each = job;
+         each.rawFile = raw;
+         return norrik::RunJob(options, each, stdout);
+      });
    }
 };
 

@@ -2,10 +2,9 @@
 #include "Analysis.h"
 #include "Command.h"
 #include "CommonOptions.h"
-#include "RawScanner.h"
+#include "RawFileList.h"
 #include "SetupFolder.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -37,8 +36,8 @@ public:
          "x, y, z of nhits elements; then the table is written only when --hits is given too.\n"
          "Several raw files (a shell glob: run*.raw) are analysed one after another with the same\n"
          "options, each into the table of its own run, Hits_Run<run>.txt; --hits and --tree then\n"
-         "cannot be given, and two files of the same run are refused before any is read. A file\n"
-         "that fails is told and the others go on; the exit status is 1 if any failed.");
+         "cannot be given, and two files of the same run are refused before any is read.\n" +
+            std::string(norrik::RawFileList::kHelp));
       std::vector<std::string> rawFiles;
       options.AddArguments("RAWFILE", "raw event files of signal runs (several: one table each)", &rawFiles);
       options.SetRequiredArguments(1);
@@ -62,44 +61,21 @@ public:
          options.Fail("--tree needs a file name");
          return 2;
       }
-      job.rawFile = rawFiles.front();
-      if (rawFiles.size() == 1)
-         return norrik::RunJob(options, job, job.hitFile == "-" ? stderr : stdout);
-      if (options.Given("hits") || options.Given("tree")) {
+      const norrik::RawFileList files(rawFiles);
+      if (files.Several() && (options.Given("hits") || options.Given("tree"))) {
          options.Fail("--hits and --tree take one raw file; several are written to Hits_Run<run>.txt each");
          return 2;
       }
-      return RunEach(options, job, rawFiles);
-   }
-
-private:
-   // One job per raw file, each with its own run's table.
-   static int RunEach(const norrik::Options &options, const norrik::SignalJob &settings,
-                      const std::vector<std::string> &rawFiles)
-   {
-      std::map<long long, std::string> fileOfRun;
-      for (const std::string &raw : rawFiles) {
-         norrik::RawScanner scanner;
-         norrik::RawHeader header;
-         std::string error;
-         if (!scanner.Open(raw, error) || !scanner.Next(header, error))
-            continue; // its own job tells why
-         const long long run = header[KaRawRecord::kRun];
-         const auto [earlier, isNew] = fileOfRun.emplace(run, raw);
-         if (!isNew) {
-            options.Fail(earlier->second + " and " + raw + " are both run " + std::to_string(run) +
-                         ": their tables would both be Hits_Run" + std::to_string(run) + ".txt");
-            return 1;
-         }
+      std::string error;
+      if (files.Several() && !files.CheckOnePerRun("their tables would both be Hits_Run<run>.txt", error)) {
+         options.Fail(error);
+         return 1;
       }
-      int status = 0;
-      for (const std::string &raw : rawFiles) {
-         norrik::SignalJob job = settings;
-         job.rawFile = raw;
-         if (norrik::RunJob(options, job, stdout) != 0)
-            status = 1;
-      }
-      return status;
+      return files.ForEach(options, norrik::RawFileList::kTogether, [&](const std::string &raw, size_t) {
+         norrik::SignalJob each = job;
+         each.rawFile = raw;
+         return norrik::RunJob(options, each, each.hitFile == "-" ? stderr : stdout);
+      });
    }
 };
 

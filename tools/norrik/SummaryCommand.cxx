@@ -2,6 +2,7 @@
 #include "Analysis.h"
 #include "Command.h"
 #include "CommonOptions.h"
+#include "RawFileList.h"
 #include "SetupFolder.h"
 
 namespace {
@@ -15,7 +16,7 @@ public:
       norrik::SummaryJob job;
       job.setupFolder = norrik::SetupFolder::Default();
       norrik::Options options(
-         Name(), "RAWFILE",
+         Name(), "RAWFILE...",
          "Reads RAWFILE on the geometry of the set-up and reports the records by data type and,\n"
          "per detector, the hits found on signal records, the mean pedestal and the noise.\n"
          "Pedestals come from the pedestal files of --pedestal-dir, else from the file's own\n"
@@ -24,8 +25,11 @@ public:
          "pedestal records, or, without those, of raw minus pedestal on signal records where\n"
          "the channel has no hit; '-' when neither is there. With --calibration, hits are\n"
          "selected by signal-to-noise after common-mode correction, and pedestal and noise are\n"
-         "the calibration's means over good channels (noise corrected for the common mode).");
-      options.AddArgument("RAWFILE", "raw event file", &job.rawFile);
+         "the calibration's means over good channels (noise corrected for the common mode).\n"
+            "Several raw files get one report each, in turn, each under its \"Summary of FILE\".\n" +
+            std::string(norrik::RawFileList::kHelp));
+      std::vector<std::string> rawFiles;
+      options.AddArguments("RAWFILE", "raw event files", &rawFiles);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);
       norrik::AddPedestalOptions(options, &job.pedestalFolder, &job.pedestalRun);
@@ -37,7 +41,12 @@ public:
          return norrik::Options::ExitStatus(outcome);
       if (job.pedestalFolder.empty() && options.Given("pedestal-run"))
          job.pedestalFolder = ".";
-      return norrik::RunJob(options, job, stdout);
+      return norrik::RawFileList(rawFiles).ForEach(options, norrik::RawFileList::kBlankLine,
+                                                   [&](const std::string &raw, size_t) {
+                                                      norrik::SummaryJob each = job;
+                                                      each.rawFile = raw;
+                                                      return norrik::RunJob(options, each, stdout);
+                                                   });
    }
 };
 

@@ -1,0 +1,20 @@
+#ifndef NORRIK_LANDAUPEAK_H
+#define NORRIK_LANDAUPEAK_H
+
+class TH1;
+
+namespace norrik {
+
+// The most probable value of a charge distribution from a Landau fit.
+struct LandauPeak {
+   bool ok = false;
+   double mode = 0, error = 0, chi2 = 0;
+   int ndf = 0;
+};
+
+// Fits a Landau around the peak of h; not ok below 100 entries or when the fit fails.
+LandauPeak FitLandauPeak(TH1 &h);
+
+} // namespace norrik
+
+#endif

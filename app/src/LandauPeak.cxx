@@ -1,0 +1,36 @@
+#include "LandauPeak.h"
+
+#include "TF1.h"
+#include "TH1.h"
+
+#include <cmath>
+#include <string>
+
+namespace norrik {
+
+// Fitted from half the full width at half maximum below the peak to one full
+// width above, where noise clusters and the tail do not weigh. (The simulated
+// deposits follow a Moyal density, whose tail falls faster than the Landau's:
+// a fit up to five widths above the peak would pull the mode 3% low.)
+LandauPeak FitLandauPeak(TH1 &h)
+{
+   LandauPeak peak;
+   if (h.GetEntries() < 100) return peak;
+   TF1 f(("landau_" + std::string(h.GetName())).c_str(), "landau", h.GetXaxis()->GetXmin(), h.GetXaxis()->GetXmax());
+   f.InitFromHistogram(h, 1, h.GetNbinsX());
+   for (int pass = 0; pass < 3; ++pass) {
+      // The Landau density is 4.02 sigma wide at half its maximum.
+      const double mode = f.GetMaximumX(), fwhm = 4.02 * f.GetParameter(2);
+      f.SetRange(mode - 0.5 * fwhm, mode + fwhm);
+      if (h.Fit(&f, "QR") != 0) return peak;
+   }
+   peak.ok = true;
+   peak.mode = f.GetMaximumX();
+   // The mode's error, neglecting the correlation of location and width.
+   peak.error = std::hypot(f.GetParError(1), 0.22278 * f.GetParError(2));
+   peak.chi2 = f.GetChisquare();
+   peak.ndf = f.GetNDF();
+   return peak;
+}
+
+} // namespace norrik
