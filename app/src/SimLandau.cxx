@@ -56,9 +56,10 @@ double LandauQuantiles::Invert(const std::vector<Node> &nodes, double lnP)
       ((value < 0) == rising ? lo : hi) = t;
       const double next = t - value / slope;
       const double step = next > lo && next < hi ? next : 0.5 * (lo + hi);
-      if (std::fabs(step - t) < 1e-15)
-         break;
+      const bool converged = std::fabs(step - t) < 1e-13;
       t = step;
+      if (converged)
+         break;
    }
    return a.x + t * h;
 }
