@@ -4,8 +4,12 @@
 #include "LandauPeak.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+class TKaClusterFinder;
+class TKaTrackFinder;
 
 namespace norrik {
 
@@ -43,7 +47,11 @@ struct DeviceEfficiency {
 // error; no output is left under its final name then.
 struct AnalysisJob {
    enum EStage { kRead, kCalibrate, kCluster, kTrack, kDevices, kWrite, kStages };
-   static const long long kEtaRecords = 5000; // records of the eta table, corrected positions after them
+   // The eta table from the first kEtaRecords signal records corrects the strip positions after
+   // them; in a run longer than kEtaRebuildRecords it is made again from those, its statistical
+   // shift of the positions (sqrt(F (1 - F) / N) of the pitch at a point F of the table) halved.
+   static constexpr long long kEtaRecords = 5000;
+   static constexpr long long kEtaRebuildRecords = 4 * kEtaRecords;
 
    struct Plane {
       int family = 0, detector = 0;
@@ -68,9 +76,12 @@ struct AnalysisJob {
    bool pdf = false;             // the report also as PDF
    bool keepGoing = false;       // past damaged records (RunInput::KeepGoing)
    double window = 3;            // mm, track to device cluster: beyond the half diagonal of a 3 mm pad
+   // Called with every signal record's clusters and tracks (records counted from 1) once they are found.
+   std::function<void(long long record, const TKaClusterFinder &clusters, const TKaTrackFinder &tracks)> onTracks;
 
    long long records = 0, signalRecords = 0, tracks = 0;
    int etaPlanes = 0;               // strip planes corrected by eta after kEtaRecords
+   int etaRebuiltPlanes = 0;        // those whose table was made again after kEtaRebuildRecords
    long long resolutionsFrom = 0;   // the telescope resolutions from the residuals up to this record; 0: the defaults
    std::vector<Plane> planes;
    std::vector<NoTrack> noTrack;    // records without a track, by reason

@@ -57,10 +57,11 @@ bool PlanCampaign(const std::string &listFile, const std::string &outputFolder, 
 // The path of the running program, for the commands of the steps.
 std::string ThisProgram();
 
-// Runs the steps of a plan on this machine, `jobs` at a time, one process each: pedestal
-// runs first, then the signal runs, then the merges; a step whose outputs are up to date
-// is passed over, a failing step is told with its message and stops only what depends on
-// it. A line on standard error tells done, running and failed as they change. Ended by
+// Runs the steps of a plan on this machine, `jobs` at a time, one process each: a signal run
+// as soon as its pedestal run is done, a setting's merge as soon as its signal runs are, in
+// the order pedestal runs, signal runs, merges where several could start; a step whose
+// outputs are up to date is passed over, a failing step is told with its message and stops
+// only what depends on it. A line on standard error tells done, running and failed as they change. Ended by
 // SIGINT, SIGTERM or SIGHUP, it ends its commands (which leave nothing under a final
 // name) and then itself.
 class LocalBatch {
@@ -74,8 +75,6 @@ public:
    int Failed() const { return fFailed; }
 
 private:
-   // Runs the steps whose prerequisites succeeded; ok[i] tells how each ended.
-   void RunStage(std::vector<BatchStep> &steps, const std::vector<bool> &ready, std::vector<bool> &ok);
    void Tell(int running) const;
 
    std::string fProgram;

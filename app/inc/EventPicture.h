@@ -33,6 +33,8 @@ struct ViewChoice {
    double phi = 30;
 
    void Apply(TVirtualPad &pad) const;
+   // How a title says it: "along the beam", "at theta 30°, phi 30°".
+   std::string Words() const;
 };
 
 // The projection of a view's drawn range (in the view's NDC): the framework's painter centres it
@@ -43,6 +45,21 @@ struct ProjectedRange {
    static ProjectedRange Of(const TView &view);
    double Width() const { return umax - umin; }
    double Height() const { return vmax - vmin; }
+};
+
+// Where the framework's painter puts a point of the view on a canvas of width x height
+// pixels, in the pad's NDC: the projected range centred, scaled to 0.8 of the limiting side.
+class PadProjection {
+public:
+   PadProjection(const TView &view, double width, double height);
+   void ToPad(const double world[3], double &x, double &y) const;
+   // Width over height of the canvas: an NDC length along x is Aspect() times one along y.
+   double Aspect() const { return fWidth / fHeight; }
+
+private:
+   const TView &fView;
+   ProjectedRange fRange;
+   double fWidth, fHeight, fPixelsPerUnit;
 };
 
 // Colours of values on the framework's default palette (perceptually uniform,
@@ -64,25 +81,22 @@ private:
    double fMin = 0, fMax = 1;
 };
 
-// The picture of one event: the coloured pads over the library's drawing of
-// the set-up in the current canvas, a colour bar with round labels beside the
-// drawing (the canvas is made wider for it) and a caption fitted to the width.
+// The picture of one event: the set-up as a figure (SetupPicture: family colours, paler under
+// the hits, axes in mm, the caption as its title), the hit pads coloured by value over it, and a
+// colour bar with round labels beside the drawing (the canvas is made wider for it).
 class EventPicture {
 public:
-   EventPicture(std::vector<PadValue> values, std::string caption, std::string scaleTitle)
-      : fValues(std::move(values)), fCaption(std::move(caption)), fScaleTitle(std::move(scaleTitle))
-   {
-   }
+   EventPicture(std::vector<PadValue> values, std::string caption, std::string scaleTitle);
+   ~EventPicture();
    // Draws into the canvas the library opened for the event (gPad), of the given height.
-   void Draw(TVirtualPad &canvas, unsigned size, const ColourScale &scale);
+   void Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size, const ColourScale &scale);
    const std::vector<PadValue> &Values() const { return fValues; }
 
 private:
-   void DrawCaption(double width, double height);
-
    std::vector<PadValue> fValues;
    std::string fCaption;
    std::string fScaleTitle;
+   std::unique_ptr<class SetupPicture> fSetup;
    std::vector<std::unique_ptr<TObject>> fKeep;
 };
 

@@ -1,7 +1,7 @@
 #ifndef NORRIK_HITTREE_H
 #define NORRIK_HITTREE_H
 
-#include "PendingFile.h"
+#include "FrameworkOutput.h"
 
 #include "Rtypes.h"
 
@@ -16,15 +16,18 @@ class TTree;
 
 namespace norrik {
 
+class SetupIdentity;
+
 // The hits of a signal run as a framework tree "hits" in a file: one entry per signal record,
 // branches run, event, nhits, then family, detector, channel, pad, value, x, y, z as arrays
-// counted by nhits (one leaf per branch). The file is pending until Commit.
+// counted by nhits (one leaf per branch), beside the identity of the set-up. The file is pending
+// until Commit.
 class HitTree {
 public:
    HitTree();
    ~HitTree();
 
-   bool Create(const std::string &path, std::string &error);
+   bool Create(const std::string &path, const SetupIdentity &identity, std::string &error);
    void Fill(TKaEvent &event);
    // Writes the tree and gives the file its name.
    bool Commit(std::string &error);
@@ -35,8 +38,7 @@ public:
 private:
    void Bind();
 
-   PendingFile            fPending;
-   std::unique_ptr<TFile> fFile;
+   FrameworkOutput        fOutput;
    TTree                 *fTree = nullptr; // owned by this
    Int_t                  fRun = 0, fEvent = 0, fNhits = 0;
    std::vector<Int_t>     fFamily, fDetector, fChannel, fPad;

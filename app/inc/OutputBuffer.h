@@ -9,12 +9,15 @@ namespace norrik {
 // Writes value with four digits after the point at `at`, which has room for
 // 64 characters; returns the end of the text.
 char *FormatFixed4(char *at, double value);
+// The same text for a float, faster.
+char *FormatFixed4(char *at, float value);
 
 // Text output to a file descriptor through one large buffer: no flush per
-// line, numbers formatted without the stream library.
+// line, numbers formatted without the stream library. A full buffer writes
+// its whole pages only, so that no page of a file is written twice.
 class OutputBuffer {
 public:
-   explicit OutputBuffer(int fd, size_t capacity = 1 << 16);
+   explicit OutputBuffer(int fd, size_t capacity = 1 << 20);
    OutputBuffer(const OutputBuffer &) = delete;
    OutputBuffer &operator=(const OutputBuffer &) = delete;
 
@@ -50,9 +53,12 @@ private:
    char *Reserve(size_t n)
    {
       if (fUsed + n > fBuffer.size())
-         Flush();
+         Drain(n);
       return fBuffer.data() + fUsed;
    }
+   // Writes the whole pages buffered, or everything when the rest and n bytes would not fit.
+   void Drain(size_t n);
+   void WriteOut(size_t size);
 
    int fFd;
    std::vector<char> fBuffer;

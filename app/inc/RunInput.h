@@ -2,6 +2,7 @@
 #define NORRIK_RUNINPUT_H
 
 #include "RawScanner.h"
+#include "SetupIdentity.h"
 #include "Temporaries.h"
 
 #include <functional>
@@ -52,6 +53,8 @@ public:
    bool Open(const std::string &setupFolder, const std::string &rawFile, std::string &error);
 
    TKaEvent &Event() { return *fEvent; }
+   // The set-up the event was built from, for the framework files made of the run.
+   const SetupIdentity &Identity() const { return fIdentity; }
    const RawFacts &Facts() const { return fFacts; }
    const std::string &RawFile() const { return fRawFile; }
    // The description files and the raw file, which no output may replace.
@@ -83,6 +86,7 @@ private:
    void Tell(const std::string &message) const;
 
    std::unique_ptr<TKaEvent> fEvent;
+   SetupIdentity fIdentity;
    std::string fSetupFolder;
    std::string fRawFile;
    RawFacts fFacts;

@@ -13,7 +13,8 @@ struct SlurmOptions {
 };
 
 // The steps of a plan as Slurm jobs, submitted with sbatch: the pedestal steps as one job
-// array, the signal steps as a second array after it, the merges as one job after that.
+// array, the signal steps as a second array after it, the merges (one task per setting) as a
+// third array after that.
 // The scripts are written to slurm/ in the output folder, the only place the nodes share;
 // each task writes its exit status to slurm/status/<step> when it ends, and a task whose
 // prerequisite failed does not run. Steps up to date are not submitted.
@@ -29,9 +30,10 @@ public:
    const std::vector<std::string> &Jobs() const { return fJobs; }
 
 private:
-   // Writes the script of one stage; empty when every step is up to date.
+   // Writes the script of one stage, a job array of a task per step; empty when every step
+   // is up to date.
    std::string WriteScript(const std::string &name, const std::vector<const BatchStep *> &steps,
-                           const std::vector<std::vector<const BatchStep *>> &needs, bool array, std::string &error);
+                           const std::vector<std::vector<const BatchStep *>> &needs, std::string &error);
    bool SubmitScript(const std::string &script, const std::string &after, std::string &job, std::string &error);
 
    std::string fProgram;

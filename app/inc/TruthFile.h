@@ -40,36 +40,38 @@
 //   status_F_D  0 good, 1 dead, 2 noisy                the common mode)
 //   padeff_F_D  efficiency of each pad     cmwidth_F_D width of the common mode, bin c + 1 for chip c
 // A channel's raw values spread by sqrt(noise^2 + cm width^2), a dead one's by its noise alone.
+//
+// And the set-up's identity, "setup_identity" (SetupIdentity.h).
 
-#include "PendingFile.h"
+#include "FrameworkOutput.h"
 #include "SimTruth.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class TFile;
 class TTree;
 
 namespace norrik {
+
+class SetupIdentity;
 
 class TruthFile : public TruthSink {
 public:
    TruthFile();
    ~TruthFile() override;
    // Opens the file under a temporary name; false with a message when it cannot be written.
-   bool Create(const std::string &path, std::string &error);
+   bool Create(const std::string &path, const SetupIdentity &identity, std::string &error);
    void Begin(const RunTruth &run) override;
    void Record(const RecordTruth &record) override;
    // Writes the trees and closes the file, still under its temporary name.
    bool Finish(std::string &error) override;
    // Gives the file its final name.
-   bool Commit(std::string &error) { return fPending.Commit(error); }
+   bool Commit(std::string &error) { return fOutput.Commit(error); }
 
 private:
    struct Columns;
-   PendingFile fPending;
-   std::unique_ptr<TFile> fFile;
+   FrameworkOutput fOutput;
    TTree *fTree = nullptr;
    std::unique_ptr<Columns> fColumns;
    bool fFailed = false;

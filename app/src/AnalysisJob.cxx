@@ -6,6 +6,7 @@
 #include "CorrectedSetup.h"
 #include "DeviceUnderTest.h"
 #include "HistogramList.h"
+#include "FrameworkOutput.h"
 #include "PendingFile.h"
 #include "RecordTrees.h"
 #include "ResolutionLearner.h"
@@ -90,13 +91,9 @@ bool AnalysisJob::Run(std::string &error)
        (aligning && !CheckOutputIsNoInput(alignOutput, inputs, error)))
       return false;
 
-   PendingFile pending;
-   if (!pending.CreateForWriter(outputFile, PendingFile::kSeeking, error)) return false;
-   TFile file(pending.TempPath().c_str(), "RECREATE", "reconstruction of a signal run");
-   if (!file.IsOpen()) {
-      error = outputFile + ": cannot be written";
-      return false;
-   }
+   FrameworkOutput output;
+   if (!output.Create(outputFile, "reconstruction of a signal run", &input.Identity(), error)) return false;
+   TFile &file = output.File();
    file.cd();
    RecordTrees trees;
    HistogramList hists;
@@ -129,15 +126,19 @@ bool AnalysisJob::Run(std::string &error)
          clusters.Find();
          // The eta table of the first records corrects the strip positions from then on.
          if (signalRecords == kEtaRecords) etaPlanes = clusters.BuildEta(kEtaRecords / 2);
+         if (signalRecords == kEtaRebuildRecords && etaPlanes > 0) etaRebuiltPlanes = clusters.BuildEta(kEtaRecords / 2);
          clock.Lap(kCluster);
          finder.Find();
          if (aligning) {
             aligner.AddTracks();
          } else {
             // The resolutions again from the records after the last change of the positions.
-            if (signalRecords == kEtaRecords + 1 && etaPlanes > 0) learner.Restart(signalRecords);
+            if ((signalRecords == kEtaRecords + 1 && etaPlanes > 0) ||
+                (signalRecords == kEtaRebuildRecords + 1 && etaRebuiltPlanes > 0))
+               learner.Restart(signalRecords);
             learner.Add(finder, signalRecords);
          }
+         if (onTracks) onTracks(signalRecords, clusters, finder);
          clock.Lap(kTrack);
          trackHists.perRecord->Fill(finder.GetNTracks());
          for (int k = 0; k < nPlanes; ++k) planeHists[k].FillClusters(clusters, k);
@@ -171,12 +172,12 @@ bool AnalysisJob::Run(std::string &error)
    file.cd();
    bool written = trees.Write();
    written = hists.Write() && written;
-   file.Close();
-   if (!written || file.TestBit(TFile::kWriteError)) {
+   std::string unwritten;
+   if (!output.Close(unwritten) || !written) {
       error = outputFile + ": cannot be written";
       return false;
    }
-   if (!pending.Commit(error)) return false;
+   if (!output.Commit(error)) return false;
    if (aligning) {
       const std::string original = alignmentFile.empty() ? setupFolder + "/AllGeometry.dat" : alignmentFile;
       if (!aligner.Align(why)) {
@@ -214,6 +215,9 @@ void AnalysisJob::Report(FILE *out) const
    if (etaPlanes > 0)
       std::fprintf(out, "analyse: strip positions by eta from record %lld on, on %d planes\n", kEtaRecords + 1,
                    etaPlanes);
+   if (etaRebuiltPlanes > 0)
+      std::fprintf(out, "analyse: eta table made again from %lld records, from record %lld on, on %d planes\n",
+                   kEtaRebuildRecords, kEtaRebuildRecords + 1, etaRebuiltPlanes);
    for (const NoTrack &n : noTrack)
       std::fprintf(out, "analyse: %lld records %s, no track fitted\n", n.records, n.reason.c_str());
    for (const DeviceEfficiency &d : devices)

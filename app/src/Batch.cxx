@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -65,32 +64,52 @@ long long ModifiedNs(const std::string &path)
 }
 
 volatile sig_atomic_t gStopSignal = 0;
+sigset_t gChildMask; // the signal mask the commands start with
 
 void NoteStop(int signal)
 {
    gStopSignal = signal;
 }
 
-// Catches the signals that end a batch for as long as it lives.
+void NoteChild(int) {}
+
+// Catches the signals that end a batch, and notes the end of a command, for as long as it
+// lives. They are blocked but while Wait waits, so that none comes between a look and a wait.
 class StopSignals {
-   struct sigaction fOld[3];
-   static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+   struct sigaction fOld[4];
+   sigset_t fOldMask;
+   sigset_t fWaitMask;
+   static constexpr int kSignals[4] = {SIGINT, SIGTERM, SIGHUP, SIGCHLD};
 
 public:
    StopSignals()
    {
       gStopSignal = 0;
-      struct sigaction act = {};
-      act.sa_handler = NoteStop;
-      sigemptyset(&act.sa_mask);
-      for (int i = 0; i < 3; ++i)
+      sigset_t caught;
+      sigemptyset(&caught);
+      for (int i = 0; i < 4; ++i) {
+         struct sigaction act = {};
+         act.sa_handler = kSignals[i] == SIGCHLD ? NoteChild : NoteStop;
+         sigemptyset(&act.sa_mask);
          sigaction(kSignals[i], &act, &fOld[i]);
+         sigaddset(&caught, kSignals[i]);
+      }
+      sigprocmask(SIG_BLOCK, &caught, &fOldMask);
+      gChildMask = fOldMask;
+      fWaitMask = fOldMask;
+      for (int signal : kSignals)
+         sigdelset(&fWaitMask, signal);
    }
    ~StopSignals()
    {
-      for (int i = 0; i < 3; ++i)
+      for (int i = 0; i < 4; ++i)
          sigaction(kSignals[i], &fOld[i], nullptr);
+      sigprocmask(SIG_SETMASK, &fOldMask, nullptr);
    }
+   // Until a command ends or a stop signal comes.
+   void Wait() const { sigsuspend(&fWaitMask); }
+   // Lets a stop signal end the process as it would have without the batch.
+   void Unblock() const { sigprocmask(SIG_SETMASK, &fOldMask, nullptr); }
 };
 
 pid_t Start(const std::string &program, const BatchStep &step)
@@ -112,6 +131,8 @@ pid_t Start(const std::string &program, const BatchStep &step)
       signal(SIGINT, SIG_DFL);
       signal(SIGTERM, SIG_DFL);
       signal(SIGHUP, SIG_DFL);
+      signal(SIGCHLD, SIG_DFL);
+      sigprocmask(SIG_SETMASK, &gChildMask, nullptr);
       execv(program.c_str(), argv.data());
       std::fprintf(stderr, "norrik batch: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
       _exit(127);
@@ -270,59 +291,96 @@ void LocalBatch::Tell(int running) const
    std::fprintf(stderr, "batch: %d of %d done, %d running, %d failed\n", fDone + fSkipped, fTotal, running, fFailed);
 }
 
-void LocalBatch::RunStage(std::vector<BatchStep> &steps, const std::vector<bool> &ready, std::vector<bool> &ok)
+bool LocalBatch::Run(BatchPlan &plan)
 {
-   ok.assign(steps.size(), false);
+   StopSignals catching;
+   // Every step in the order it may start, with the steps it needs: a signal run its pedestal
+   // run, a merge the signal runs of its setting. A step starts as soon as what it needs is done.
+   struct Node {
+      BatchStep *step;
+      std::vector<size_t> needs;
+      enum State { kWaiting, kRunning, kOk, kFailed } state = kWaiting;
+   };
+   std::vector<Node> nodes;
+   for (BatchStep &step : plan.pedestals)
+      nodes.push_back({&step, {}});
+   const size_t firstSignal = nodes.size();
+   for (BatchStep &step : plan.signals)
+      nodes.push_back({&step, {static_cast<size_t>(step.after)}});
+   for (size_t m = 0; m < plan.merges.size(); ++m) {
+      Node merge{&plan.merges[m], {}};
+      for (int i : plan.mergeInputs[m])
+         merge.needs.push_back(firstSignal + i);
+      nodes.push_back(merge);
+   }
+   fTotal = (int)nodes.size();
+   fDone = fSkipped = fFailed = 0;
    std::map<pid_t, size_t> running;
-   size_t next = 0;
-   while (!gStopSignal && (next < steps.size() || !running.empty())) {
-      while (!gStopSignal && next < steps.size() && (int)running.size() < fJobs) {
-         BatchStep &step = steps[next];
-         size_t index = next++;
-         if (!ready[index]) {
-            ++fFailed;
-            std::fprintf(stderr, "batch: %s not done: what it needs failed\n", step.name.c_str());
+   for (;;) {
+      // Start what can start, in order, until the jobs are taken.
+      for (bool changed = true; changed && !gStopSignal;) {
+         changed = false;
+         for (size_t i = 0; i < nodes.size() && !gStopSignal && (int)running.size() < fJobs; ++i) {
+            Node &node = nodes[i];
+            if (node.state != Node::kWaiting) continue;
+            bool failed = false, ready = true;
+            for (size_t need : node.needs) {
+               failed = failed || nodes[need].state == Node::kFailed;
+               ready = ready && nodes[need].state == Node::kOk;
+            }
+            BatchStep &step = *node.step;
+            if (failed) {
+               node.state = Node::kFailed;
+               ++fFailed;
+               std::fprintf(stderr, "batch: %s not done: what it needs failed\n", step.name.c_str());
+               Tell((int)running.size());
+               changed = true;
+               continue;
+            }
+            if (!ready) continue;
+            changed = true;
+            if (step.UpToDate()) {
+               node.state = Node::kOk;
+               ++fSkipped;
+               continue;
+            }
+            std::remove(step.stamp.c_str());
+            pid_t pid = Start(fProgram, step);
+            if (pid < 0) {
+               node.state = Node::kFailed;
+               ++fFailed;
+               std::fprintf(stderr, "batch: %s failed: cannot start: %s\n", step.name.c_str(), std::strerror(errno));
+               continue;
+            }
+            node.state = Node::kRunning;
+            running[pid] = i;
             Tell((int)running.size());
-            continue;
          }
-         if (step.UpToDate()) {
-            ok[index] = true;
-            ++fSkipped;
-            continue;
-         }
-         std::remove(step.stamp.c_str());
-         pid_t pid = Start(fProgram, step);
-         if (pid < 0) {
-            ++fFailed;
-            std::fprintf(stderr, "batch: %s failed: cannot start: %s\n", step.name.c_str(), std::strerror(errno));
-            continue;
-         }
-         running[pid] = index;
-         Tell((int)running.size());
       }
+      if (gStopSignal || running.empty()) break;
       int status = 0;
       pid_t pid = waitpid(-1, &status, WNOHANG);
       if (pid <= 0) {
-         struct timespec pause = {0, 10000000};
-         nanosleep(&pause, nullptr);
+         catching.Wait();
          continue;
       }
       auto found = running.find(pid);
       if (found == running.end()) continue;
-      BatchStep &step = steps[found->second];
+      Node &node = nodes[found->second];
       running.erase(found);
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-         ok[&step - steps.data()] = true;
-         step.WriteStamp();
+         node.state = Node::kOk;
+         node.step->WriteStamp();
          ++fDone;
       } else {
+         node.state = Node::kFailed;
          ++fFailed;
-         std::fprintf(stderr, "batch: %s failed (%s): %s (log: %s)\n", step.name.c_str(), StatusText(status).c_str(),
-                      LastLogLine(step.log).c_str(), step.log.c_str());
+         std::fprintf(stderr, "batch: %s failed (%s): %s (log: %s)\n", node.step->name.c_str(),
+                      StatusText(status).c_str(), LastLogLine(node.step->log).c_str(), node.step->log.c_str());
       }
       Tell((int)running.size());
    }
-   if (!gStopSignal) return;
+   if (!gStopSignal) return fFailed == 0;
    for (const auto &[pid, index] : running)
       kill(pid, SIGTERM);
    // A command that ended before the signal reached it finished its outputs: it counts as done.
@@ -330,36 +388,14 @@ void LocalBatch::RunStage(std::vector<BatchStep> &steps, const std::vector<bool>
       int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
-      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) steps[index].WriteStamp();
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) nodes[index].step->WriteStamp();
    }
-}
-
-bool LocalBatch::Run(BatchPlan &plan)
-{
-   StopSignals catching;
-   fTotal = (int)(plan.pedestals.size() + plan.signals.size() + plan.merges.size());
-   fDone = fSkipped = fFailed = 0;
-   std::vector<bool> pedestalsOk, signalsOk, mergesOk;
-   RunStage(plan.pedestals, std::vector<bool>(plan.pedestals.size(), true), pedestalsOk);
-   std::vector<bool> ready;
-   for (const BatchStep &s : plan.signals)
-      ready.push_back(!gStopSignal && pedestalsOk[s.after]);
-   RunStage(plan.signals, ready, signalsOk);
-   ready.clear();
-   for (const std::vector<int> &inputs : plan.mergeInputs) {
-      bool all = !gStopSignal;
-      for (int i : inputs)
-         all = all && signalsOk[i];
-      ready.push_back(all);
-   }
-   RunStage(plan.merges, ready, mergesOk);
-   if (gStopSignal) {
-      int stop = gStopSignal;
-      std::fprintf(stderr, "batch: stopped by %s; the next call redoes what is missing\n", strsignal(stop));
-      signal(stop, SIG_DFL);
-      raise(stop);
-   }
-   return fFailed == 0;
+   const int stop = gStopSignal;
+   std::fprintf(stderr, "batch: stopped by %s; the next call redoes what is missing\n", strsignal(stop));
+   signal(stop, SIG_DFL);
+   catching.Unblock();
+   raise(stop);
+   return false;
 }
 
 } // namespace norrik

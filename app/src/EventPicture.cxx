@@ -1,6 +1,7 @@
 #include "EventPicture.h"
 
 #include "EventWalk.h"
+#include "SetupPicture.h"
 
 #include "TBox.h"
 #include "TCanvas.h"
@@ -18,6 +19,8 @@
 #include "TView.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <cmath>
 #include <utility>
 
@@ -78,6 +81,16 @@ void ViewChoice::Apply(TVirtualPad &pad) const
    }
 }
 
+std::string ViewChoice::Words() const
+{
+   if (name == "beam") return "along the beam";
+   if (name == "side") return "from the side";
+   if (name == "top") return "from above";
+   char words[64];
+   std::snprintf(words, sizeof words, "at theta %g\u00b0, phi %g\u00b0", theta, phi);
+   return words;
+}
+
 namespace {
 
 // The framework's default palette since it left the rainbow: its nine stops.
@@ -131,6 +144,20 @@ ProjectedRange ProjectedRange::Of(const TView &view)
    return range;
 }
 
+PadProjection::PadProjection(const TView &view, double width, double height)
+   : fView(view), fRange(ProjectedRange::Of(view)), fWidth(width), fHeight(height),
+     fPixelsPerUnit(0.8 * std::min(width / fRange.Width(), height / fRange.Height()))
+{
+}
+
+void PadProjection::ToPad(const double world[3], double &x, double &y) const
+{
+   Double_t n[3];
+   fView.WCtoNDC(world, n);
+   x = 0.5 + fPixelsPerUnit * (n[0] - 0.5 * (fRange.umin + fRange.umax)) / fWidth;
+   y = 0.5 + fPixelsPerUnit * (n[1] - 0.5 * (fRange.vmin + fRange.vmax)) / fHeight;
+}
+
 ColourScale::ColourScale(const std::vector<PadValue> &values, const double *fixedMinimum, const double *fixedMaximum)
 {
    MakePalette();
@@ -171,10 +198,19 @@ int ColourScale::ColourOf(double value) const
    return PaletteColour(static_cast<int>(std::floor((value - fMin) / (fMax - fMin) * kColours)));
 }
 
-void EventPicture::Draw(TVirtualPad &canvas, unsigned size, const ColourScale &scale)
+EventPicture::EventPicture(std::vector<PadValue> values, std::string caption, std::string scaleTitle)
+   : fValues(std::move(values)), fCaption(std::move(caption)), fScaleTitle(std::move(scaleTitle))
 {
+}
+
+EventPicture::~EventPicture() = default;
+
+void EventPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size, const ColourScale &scale)
+{
+   fSetup = std::make_unique<SetupPicture>(fCaption);
+   fSetup->SetUnderHits(true);
    if (fValues.empty()) {
-      DrawCaption(size, size); // nothing coloured: no scale to tell
+      fSetup->Draw(event, canvas, size); // nothing coloured: no scale to tell
       return;
    }
    // Where the painter puts the drawing: centred, 0.8 of the pad's smaller
@@ -192,31 +228,53 @@ void EventPicture::Draw(TVirtualPad &canvas, unsigned size, const ColourScale &s
       width *= 1.05;
    if (TCanvas *c = canvas.GetCanvas())
       c->SetCanvasSize(static_cast<UInt_t>(std::lround(width)), size);
+   fSetup->Draw(event, canvas, size);
 
+   // In a detector where most pads are coloured (raw values), the outlines alone: black edges
+   // would cover the neighbours and turn a plane of fine strips black.
+   std::set<TKaPad *> coloured, crowded;
+   for (const PadValue &v : fValues) coloured.insert(v.pad);
+   ForEachDetector(event, [&](TKaDetFamily &, TKaDetector &detector) {
+      TObjArray *pads = detector.GetPadList();
+      if (!pads) return;
+      std::vector<TKaPad *> shown;
+      Int_t all = 0;
+      for (Int_t id = pads->LowerBound(); id <= pads->GetLast(); id++)
+         if (TKaPad *pad = detector.GetPad(id)) {
+            ++all;
+            if (coloured.count(pad)) shown.push_back(pad);
+         }
+      if (4 * shown.size() > static_cast<size_t>(all)) crowded.insert(shown.begin(), shown.end());
+   });
    for (const PadValue &v : fValues) {
       TKaPad *pad = v.pad;
+      const auto colour = static_cast<Color_t>(scale.ColourOf(v.value));
       const Double_t x[5] = {pad->GetCornersX0(), pad->GetCornersX1(), pad->GetCornersX2(), pad->GetCornersX3(),
                              pad->GetCornersX0()};
       const Double_t y[5] = {pad->GetCornersY0(), pad->GetCornersY1(), pad->GetCornersY2(), pad->GetCornersY3(),
                              pad->GetCornersY0()};
       const Double_t z[5] = {pad->GetCornersZ0(), pad->GetCornersZ1(), pad->GetCornersZ2(), pad->GetCornersZ3(),
                              pad->GetCornersZ0()};
-      // a black edge under the coloured outline keeps it apart from the plane's own colour
-      for (const auto &[colour, lineWidth] :
-           {std::pair<Color_t, Width_t>{1, 6}, {static_cast<Color_t>(scale.ColourOf(v.value)), 3}}) {
+      if (crowded.count(pad)) {
          auto *outline = Keep(new TPolyLine3D(5, x, y, z), fKeep);
          outline->SetLineColor(colour);
+         outline->Draw();
+         continue;
+      }
+      // a black edge under the coloured outline keeps it apart from the plane's own colour
+      for (const auto &[lineColour, lineWidth] : {std::pair<Color_t, Width_t>{1, 6}, {colour, 3}}) {
+         auto *outline = Keep(new TPolyLine3D(5, x, y, z), fKeep);
+         outline->SetLineColor(lineColour);
          outline->SetLineWidth(lineWidth);
          outline->Draw();
       }
       auto *centre = Keep(new TPolyMarker3D(1, 20), fKeep);
       centre->SetPoint(0, pad->GetXcent(), pad->GetYcent(), pad->GetZcent());
-      centre->SetMarkerColor(static_cast<Color_t>(scale.ColourOf(v.value)));
+      centre->SetMarkerColor(colour);
       centre->SetMarkerSize(0.9f);
       centre->Draw();
    }
 
-   DrawCaption(width, height);
    // The colour bar, in the room beside the drawing, with the axis painter's round labels.
    // past the label the painter puts at the end of the view's x axis
    const double x1 = (rightEdge(width) + 0.07 * height) / width, x2 = x1 + 0.035 * height / width;
@@ -246,24 +304,6 @@ void EventPicture::Draw(TVirtualPad &canvas, unsigned size, const ColourScale &s
       title->Draw();
    }
 
-}
-
-void EventPicture::DrawCaption(double width, double height)
-{
-   // The caption on one or two lines that fit the width (a glyph is about half its height wide).
-   const double textSize = 0.024, glyph = 0.55 * textSize * height / width;
-   std::vector<std::string> lines{fCaption};
-   if (fCaption.size() * glyph > 0.96) {
-      const size_t cut = fCaption.rfind(": ", static_cast<size_t>(0.96 / glyph));
-      if (cut != std::string::npos)
-         lines = {fCaption.substr(0, cut + 1), fCaption.substr(cut + 2)};
-   }
-   for (size_t i = 0; i < lines.size(); ++i) {
-      auto *caption = Keep(new TText(0.02, 0.975 - 0.035 * i, lines[i].c_str()), fKeep);
-      caption->SetTextAlign(13);
-      caption->SetTextSize(static_cast<Float_t>(textSize));
-      caption->Draw();
-   }
 }
 
 } // namespace norrik

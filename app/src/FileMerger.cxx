@@ -1,11 +1,15 @@
 #include "FileMerger.h"
 
+#include "FrameworkOutput.h"
+#include "SetupIdentity.h"
+
 #include "TFile.h"
 #include "TH1.h"
 #include "TKey.h"
 #include "TBranch.h"
 #include "TLeaf.h"
 #include "TList.h"
+#include "TNamed.h"
 #include "TObjArray.h"
 #include "TTree.h"
 
@@ -67,7 +71,7 @@ std::string TreeLayout(const TTree &tree)
    return layout;
 }
 
-// Appends every entry of the chain's trees to a tree in out, leaf by leaf.
+// Appends every entry of the chain's trees to a tree in out.
 bool CopyChain(const TreeChain &chain, TFile &out, std::string &error)
 {
    auto *merged = new TTree(chain.name.c_str(), chain.title.c_str(), 99, &out);
@@ -88,24 +92,12 @@ bool CopyChain(const TreeChain &chain, TFile &out, std::string &error)
                return false;
             }
          }
-      TObjArray *from = tree->GetListOfLeaves();
-      TObjArray *to = merged->GetListOfLeaves();
-      for (Long64_t entry = 0; entry < tree->GetEntries(); entry++) {
-         if (tree->GetEntry(entry) < 0) {
-            error = "tree " + chain.name + " of " + source + ": entry " + std::to_string(entry) + " cannot be read";
-            return false;
-         }
-         // Reading may move a leaf's own storage: the written leaves follow it.
-         for (Int_t i = 0; i < from->GetEntriesFast(); i++)
-            static_cast<TLeaf *>(to->At(i))->SetAddress(static_cast<TLeaf *>(from->At(i))->GetValuePointer());
-         if (merged->Fill() < 0) {
-            error = "tree " + chain.name + ": entry " + std::to_string(entry) + " of " + source + " cannot be written";
-            return false;
-         }
+      // Basket by basket, as they lie in the file: no entry is read or written again.
+      if (merged->CopyEntries(tree.get(), -1, "fast") < 0) {
+         error = "tree " + chain.name + " of " + source + " cannot be copied";
+         return false;
       }
    }
-   for (Int_t i = 0; i < merged->GetListOfLeaves()->GetEntriesFast(); i++)
-      static_cast<TLeaf *>(merged->GetListOfLeaves()->At(i))->SetAddress(nullptr);
    if (merged->Write() <= 0) {
       error = "cannot write tree " + chain.name;
       return false;
@@ -132,6 +124,9 @@ bool FileMerger::Merge(const std::string &output, const std::vector<std::string>
    NoDirectoryAdd noAdd;
    std::vector<Entry> merged;
    std::vector<TreeChain> chains;
+   SetupIdentity setup;     // of the first input that carries one
+   std::string setupSource;
+   std::vector<std::string> unchecked; // inputs without an identity
    for (const std::string &input : inputs) {
       std::unique_ptr<TFile> file(new TFile(input.c_str(), "READ"));
       if (!file->IsOpen()) {
@@ -140,6 +135,7 @@ bool FileMerger::Merge(const std::string &output, const std::vector<std::string>
       }
       result.files++;
       TList *keys = file->GetListOfKeys();
+      if (!file->GetKey(SetupIdentity::kKey)) unchecked.push_back(input);
       std::set<std::string> seen;
       for (Int_t i = 0; i < keys->GetSize(); i++) {
          TKey *key = static_cast<TKey *>(keys->At(i));
@@ -147,6 +143,25 @@ bool FileMerger::Merge(const std::string &output, const std::vector<std::string>
          // The keys list holds the newest cycle of a name first.
          if (!seen.insert(name).second) continue;
          std::unique_ptr<TObject> obj(key->ReadObj());
+         if (name == SetupIdentity::kKey) {
+            auto *text = dynamic_cast<TNamed *>(obj.get());
+            SetupIdentity identity;
+            if (!text || !identity.Parse(text->GetTitle())) {
+               error = input + ": its set-up identity (" + name + ") cannot be read";
+               return false;
+            }
+            if (setupSource.empty()) {
+               setup = identity;
+               setupSource = input;
+               continue;
+            }
+            const std::string differs = identity.Difference(setup);
+            if (!differs.empty()) {
+               error = input + ": set-up differs from " + setupSource + ": " + differs;
+               return false;
+            }
+            continue;
+         }
          if (auto *tree = dynamic_cast<TTree *>(obj.get())) {
             std::string layout = TreeLayout(*tree);
             TreeChain *chain = nullptr;
@@ -194,28 +209,27 @@ bool FileMerger::Merge(const std::string &output, const std::vector<std::string>
          result.added++;
       }
    }
-   TFile out(output.c_str(), "RECREATE");
-   if (!out.IsOpen()) {
-      error = "cannot write " + output;
-      return false;
-   }
+   if (!setupSource.empty())
+      for (const std::string &input : unchecked)
+         std::fprintf(stderr, "merge: %s carries no set-up identity: merged without checking its set-up against %s\n",
+                      input.c_str(), setupSource.c_str());
+   // An output not committed never takes its name.
+   FrameworkOutput out;
+   if (!out.Create(output, "", setupSource.empty() ? nullptr : &setup, error)) return false;
+   result.objects += !setupSource.empty();
    for (const TreeChain &chain : chains) {
-      if (!CopyChain(chain, out, error)) {
-         out.SetBit(TFile::kWriteError);
-         return false;
-      }
+      if (!CopyChain(chain, out.File(), error)) return false;
       result.objects++;
    }
    for (Entry &e : merged) {
-      if (out.WriteTObject(e.object.get(), e.name.c_str()) <= 0) {
+      if (out.File().WriteTObject(e.object.get(), e.name.c_str()) <= 0) {
          error = "cannot write " + e.name + " to " + output;
-         out.SetBit(TFile::kWriteError); // the incomplete file never takes the output's name
          return false;
       }
       result.objects++;
    }
-   out.Close();
-   if (out.TestBit(TFile::kWriteError)) {
+   std::string unwritten;
+   if (!out.Commit(unwritten)) {
       error = "cannot write " + output;
       return false;
    }

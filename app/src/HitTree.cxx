@@ -8,6 +8,8 @@
 #include "TKaPad.h"
 #include "TTree.h"
 
+#include <sys/stat.h>
+
 namespace norrik {
 
 HitTree::HitTree() = default;
@@ -17,22 +19,17 @@ HitTree::~HitTree()
    delete fTree;
 }
 
-bool HitTree::Create(const std::string &path, std::string &error)
+bool HitTree::Create(const std::string &path, const SetupIdentity &identity, std::string &error)
 {
-   if (!fPending.Create(path, error))
-      return false;
    // A framework file is written in place and renamed: a device or a pipe cannot hold one.
-   if (fPending.TempPath() == path) {
+   struct stat info;
+   if (stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
       error = path + ": a tree is written to a regular file only";
       return false;
    }
-   fPending.CloseFd();
-   fFile.reset(new TFile(fPending.TempPath().c_str(), "RECREATE", "hits of a signal run"));
-   if (!fFile->IsOpen()) {
-      error = path + ": the tree file cannot be written";
+   if (!fOutput.Create(path, "hits of a signal run", &identity, error))
       return false;
-   }
-   fTree = new TTree("hits", "hits of the signal records", 99, fFile.get());
+   fTree = new TTree("hits", "hits of the signal records", 99, &fOutput.File());
    fTree->Branch("run", &fRun, "run/I");
    fTree->Branch("event", &fEvent, "event/I");
    fTree->Branch("nhits", &fNhits, "nhits/I");
@@ -84,17 +81,14 @@ void HitTree::Fill(TKaEvent &event)
 
 bool HitTree::Commit(std::string &error)
 {
-   const std::string &path = fPending.FinalPath();
    bool written = fTree->Write() > 0;
    delete fTree;
    fTree = nullptr;
-   fFile->Close();
-   if (!written || fFile->TestBit(TFile::kWriteError)) {
-      error = path + ": the tree file could not be written completely";
+   if (!fOutput.Close(error) || !written) {
+      error = fOutput.Pending().FinalPath() + ": the tree file could not be written completely";
       return false;
    }
-   fFile.reset();
-   return fPending.Commit(error);
+   return fOutput.Commit(error);
 }
 
 } // namespace norrik

@@ -2,12 +2,14 @@
 
 #include "CalibrationFiles.h"
 #include "CalibrationPlots.h"
+#include "FrameworkOutput.h"
 #include "PedestalFiles.h"
 #include "PendingFile.h"
 #include "SetupFolder.h"
 
 #include "TKaCalibration.h"
 #include "TKaCalibrator.h"
+#include "TFile.h"
 
 #include "TKaDetFamily.h"
 #include "TKaEvent.h"
@@ -96,10 +98,15 @@ bool PedestalJob::Run(std::string &error)
    if (calibration) {
       calibration->SetRun(fileRun);
       calibrationFile = CalibrationFile(outputFolder, fileRun);
-      if (!calibration->WriteFile(calibrationFile.c_str(), why)) {
-         error = calibrationFile + ": " + why.Data();
+      FrameworkOutput out;
+      if (!out.Create(calibrationFile, "", &input.Identity(), error))
+         return false;
+      if (!calibration->WriteTo(&out.File())) {
+         error = calibrationFile + ": could not write " + calibrationFile;
          return false;
       }
+      if (!out.Commit(error))
+         return false;
       if (!plotsFolder.empty() && !WriteCalibrationPlots(*calibration, plotsFolder, pdf, pictures, error))
          return false;
    }

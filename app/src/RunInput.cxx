@@ -147,7 +147,7 @@ bool RunInput::Build(const std::string &setupFolder, const std::string &rawFile,
    if (!scanner.Open(rawFile, error))
       return false;
    fEvent = SetupFolder(setupFolder).Build(error);
-   if (!fEvent)
+   if (!fEvent || !fIdentity.Take(setupFolder, *fEvent, error))
       return false;
    fSetupFolder = setupFolder;
    fRawFile = rawFile;

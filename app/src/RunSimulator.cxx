@@ -5,6 +5,7 @@
 #include "SetupFolder.h"
 
 #include "SimSetup.h"
+#include "SetupIdentity.h"
 #include "TruthFile.h"
 
 #include "TKaEvent.h"
@@ -120,7 +121,9 @@ bool RunSimulation::Run(std::string &error)
       std::vector<std::string> others = inputs;
       others.push_back(outputFile);
       truthOut.reset(new TruthFile);
-      if (!CheckOutputIsNoInput(truthFile, others, error) || !truthOut->Create(truthFile, error))
+      SetupIdentity identity;
+      if (!CheckOutputIsNoInput(truthFile, others, error) || !identity.Take(setupFolder, *event, error) ||
+          !truthOut->Create(truthFile, identity, error))
          return false;
    }
    TruthSink *const sink = truthOut ? truthOut.get() : truth;

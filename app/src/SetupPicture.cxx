@@ -5,6 +5,7 @@
 
 #include "TBox.h"
 #include "TCanvas.h"
+#include "TColor.h"
 #include "TGaxis.h"
 #include "TKaDetFamily.h"
 #include "TKaDetector.h"
@@ -90,7 +91,72 @@ std::vector<Point> Outline(const std::vector<Point> &points)
    return loop; // the last point repeats the first
 }
 
+// Whether a plane's outline (a closed loop) covers less than a pixel across on the picture:
+// toPixels gives a point's place in pixels.
+template <class ToPixels>
+bool EdgeOn(const std::vector<Point> &outline, ToPixels toPixels)
+{
+   std::vector<std::array<double, 2>> seen;
+   for (const Point &p : outline) {
+      double x, y;
+      toPixels(p, x, y);
+      seen.push_back({x, y});
+   }
+   double area = 0, extent = 0;
+   for (size_t i = 0; i + 1 < seen.size(); i++) {
+      area += seen[i][0] * seen[i + 1][1] - seen[i + 1][0] * seen[i][1];
+      for (size_t j = i + 1; j < seen.size(); j++)
+         extent = std::max(extent, std::hypot(seen[j][0] - seen[i][0], seen[j][1] - seen[i][1]));
+   }
+   return extent > 0 && 0.5 * std::fabs(area) / extent < 1;
+}
+
+TPolyLine3D *Polyline(const std::vector<Point> &points, Color_t colour)
+{
+   std::vector<Double_t> x, y, z;
+   for (const Point &p : points) x.push_back(p[0]), y.push_back(p[1]), z.push_back(p[2]);
+   auto *poly = new TPolyLine3D((Int_t)points.size(), x.data(), y.data(), z.data());
+   poly->SetLineColor(colour);
+   return poly;
+}
+
+// A colour half way to white, for a set-up under hits; made once per colour.
+Color_t Paler(Color_t colour)
+{
+   static std::map<Color_t, Color_t> made;
+   if (const auto found = made.find(colour); found != made.end()) return found->second;
+   Float_t r, g, b;
+   TColor::GetRGBOfIndex(colour, r, g, b);
+   const auto paler = static_cast<Color_t>(1300 + made.size());
+   new TColor(paler, 0.5f + 0.5f * r, 0.5f + 0.5f * g, 0.5f + 0.5f * b); // the colour table owns it
+   return made[colour] = paler;
+}
+
+// A text's box on the pad, in units of the pad's height along both directions.
+struct TextBox {
+   double x, y, w, h;
+
+   static TextBox Of(const std::string &text, double size, double x, double y, bool upright = false)
+   {
+      const double along = 0.55 * size * text.size(), across = 0.8 * size;
+      return upright ? TextBox{x, y, across, along} : TextBox{x, y, along, across};
+   }
+   bool Overlaps(const TextBox &o, double margin) const
+   {
+      return std::fabs(x - o.x) < 0.5 * (w + o.w) + margin && std::fabs(y - o.y) < 0.5 * (h + o.h) + margin;
+   }
+   // How far the box reaches from its centre along the unit direction n.
+   double Reach(const std::array<double, 2> &n) const { return 0.5 * (std::fabs(n[0]) * w + std::fabs(n[1]) * h); }
+};
+
 } // namespace
+
+template <class T>
+T *SetupPicture::Keep(T *object)
+{
+   fKeep.emplace_back(object);
+   return object;
+}
 
 std::string SetupPicture::FamilyName(int detTypeId, const char *name)
 {
@@ -114,32 +180,18 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
    for (TObject *obj : library) canvas.RecursiveRemove(obj);
    view->SetOutline(kFALSE);
 
-   // Where the painter puts the drawing: centred, 0.8 of the smaller side over the projected range.
+   double width = size, height = size;
+   if (TCanvas *c = canvas.GetCanvas()) width = c->GetWw(), height = c->GetWh();
+   const PadProjection projection(*view, width, height);
    Double_t lo[3], hi[3];
    view->GetDrawnRange(lo, hi);
-   const ProjectedRange range = ProjectedRange::Of(*view);
-   const double du = range.Width(), dv = range.Height();
-   const double scale = 0.8 * std::min(1 / du, 1 / dv); // pad NDC per view NDC (square canvas)
-   auto onPad = [&](const Point &w, double &x, double &y) {
-      Double_t n[3];
-      view->WCtoNDC(w.data(), n);
-      x = 0.5 + scale * (n[0] - 0.5 * (range.umin + range.umax));
-      y = 0.5 + scale * (n[1] - 0.5 * (range.vmin + range.vmax));
-   };
    auto pixels = [&](const Point &a, const Point &b) {
       double xa, ya, xb, yb;
-      onPad(a, xa, ya);
-      onPad(b, xb, yb);
-      return std::hypot(xb - xa, yb - ya) * size;
+      projection.ToPad(a.data(), xa, ya);
+      projection.ToPad(b.data(), xb, yb);
+      return std::hypot((xb - xa) * width, (yb - ya) * height);
    };
-   auto line = [&](const std::vector<Point> &points, Color_t colour) {
-      std::vector<Double_t> x, y, z;
-      for (const Point &p : points) x.push_back(p[0]), y.push_back(p[1]), z.push_back(p[2]);
-      auto *poly = new TPolyLine3D((Int_t)points.size(), x.data(), y.data(), z.data());
-      fKeep.emplace_back(poly);
-      poly->SetLineColor(colour);
-      poly->Draw();
-   };
+   auto line = [&](const std::vector<Point> &points, Color_t colour) { Keep(Polyline(points, colour))->Draw(); };
 
    std::map<int, Color_t> colours;
    std::vector<std::pair<std::string, Color_t>> legend;
@@ -150,12 +202,25 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
          colours[type] = colour;
          legend.emplace_back(FamilyName(type, family.GetName()), colour);
       }
-      const Color_t colour = colours[type];
+      const Color_t colour = fUnderHits ? Paler(colours[type]) : colours[type];
       std::vector<TKaPad *> pads;
       if (TObjArray *list = detector.GetPadList())
          for (Int_t id = list->LowerBound(); id <= list->GetLast(); id++)
             if (TKaPad *pad = detector.GetPad(id)) pads.push_back(pad);
       if (pads.empty()) return;
+      std::vector<Point> all;
+      for (TKaPad *pad : pads)
+         for (const Point &p : Corners(*pad)) all.push_back(p);
+      const std::vector<Point> outline = Outline(all);
+      // a plane seen edge-on: its outline alone, as one line a little heavier than the pads'
+      if (EdgeOn(outline, [&](const Point &p, double &x, double &y) {
+             projection.ToPad(p.data(), x, y);
+             x *= width, y *= height;
+          })) {
+         Keep(Polyline(outline, colour))->SetLineWidth(2);
+         fKeep.back()->Draw();
+         return;
+      }
       // a strip plane: many pads, each much longer than wide
       const auto c = Corners(*pads[0]);
       const double a = Distance(c[0], c[1]), b = Distance(c[1], c[2]);
@@ -169,12 +234,7 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
       size_t every = 1;
       if (strips && pitchPixels < kMergingPitchPixels)
          every = static_cast<size_t>(std::ceil(kRepresentativePitchPixels / std::max(pitchPixels, 1e-6)));
-      if (every > 1) {
-         std::vector<Point> all;
-         for (TKaPad *pad : pads)
-            for (const Point &p : Corners(*pad)) all.push_back(p);
-         line(Outline(all), colour);
-      }
+      if (every > 1) line(outline, colour);
       for (size_t i = 0; i < pads.size(); i += every) {
          const auto p = Corners(*pads[i]);
          if (every > 1) // the strip's centre line along its length
@@ -184,17 +244,33 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
       }
    });
 
-   // Axes in mm along the lower and left edges of the range: the world axis each screen direction shows.
+   // Seen from a side, one axis of the range shows as a point: two axes along the drawing's edges.
+   bool sideOn = false;
+   for (int k = 0; k < 3; k++) {
+      Point end{lo[0], lo[1], lo[2]};
+      end[k] = hi[k];
+      sideOn = sideOn || pixels({lo[0], lo[1], lo[2]}, end) < 1e-3 * height;
+   }
+   if (sideOn)
+      DrawPlaneAxes(projection, lo, hi);
+   else
+      DrawBoxAxes(projection, lo, hi);
+   DrawTitleAndLegend(legend, projection.Aspect());
+}
+
+void SetupPicture::DrawPlaneAxes(const PadProjection &projection, const double lo[3], const double hi[3])
+{
+   // Along the lower and left edges of the range: the world axis each screen direction shows.
    double x0, y0;
    const Point origin{lo[0], lo[1], lo[2]};
-   onPad(origin, x0, y0);
+   projection.ToPad(origin.data(), x0, y0);
    int horizontal = 0, vertical = 1;
    double bestX = 0, bestY = 0, left = 1, bottom = 1;
    for (int k = 0; k < 3; k++) {
       Point end = origin;
       end[k] = hi[k];
       double x, y;
-      onPad(end, x, y);
+      projection.ToPad(end.data(), x, y);
       if (std::fabs(x - x0) > bestX) bestX = std::fabs(x - x0), horizontal = k;
       if (std::fabs(y - y0) > bestY) bestY = std::fabs(y - y0), vertical = k;
       left = std::min({left, x, x0});
@@ -202,12 +278,11 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
    }
    static const char *const kNames[] = {"x", "y", "z"};
    const double gap = 0.015;
-   auto *xaxis = new TGaxis(0.5 - 0.5 * bestX, bottom - gap, 0.5 + 0.5 * bestX, bottom - gap, lo[horizontal],
-                            hi[horizontal], 510, "");
-   auto *yaxis =
-      new TGaxis(left - gap, 0.5 - 0.5 * bestY, left - gap, 0.5 + 0.5 * bestY, lo[vertical], hi[vertical], 510, "");
+   auto *xaxis = Keep(new TGaxis(0.5 - 0.5 * bestX, bottom - gap, 0.5 + 0.5 * bestX, bottom - gap, lo[horizontal],
+                                 hi[horizontal], 510, ""));
+   auto *yaxis = Keep(new TGaxis(left - gap / projection.Aspect(), 0.5 - 0.5 * bestY, left - gap / projection.Aspect(),
+                                 0.5 + 0.5 * bestY, lo[vertical], hi[vertical], 510, ""));
    for (TGaxis *axis : {xaxis, yaxis}) {
-      fKeep.emplace_back(axis);
       axis->SetLabelSize(0.028f);
       axis->SetTitleSize(0.03f);
       axis->SetTickSize(0.015f);
@@ -217,35 +292,173 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
    yaxis->SetTitle((std::string(kNames[vertical]) + " (mm)").c_str());
    xaxis->Draw();
    yaxis->Draw();
+}
 
-   // The legend on one line between the title and the drawing, a swatch before each family's name.
-   const double textSize = 0.024, glyph = 0.55 * textSize, swatch = 0.02;
+void SetupPicture::DrawBoxAxes(const PadProjection &projection, const double lo[3], const double hi[3])
+{
+   using Screen = std::array<double, 2>; // a point of the pad, both coordinates in units of its height
+   const double aspect = projection.Aspect();
+   auto screen = [&](const Point &w) {
+      double x, y;
+      projection.ToPad(w.data(), x, y);
+      return Screen{x * aspect, y};
+   };
+   auto corner = [&](int bits) {
+      return Point{bits & 1 ? hi[0] : lo[0], bits & 2 ? hi[1] : lo[1], bits & 4 ? hi[2] : lo[2]};
+   };
+   // the range's box in light grey, for depth
+   for (int c = 0; c < 8; c++)
+      for (int k = 0; k < 3; k++)
+         if (!((c >> k) & 1)) Keep(Polyline({corner(c), corner(c | 1 << k)}, kGray))->Draw();
+
+   const Screen centre = screen({0.5 * (lo[0] + hi[0]), 0.5 * (lo[1] + hi[1]), 0.5 * (lo[2] + hi[2])});
+   Screen direction[3];
+   double length[3];
+   int upright = 2;
+   double steepest = -1;
+   for (int k = 0; k < 3; k++) {
+      const Screen a = screen(corner(0)), b = screen(corner(1 << k));
+      direction[k] = {b[0] - a[0], b[1] - a[1]};
+      length[k] = std::hypot(direction[k][0], direction[k][1]);
+      if (length[k] > 1e-6 && std::fabs(direction[k][1]) / length[k] > steepest)
+         steepest = std::fabs(direction[k][1]) / length[k], upright = k;
+   }
+
+   static const char *const kNames[] = {"x", "y", "z"};
+   const double labelSize = 0.026, titleSize = 0.03, tick = 0.012, gap = 0.008, margin = 0.004;
+   std::vector<TextBox> placed; // every label and title so far, kept apart
+   auto text = [&](const std::string &words, double size, const TextBox &box, bool upright) {
+      placed.push_back(box);
+      auto *t = Keep(new TText(box.x / aspect, box.y, words.c_str()));
+      t->SetTextAlign(22);
+      t->SetTextSize((Float_t)size);
+      if (upright) t->SetTextAngle(90);
+      t->Draw();
+   };
+   for (int k = 0; k < 3; k++) {
+      if (length[k] < 0.05) continue; // seen nearly end-on
+      // the axis on the leftmost of the four edges along it when it stands upright, else the lowest
+      int edge = 0;
+      double best = 1e300;
+      for (int bits = 0; bits < 8; bits++) {
+         if ((bits >> k) & 1) continue;
+         const Screen a = screen(corner(bits)), b = screen(corner(bits | 1 << k));
+         const double key = k == upright ? a[0] + b[0] : a[1] + b[1];
+         if (key < best - 1e-9) best = key, edge = bits;
+      }
+      const Point from = corner(edge), to = corner(edge | 1 << k);
+      const Screen a = screen(from), b = screen(to);
+      const Screen u{(b[0] - a[0]) / length[k], (b[1] - a[1]) / length[k]};
+      Screen n{-u[1], u[0]};
+      const Screen middle{0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])};
+      if (n[0] * (middle[0] - centre[0]) + n[1] * (middle[1] - centre[1]) < 0) n = {-n[0], -n[1]};
+      // ticks along the other axis of the edge that points most out of the box
+      Point step{0, 0, 0};
+      double outward = 0.2;
+      for (int j = 0; j < 3; j++) {
+         if (j == k || length[j] < 1e-6) continue;
+         const double sign = (edge >> j) & 1 ? 1 : -1;
+         const double cosine = sign * (direction[j][0] * n[0] + direction[j][1] * n[1]) / length[j];
+         if (cosine > outward) {
+            outward = cosine;
+            step = {0, 0, 0};
+            step[j] = sign * (hi[j] - lo[j]) * tick / length[j];
+         }
+      }
+      Keep(Polyline({from, to}, kBlack))->Draw();
+      auto at = [&](double value) {
+         Point p = from;
+         p[k] = value;
+         return p;
+      };
+      auto labelBox = [&](const std::string &label, double value) {
+         const double f = (value - lo[k]) / (hi[k] - lo[k]);
+         TextBox box = TextBox::Of(label, labelSize, 0, 0);
+         const double out = tick + gap + box.Reach(n);
+         box.x = a[0] + f * (b[0] - a[0]) + out * n[0];
+         box.y = a[1] + f * (b[1] - a[1]) + out * n[1];
+         return box;
+      };
+      // round ticks, coarser until neighbouring labels keep apart
+      TGaxis::Ticks ticks;
+      for (Int_t divisions = 510;; divisions = (divisions / 100) * 100 + TGaxis::Coarser(divisions)) {
+         ticks = TGaxis::LinearTicks(lo[k], hi[k], divisions);
+         bool apart = true;
+         for (size_t i = 1; i < ticks.fMajor.size() && apart; i++)
+            apart = !labelBox(ticks.fLabels[i].Data(), ticks.fMajor[i])
+                        .Overlaps(labelBox(ticks.fLabels[i - 1].Data(), ticks.fMajor[i - 1]), 2 * margin);
+         if (apart || divisions % 100 <= 1) break;
+      }
+      for (Double_t v : ticks.fMinor) {
+         const Point p = at(v);
+         Keep(Polyline({p, {p[0] + 0.5 * step[0], p[1] + 0.5 * step[1], p[2] + 0.5 * step[2]}}, kBlack))->Draw();
+      }
+      double depth = 0;
+      for (size_t i = 0; i < ticks.fMajor.size(); i++) {
+         const Point p = at(ticks.fMajor[i]);
+         Keep(Polyline({p, {p[0] + step[0], p[1] + step[1], p[2] + step[2]}}, kBlack))->Draw();
+         const std::string label = ticks.fLabels[i].Data();
+         const TextBox box = labelBox(label, ticks.fMajor[i]);
+         // where two axes meet, the label of the first one drawn stays
+         if (std::any_of(placed.begin(), placed.end(), [&](const TextBox &o) { return o.Overlaps(box, margin); }))
+            continue;
+         depth = std::max(depth, 2 * box.Reach(n));
+         text(label, labelSize, box, false);
+      }
+      // the title beyond the labels, along an upright axis turned with it
+      const std::string title = std::string(kNames[k]) + " (mm)";
+      TextBox box = TextBox::Of(title, titleSize, 0, 0, k == upright);
+      double out = tick + 2 * gap + std::max(depth, 0.8 * labelSize) + box.Reach(n);
+      do {
+         box.x = middle[0] + out * n[0], box.y = middle[1] + out * n[1];
+         out += 0.01;
+      } while (std::any_of(placed.begin(), placed.end(), [&](const TextBox &o) { return o.Overlaps(box, 3 * margin); }));
+      text(title, titleSize, box, k == upright);
+   }
+}
+
+void SetupPicture::DrawTitleAndLegend(const std::vector<std::pair<std::string, short>> &legend, double aspect)
+{
+   // The title on one line, shrunk to fit the width, or on two below a certain size.
+   const double glyph = 0.55 / aspect; // a character's width in NDC per unit of text size
+   std::vector<std::string> lines{fTitle};
+   double titleSize = 0.032;
+   while (fTitle.size() * glyph * titleSize > 0.96 && titleSize > 0.0181) titleSize *= 0.95;
+   if (fTitle.size() * glyph * titleSize > 0.96) {
+      size_t cut = fTitle.rfind(": ", static_cast<size_t>(0.96 / (glyph * titleSize)));
+      if (cut == std::string::npos) cut = fTitle.rfind(' ', static_cast<size_t>(0.96 / (glyph * titleSize)));
+      if (cut != std::string::npos)
+         lines = {fTitle.substr(0, fTitle[cut] == ':' ? cut + 1 : cut),
+                  fTitle.substr(cut + (fTitle[cut] == ':' ? 2 : 1))};
+   }
+   double top = 0.985;
+   for (const std::string &words : lines) {
+      if (words.empty()) continue;
+      auto *title = Keep(new TText(0.5, top, words.c_str()));
+      title->SetTextAlign(23);
+      title->SetTextSize((Float_t)titleSize);
+      title->Draw();
+      top -= 1.25 * titleSize;
+   }
+
+   // The legend on one line below the title, a swatch before each family's name.
+   const double textSize = 0.022, swatch = 0.02 / aspect, space = 0.01 / aspect;
    double width = 0;
-   for (const auto &entry : legend) width += swatch + 0.01 + entry.first.size() * glyph + 0.02;
+   for (const auto &entry : legend) width += swatch + space + entry.first.size() * glyph * textSize + 2 * space;
    double x = std::max(0.02, 0.5 - 0.5 * width);
-   const double y = 0.925;
+   const double y = std::min(0.925, top - 0.6 * textSize);
    for (const auto &[name, colour] : legend) {
-      auto *box = new TBox(x, y - 0.006, x + swatch, y + 0.01);
-      fKeep.emplace_back(box);
-      box->SetFillColor(colour);
+      auto *box = Keep(new TBox(x, y - 0.4 * textSize, x + swatch, y + 0.4 * textSize));
+      box->SetFillColor(fUnderHits ? Paler(colour) : colour); // as the family's lines are drawn
       box->SetFillStyle(1001);
       box->Draw();
-      auto *text = new TText(x + swatch + 0.01, y, name.c_str());
-      fKeep.emplace_back(text);
-      text->SetTextAlign(12);
-      text->SetTextSize((Float_t)textSize);
-      text->SetTextColor(colour);
-      text->Draw();
-      x += swatch + 0.01 + name.size() * glyph + 0.02;
+      auto *words = Keep(new TText(x + swatch + space, y, name.c_str()));
+      words->SetTextAlign(12);
+      words->SetTextSize((Float_t)textSize);
+      words->SetTextColor(colour);
+      words->Draw();
+      x += swatch + space + name.size() * glyph * textSize + 2 * space;
    }
-   // the title, shrunk until it fits the width
-   double titleSize = 0.032;
-   while (fTitle.size() * 0.55 * titleSize > 0.96 && titleSize > 0.012) titleSize *= 0.9;
-   auto *title = new TText(0.5, 0.975, fTitle.c_str());
-   fKeep.emplace_back(title);
-   title->SetTextAlign(23);
-   title->SetTextSize((Float_t)titleSize);
-   title->Draw();
 }
 
 } // namespace norrik

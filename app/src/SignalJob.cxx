@@ -54,18 +54,23 @@ public:
       *end++ = '\t';
       const size_t recordSize = static_cast<size_t>(end - record);
       ForEachDetector(event, [&](TKaDetFamily &family, TKaDetector &detector) {
+         // First each hit's texts and value, whose loads then overlap, then the lines.
+         fLines.clear();
          std::vector<PadText> *channels = nullptr;
          ForEachIn<TKaDetHit>(detector.GetDetHitList(), [&](TKaDetHit &hit) {
             if (!channels)
                channels = &Channels(detector);
-            const Texts pad = Pad(family, detector, *channels, &hit);
-            char *at = fOut.Room(sizeof record + Chunked(pad.beforeSize) + Chunked(pad.afterSize) + kLongestValue);
-            at = CopyChunks(at, record, recordSize);
-            at = CopyChunks(at, pad.before, pad.beforeSize);
-            at = FormatFixed4(at, hit.GetValue());
-            fOut.Used(CopyChunks(at, pad.after, pad.afterSize));
-            ++fHits;
+            fLines.push_back({Pad(family, detector, *channels, &hit), hit.GetValue()});
          });
+         for (const Line &line : fLines) {
+            char *at = fOut.Room(sizeof record + Chunked(line.pad.beforeSize) + Chunked(line.pad.afterSize) +
+                                 kLongestValue);
+            at = CopyChunks(at, record, recordSize);
+            at = CopyChunks(at, line.pad.before, line.pad.beforeSize);
+            at = FormatFixed4(at, line.value);
+            fOut.Used(CopyChunks(at, line.pad.after, line.pad.afterSize));
+         }
+         fHits += static_cast<long long>(fLines.size());
       });
    }
 
@@ -91,6 +96,12 @@ private:
       size_t beforeSize;
       const char *after;
       size_t afterSize;
+   };
+
+   // One hit's line to be written.
+   struct Line {
+      Texts pad;
+      float value;
    };
 
    // "family detector channel pad " and " x y z" of one channel's line, side
@@ -189,6 +200,8 @@ private:
       Texts View() const { return {text.data(), beforeSize, text.data() + Chunked(beforeSize), afterSize}; }
    };
    std::map<std::pair<TKaDetector *, int>, Apart> fApart;
+   std::vector<Line> fLines; // of the detector being written
+
    long long fHits = 0;
 };
 
@@ -317,7 +330,7 @@ bool SignalJob::Run(std::string &error)
    std::unique_ptr<HitTree> tree;
    if (!treeFile.empty()) {
       tree = std::make_unique<HitTree>();
-      if (!CheckOutputIsNoInput(treeFile, inputs, error) || !tree->Create(treeFile, error))
+      if (!CheckOutputIsNoInput(treeFile, inputs, error) || !tree->Create(treeFile, input.Identity(), error))
          return false;
    }
    OutputBuffer out(!withTable ? -1 : toStdout ? diversion->OriginalFd() : file.Fd());

@@ -42,15 +42,14 @@ std::string ShellQuote(const std::string &word)
 }
 
 std::string SlurmBatch::WriteScript(const std::string &name, const std::vector<const BatchStep *> &steps,
-                                    const std::vector<std::vector<const BatchStep *>> &needs, bool array,
-                                    std::string &error)
+                                    const std::vector<std::vector<const BatchStep *>> &needs, std::string &error)
 {
    if (steps.empty()) return "";
    const std::string status = fFolder + "/slurm/status";
    std::string text = "#!/bin/sh\n";
    text += "#SBATCH --job-name=norrik-" + name + "\n";
-   text += "#SBATCH --output=" + fFolder + "/logs/slurm-" + name + (array ? "-%a" : "") + ".out\n";
-   if (array) text += "#SBATCH --array=0-" + std::to_string(steps.size() - 1) + "\n";
+   text += "#SBATCH --output=" + fFolder + "/logs/slurm-" + name + "-%a.out\n";
+   text += "#SBATCH --array=0-" + std::to_string(steps.size() - 1) + "\n";
    if (!fOptions.partition.empty()) text += "#SBATCH --partition=" + fOptions.partition + "\n";
    if (!fOptions.time.empty()) text += "#SBATCH --time=" + fOptions.time + "\n";
    if (!fOptions.mem.empty()) text += "#SBATCH --mem=" + fOptions.mem + "\n";
@@ -80,24 +79,17 @@ std::string SlurmBatch::WriteScript(const std::string &name, const std::vector<c
          for (const BatchStep *n : needs[i])
             l += " " + n->tag;
          l += " || { echo 'not run: what it needs failed' >" + ShellQuote(step.log) + "; echo 1 >\"$status/" +
-              step.tag + "\"; " + (array ? "exit 1; }" : "false; }") + " && ";
+              step.tag + "\"; exit 1; } && ";
       }
       l += "step " + step.tag + " " + ShellQuote(step.log) + " " + ShellQuote(step.stamp) + " " + program;
       for (const std::string &a : step.args)
          l += " " + ShellQuote(a);
       return l;
    };
-   if (array) {
-      text += "case \"$SLURM_ARRAY_TASK_ID\" in\n";
-      for (size_t i = 0; i < steps.size(); ++i)
-         text += std::to_string(i) + ") " + line(i) + " ;;\n";
-      text += "*) exit 1 ;;\nesac\n";
-   } else {
-      text += "failed=0\n";
-      for (size_t i = 0; i < steps.size(); ++i)
-         text += line(i) + " || failed=1\n";
-      text += "exit $failed\n";
-   }
+   text += "case \"$SLURM_ARRAY_TASK_ID\" in\n";
+   for (size_t i = 0; i < steps.size(); ++i)
+      text += std::to_string(i) + ") " + line(i) + " ;;\n";
+   text += "*) exit 1 ;;\nesac\n";
    const std::string path = fFolder + "/slurm/" + name + ".sh";
    const std::string temp = path + ".tmp";
    {
@@ -156,7 +148,7 @@ bool SlurmBatch::Submit(const BatchPlan &plan, std::string &error)
       pedestalDue.push_back(!s.UpToDate());
       if (pedestalDue.back()) steps.push_back(&s), needs.push_back({});
    }
-   std::string script = WriteScript("pedestals", steps, needs, true, error);
+   std::string script = WriteScript("pedestals", steps, needs, error);
    if (!error.empty()) return false;
    std::string pedestalJob, signalJob, mergeJob;
    if (!script.empty() && !SubmitScript(script, "", pedestalJob, error)) return false;
@@ -169,7 +161,7 @@ bool SlurmBatch::Submit(const BatchPlan &plan, std::string &error)
       needs.push_back({&plan.pedestals[s.after]});
       if (!pedestalDue[s.after]) needs.back().clear();
    }
-   script = WriteScript("signals", steps, needs, true, error);
+   script = WriteScript("signals", steps, needs, error);
    if (!error.empty()) return false;
    if (!script.empty() && !SubmitScript(script, pedestalJob, signalJob, error)) return false;
    steps.clear();
@@ -183,7 +175,7 @@ bool SlurmBatch::Submit(const BatchPlan &plan, std::string &error)
       steps.push_back(&plan.merges[m]);
       needs.push_back(need);
    }
-   script = WriteScript("merge", steps, needs, false, error);
+   script = WriteScript("merge", steps, needs, error);
    if (!error.empty()) return false;
    if (!script.empty() && !SubmitScript(script, signalJob.empty() ? pedestalJob : signalJob, mergeJob, error))
       return false;

@@ -63,27 +63,16 @@ void WriteHistogram(const std::string &name, const std::string &title, const Val
 
 TruthFile::TruthFile() : fColumns(new Columns) {}
 
-TruthFile::~TruthFile()
-{
-   if (fFile)
-      fFile->Close();
-}
+TruthFile::~TruthFile() = default;
 
-bool TruthFile::Create(const std::string &path, std::string &error)
+bool TruthFile::Create(const std::string &path, const SetupIdentity &identity, std::string &error)
 {
-   if (!fPending.CreateForWriter(path, PendingFile::kSeeking, error))
-      return false;
-   fFile.reset(new TFile(fPending.TempPath().c_str(), "RECREATE", "truth of a simulated run"));
-   if (!fFile->IsOpen()) {
-      error = path + ": cannot be written";
-      return false;
-   }
-   return true;
+   return fOutput.Create(path, "truth of a simulated run", &identity, error);
 }
 
 void TruthFile::Begin(const RunTruth &run)
 {
-   fFile->cd();
+   fOutput.File().cd();
    {
       TTree info("run", "the simulated run");
       Int_t number = run.run, particle = ParticleCode(run.particle);
@@ -210,9 +199,9 @@ bool TruthFile::Finish(std::string &error)
       delete fTree;
       fTree = nullptr;
    }
-   fFile->Close();
-   if (fFailed || fFile->TestBit(TFile::kWriteError)) {
-      error = fPending.FinalPath() + ": cannot be written";
+   std::string unwritten;
+   if (!fOutput.Close(unwritten) || fFailed) {
+      error = fOutput.Pending().FinalPath() + ": cannot be written";
       return false;
    }
    return true;

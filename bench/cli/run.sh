@@ -3,10 +3,14 @@
 # alone (GetNextEvent + FillData, bench_cli_baseline) on simulated signal runs
 # of about 100 MB and 1 GB (the second: ten copies of the first), side by side
 # with farm-bench. The ratio A/B is the figure. Each run writes a table of its
-# own name, so that no run pays for replacing the previous one's.
+# own name, so that no run pays for replacing the previous one's, and the tables
+# are removed after the runs, so that no run pays for deleting one either
+# (about 60 ms for the 1 GB run's 340 MB). The hit table of each size is first
+# compared byte for byte with one written by $REFERENCE (another norrik), if given.
 #
 #   bench/cli/run.sh [BUILD_DIR] [RECORDS] [COPIES]   (default: build, 42000 records, 10 copies)
 #   NORRIK=/path/to/other/norrik bench/cli/run.sh ...  measures another program on the same runs
+#   REFERENCE=/path/to/other/norrik bench/cli/run.sh ...  also checks that both write the same table
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -24,8 +28,20 @@ for ((i = 0; i < copies; i++)); do cat "$work/sig.raw"; done > "$work/big.raw"
 
 for run in sig big; do
   echo "signal run $run: $(stat -c %s "$work/$run.raw") bytes"
-  # $$ is each run's own shell: a fresh table name per run, removed after it.
+  if [[ -n ${REFERENCE:-} ]]; then
+    "$norrik" signal "$work/$run.raw" --pedestal-dir "$work" --pedestal-run 1 --hits "$work/ours.txt" >/dev/null 2>&1
+    "$REFERENCE" signal "$work/$run.raw" --pedestal-dir "$work" --pedestal-run 1 --hits "$work/theirs.txt" >/dev/null 2>&1
+    if cmp -s "$work/ours.txt" "$work/theirs.txt"; then
+      echo "hit table: the same bytes as $REFERENCE's ($(stat -c %s "$work/ours.txt") bytes)"
+    else
+      echo "hit table: DIFFERS from $REFERENCE's"; exit 1
+    fi
+    rm -f "$work/ours.txt" "$work/theirs.txt"
+  fi
+  mkdir "$work/tables"
+  # $$ is each run's own shell: a fresh table name per run.
   farm-bench -n 7 --timeout 1200 \
     --vs "sh -c 'exec $baseline $work/$run.raw $work 1 >/dev/null 2>&1'" \
-    -- sh -c "$norrik signal $work/$run.raw --pedestal-dir $work --pedestal-run 1 --hits $work/hits.\$\$.txt >/dev/null 2>&1; s=\$?; rm -f $work/hits.\$\$.txt; exit \$s"
+    -- sh -c "exec $norrik signal $work/$run.raw --pedestal-dir $work --pedestal-run 1 --hits $work/tables/hits.\$\$.txt >/dev/null 2>&1"
+  rm -rf "$work/tables"
 done

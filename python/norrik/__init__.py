@@ -6,6 +6,8 @@
         raw = record.raw((7, 1))                # read-only view, valid until the next record
         kept = raw.copy()                       # copy what you keep beyond it
     values = norrik.read_values("run.raw", (7, 1))   # records x channels
+    result = norrik.analyse("sig.raw", "Calib_Run1.root", output="run.root")
+    result[5, 1].pad_efficiency                 # per pad, with .pad_error (binomial)
 
 The library's messages on standard output are kept away unless norrik.verbose(True).
 Failures raise norrik.Error (FileNotFoundError for a missing file) with the library's message.
@@ -18,7 +20,7 @@ DATA = _config.data
 
 _EXTENSION_NAMES = ("Setup", "RawFile", "Record", "read_values", "verbose", "is_verbose", "Error",
                     "Calibration", "DetectorCalibration", "calibrate", "open", "File", "Histogram",
-                    "Axis", "Tree", "Branch", "Jagged")
+                    "Axis", "Tree", "Branch", "Jagged", "analyse", "Analysis", "DeviceEfficiency")
 
 
 def __getattr__(name):

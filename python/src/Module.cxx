@@ -1,4 +1,5 @@
 // The extension module norrik._norrik; the package norrik (norrik/__init__.py) offers it.
+#include "Analysis.h"
 #include "Errors.h"
 #include "Files.h"
 #include "Calibration.h"
@@ -18,4 +19,5 @@ PYBIND11_MODULE(_norrik, m)
    DefineRuns(m);
    DefineCalibration(m);
    DefineFiles(m);
+   DefineAnalysis(m);
 }

@@ -60,6 +60,13 @@ struct DetPass {
    std::vector<float> partD, partD2, partE, partE2, partUsed;
    std::vector<unsigned char> outside;
    Int_t partRecords = 0;
+   // The same on the raw values as they are: the set, the ranges of its
+   // windows, per chip its size and the sum of its pedestals.
+   std::vector<Short_t> useRaw;
+   KaRecoKernels::RawRanges ranges;
+   std::vector<Int_t> setSize;
+   std::vector<double> setPedestal;
+   std::vector<UInt_t> outsideBits;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
@@ -151,9 +158,22 @@ void PrepareSet(DetPass &det)
          det.accept[i] = det.window[i];
       }
    det.outside.assign(n + 8, 0);
+   det.useRaw.assign(n, 0);
+   det.ranges.Resize(n);
+   det.setSize.assign(det.nChips, 0);
+   det.setPedestal.assign(det.nChips, 0);
+   det.outsideBits.assign((det.chipSize + 15) / 16, 0);
+   for (Int_t i = 0; i < n; ++i)
+      if (det.inCM[i]) {
+         det.useRaw[i] = 1;
+         det.ranges.Set(i, det.lo[i], det.hi[i]);
+         ++det.setSize[i / det.chipSize];
+         det.setPedestal[i / det.chipSize] += det.ped0[i];
+      }
 }
 
-bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m);
+// allInside: every value of the chip is within its window and not -1.
+bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m, bool &allInside);
 
 // The first estimate of a detector from its first records: per channel the
 // median and a clipped spread of the raw values, then twice the common mode
@@ -202,7 +222,8 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
          for (Int_t c = 0; c < det.nChips; ++c) {
             double cm = 0;
             Int_t m = 0;
-            if (!ChipCommonMode(det, raw, c * det.chipSize, det.ChipEnd(c), cm, m)) cm = 0;
+            bool allInside = false;
+            if (!ChipCommonMode(det, raw, c * det.chipSize, det.ChipEnd(c), cm, m, allInside)) cm = 0;
             if (round == 1) cmSum2[c] += cm * cm;
             for (Int_t i = c * det.chipSize; i < det.ChipEnd(c); ++i)
                if (raw[i] != -1) corrected[size_t(i) * records + count[i]++] = float(raw[i] - det.ped0[i] - cm);
@@ -255,8 +276,56 @@ void Flush(DetPass &det)
 // The common mode of the chip [begin, end) of one record: the mean deviation
 // of the channels of the set, then again without those beyond their window,
 // until the mean stays. False when fewer than two channels are left.
-bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m)
+// ChipCommonMode on the raw values as they are: the values within their raw
+// ranges are inside their windows for every common mode the ranges cover,
+// so only the others are looked at, with the same arithmetic. 1 with the
+// common mode, 0 for none, -1 when the chip needs the full path.
+int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m, bool &allInside)
 {
+   const Int_t len = end - begin, chip = begin / det.chipSize, count = det.setSize[chip];
+   if (count < 2) return -1;
+   double sum = 0;
+   float first = 0;
+   Int_t shift = 0;
+   const Int_t screened = KaRecoKernels::ScreenChip(raw + begin, det.useRaw.data() + begin, count, det.setPedestal[chip],
+                                                    det.ranges, begin, len, sum, first, shift, det.outsideBits.data());
+   if (screened < 0) return -1;
+   allInside = screened == 0;
+   double mean = sum / count;
+   m = count;
+   if (screened > 0)
+      for (int pass = 0; pass < 4; ++pass) {
+         const Float_t shiftF = Float_t(mean);
+         if (!KaRecoKernels::RawRanges::Covers(shift, shiftF)) return -1;
+         double kept = sum;
+         Int_t keptN = count, marked = 0;
+         KaRecoKernels::ForEachOutside(det.outsideBits.data(), len, [&](Int_t j) {
+            const Int_t i = begin + j;
+            const Float_t x = Float_t(raw[i]) - shiftF;
+            if (x < det.lo[i] || x > det.hi[i]) {
+               ++marked;
+               if (det.use[i] > 0) {
+                  kept -= Float_t(raw[i]) - det.ped0[i];
+                  --keptN;
+               }
+            }
+         });
+         if (!marked) break;
+         if (keptN < 2) return 0;
+         const double next = kept / keptN;
+         m = keptN;
+         if (next == mean) break;
+         mean = next;
+      }
+   cm = mean;
+   return 1;
+}
+
+bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m, bool &allInside)
+{
+   allInside = false;
+   const int fast = FastChipCommonMode(det, raw, begin, end, cm, m, allInside);
+   if (fast >= 0) return fast > 0;
    const Int_t len = end - begin;
    Float_t sum = 0, count = 0;
    KaRecoKernels::MaskedSum(raw + begin, det.ped0.data() + begin, det.use.data() + begin, len, sum, count);
@@ -292,7 +361,8 @@ void Accumulate(DetPass &det, const Short_t *raw)
       const Int_t begin = c * det.chipSize, end = det.ChipEnd(c);
       double cm = 0;
       Int_t m = 0;
-      if (ChipCommonMode(det, raw, begin, end, cm, m)) {
+      bool allInside = false;
+      if (ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
          det.sumCM[c] += cm;
          det.sumCM2[c] += cm * cm;
          det.sumInvM[c] += 1.0 / m;
@@ -303,8 +373,14 @@ void Accumulate(DetPass &det, const Short_t *raw)
          ++det.cmCounts[size_t(c) * bins + std::min(std::max(bin, 0), bins - 1)];
       } else {
          cm = 0;
+         allInside = false;
       }
-      KaRecoKernels::Accumulate(raw + begin, det.ped0.data() + begin, det.accept.data() + begin, Float_t(cm),
+      if (allInside)
+         KaRecoKernels::AccumulateAll(raw + begin, det.ped0.data() + begin, Float_t(cm), det.partD.data() + begin,
+                                      det.partD2.data() + begin, det.partE.data() + begin, det.partE2.data() + begin,
+                                      det.partUsed.data() + begin, end - begin);
+      else
+         KaRecoKernels::Accumulate(raw + begin, det.ped0.data() + begin, det.accept.data() + begin, Float_t(cm),
                                 det.partD.data() + begin, det.partD2.data() + begin, det.partE.data() + begin,
                                 det.partE2.data() + begin, det.partUsed.data() + begin, end - begin);
    }

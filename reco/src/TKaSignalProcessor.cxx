@@ -36,6 +36,14 @@ struct PlaneWork {
    std::vector<unsigned char> marks, above;
    std::vector<Int_t> hits;
    std::vector<Long64_t> fired;
+   // The same on the raw values as they are: the good channels, and ranges
+   // of raw values within every bound; per chip the good channels and the
+   // sum of their pedestals.
+   std::vector<Short_t> goodRaw;
+   KaRecoKernels::RawRanges ranges;
+   std::vector<Int_t> chipGood;
+   std::vector<double> chipPedestal;
+   std::vector<UInt_t> outside;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, n); }
    void Prepare()
@@ -55,6 +63,18 @@ struct PlaneWork {
       }
       marks.assign(n + 8, 0);
       above.assign(n + 8, 0);
+      goodRaw.assign(n, 0);
+      ranges.Resize(n);
+      chipGood.assign(nChips, 0);
+      chipPedestal.assign(nChips, 0);
+      outside.assign((chipSize + 15) / 16, 0);
+      for (Int_t i = 0; i < n; ++i) {
+         if (!good[i]) continue;
+         goodRaw[i] = 1;
+         ranges.Set(i, lo[i], std::min(hi[i], limit[i]));
+         ++chipGood[i / chipSize];
+         chipPedestal[i / chipSize] += ped[i];
+      }
    }
 };
 
@@ -198,6 +218,57 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
    return cm;
 }
 
+// The same as ChipCommonMode with the mean, and the hits of the chip: the
+// values within their raw ranges are neither outside their window nor hits
+// for any common mode the ranges cover, so only the others are looked at,
+// with the same float arithmetic. False when the chip needs the full path:
+// a negative raw value, no good channel, or a common mode beyond the ranges.
+bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
+{
+   const Int_t begin = c * p.chipSize, len = p.ChipEnd(c) - begin;
+   const Int_t count = p.chipGood[c];
+   double sum = 0;
+   float cm = 0;
+   Int_t shift = 0;
+   const Int_t screened = KaRecoKernels::ScreenChip(raw + begin, p.goodRaw.data() + begin, count, p.chipPedestal[c],
+                                                    p.ranges, begin, len, sum, cm, shift, p.outside.data());
+   if (screened < 0) return false;
+   if (screened == 0) {
+      cmOut = cm;
+      return true;
+   }
+   auto outside = [&](Int_t i, float m) {
+      const Float_t x = Float_t(raw[i]) - m;
+      return x < p.lo[i] || x > p.hi[i];
+   };
+   for (int pass = 0; pass < 3; ++pass) {
+      double kept = sum;
+      Int_t keptN = count, marked = 0;
+      KaRecoKernels::ForEachOutside(p.outside.data(), len, [&](Int_t j) {
+         if (outside(begin + j, cm)) {
+            ++marked;
+            if (p.good[begin + j]) {
+               kept -= Float_t(raw[begin + j]) - p.ped[begin + j];
+               --keptN;
+            }
+         }
+      });
+      if (!marked || keptN == 0) break;
+      const float next = float(kept / keptN);
+      if (next == cm) break;
+      cm = next;
+      if (!KaRecoKernels::RawRanges::Covers(shift, cm)) return false;
+   }
+   KaRecoKernels::ForEachOutside(p.outside.data(), len, [&](Int_t j) {
+      if (Float_t(raw[begin + j]) - cm > p.limit[begin + j]) {
+         p.hits.push_back(begin + j);
+         ++p.fired[begin + j];
+      }
+   });
+   cmOut = cm;
+   return true;
+}
+
 } // namespace
 
 void TKaSignalProcessor::Process()
@@ -208,7 +279,9 @@ void TKaSignalProcessor::Process()
       const Short_t *raw = p.det->GetRawData();
       p.hits.clear();
       if (!raw) continue;
+      const bool fast = fCMMethod == kCMMean;
       for (Int_t c = 0; c < p.nChips; ++c) {
+         if (fast && FastChip(p, raw, c, p.cm[c])) continue;
          const Int_t begin = c * p.chipSize, end = p.ChipEnd(c);
          bool aboveValid = false;
          const float cm = ChipCommonMode(p, raw, begin, end, fCMMethod, w.scratch, aboveValid);

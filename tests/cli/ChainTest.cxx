@@ -168,7 +168,10 @@ TEST_F(Chain, TreeHoldsTheRowsOfTheHitTableRecordByRecord)
       << ls.out;
    clitest::Outcome read = Norrik({"read", treeFile});
    EXPECT_EQ(read.status, 0) << read.err;
-   EXPECT_EQ(read.out.find("hits;1\tTTree\ttree hits: 150 entries, branches: run/I, event/I, nhits/I,"), 0u)
+   // The set-up's identity first, then the tree.
+   EXPECT_EQ(read.out.find("setup_identity;1\tTNamed\tplanes 5:1=128 7:1=256 "), 0u) << read.out;
+   EXPECT_NE(read.out.find("\nhits;1\tTTree\ttree hits: 150 entries, branches: run/I, event/I, nhits/I,"),
+             std::string::npos)
       << read.out;
 }
 

@@ -109,6 +109,16 @@ TEST_F(SeveralRawFiles, EachCommandsRule)
       {{"draw", "h.png", "a.raw"}, 2, "norrik draw: raw files are drawn with --raw: a.raw needs it\n", {}},
       {{"draw", "h.png", "--raw", "c.raw", "a.raw"}, 1,
        "norrik draw: c.raw and a.raw are both run 3: their pictures would both be h_Run3.png\n", {}},
+      // analyse: Analysis_Run<run>.root and .png each
+      {{"analyse", "a.raw", "missing.raw", "b.raw", "--calibration", "Calib_Run1.root"}, 1,
+       "norrik analyse: missing.raw: No such file or directory\n",
+       {"Analysis_Run3.png", "Analysis_Run3.root", "Analysis_Run4.png", "Analysis_Run4.root"}},
+      {{"analyse", "a.raw", "b.raw", "--calibration", "Calib_Run1.root", "--report", "r.png"}, 2,
+       "norrik analyse: --output, --report and --align take one raw file; several are written to "
+       "Analysis_Run<run>.root each\n",
+       {}},
+      {{"analyse", "[abc].raw", "--calibration", "Calib_Run1.root"}, 1,
+       "norrik analyse: a.raw and c.raw are both run 3: their outputs would both be Analysis_Run3.root\n", {}},
       // signal: Hits_Run<run>.txt each
       {withPedestals({"signal", "bad.raw", "[ab].raw"}), 1, "norrik signal" + kBadRaw,
        {"Hits_Run3.txt", "Hits_Run4.txt"}},

@@ -11,6 +11,7 @@
 #include "TKaDetector.h"
 #include "TKaEvent.h"
 #include "TObjArray.h"
+#include "TPolyLine3D.h"
 #include "TText.h"
 #include "TView.h"
 
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 
 namespace {
 
@@ -102,14 +105,16 @@ TEST_F(EventPicture, BarStandsBesideTheDrawingWithItsAxis)
    const auto pads = SomePads(*event, {12, 40, 151});
    norrik::EventPicture picture(pads, "run 2 event 4: 3 hits", "hit value (raw - pedestal)");
    const norrik::ColourScale scale(pads, nullptr, nullptr);
-   picture.Draw(*canvas, 700, scale);
+   picture.Draw(*event, *canvas, 700, scale);
    TCanvas *c = canvas->GetCanvas();
    EXPECT_EQ(c->GetWh(), 700u);
    EXPECT_GT(c->GetWw(), 700u);
 
    const std::vector<TGaxis *> axes = Drawn<TGaxis>(*canvas);
    ASSERT_EQ(axes.size(), 1u);
-   const std::vector<TBox *> boxes = Drawn<TBox>(*canvas);
+   std::vector<TBox *> boxes; // the bar's, apart from the legend's swatches above the drawing
+   for (TBox *box : Drawn<TBox>(*canvas))
+      if (box->GetY1() < 0.9) boxes.push_back(box);
    ASSERT_EQ(boxes.size(), norrik::ColourScale::kColours + 1u);
    // The framework's painter centres the view's box in the canvas, scaled to
    // 0.8 of the side that limits it: its right edge, as a fraction of the width.
@@ -128,22 +133,83 @@ TEST_F(EventPicture, BarStandsBesideTheDrawingWithItsAxis)
    const double rightEdge = (0.5 * width + 0.4 * std::min(width / du, height / dv) * du) / width;
    for (TBox *box : boxes)
       EXPECT_GT(box->GetX1(), rightEdge);
+   // the set-up's axis labels and titles stay left of the bar
    std::vector<std::string> texts;
-   for (TText *t : Drawn<TText>(*canvas))
+   for (TText *t : Drawn<TText>(*canvas)) {
       texts.push_back(t->GetTitle());
-   EXPECT_EQ(texts, (std::vector<std::string>{"run 2 event 4: 3 hits", "hit value", "(raw - pedestal)"}));
+      if (t->GetY() < 0.8 && t->GetTextAlign() == 22) {
+         EXPECT_LT(t->GetX() + 0.55 * t->GetTextSize() * strlen(t->GetTitle()) * height / width / 2, boxes[0]->GetX1())
+            << t->GetTitle();
+      }
+   }
+   EXPECT_EQ(std::count(texts.begin(), texts.end(), "run 2 event 4: 3 hits"), 1);
+   EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()),
+             (std::vector<std::string>{"hit value", "(raw - pedestal)"}));
+   EXPECT_EQ(std::count(texts.begin(), texts.end(), "z (mm)"), 1);
 }
 
 TEST_F(EventPicture, LongCaptionBreaksAndNoHitsDrawNoBar)
 {
    const std::string caption = std::string(70, 'r') + ": run 2 event 4: no hits stored (written without pedestals?)";
    norrik::EventPicture picture({}, caption, "hit value");
-   picture.Draw(*canvas, 700, norrik::ColourScale({}, nullptr, nullptr));
+   picture.Draw(*event, *canvas, 700, norrik::ColourScale({}, nullptr, nullptr));
    EXPECT_TRUE(Drawn<TGaxis>(*canvas).empty());
-   EXPECT_TRUE(Drawn<TBox>(*canvas).empty());
-   std::vector<std::string> lines;
+   for (TBox *box : Drawn<TBox>(*canvas))
+      EXPECT_GT(box->GetY1(), 0.9) << "a legend's swatch, no bar";
+   std::vector<std::string> lines; // the title's, above the legend
    for (TText *t : Drawn<TText>(*canvas))
-      lines.push_back(t->GetTitle());
+      if (t->GetY() > 0.935)
+         lines.push_back(t->GetTitle());
    ASSERT_EQ(lines.size(), 2u);
    EXPECT_EQ(lines[0] + " " + lines[1], caption);
+}
+
+TEST_F(EventPicture, HitsStandOutOnThePalerSetUp)
+{
+   // In every view: the set-up in paler family colours with its axes, each hit's outline in
+   // its value's colour over a black edge.
+   for (const char *side : {"default", "beam", "side"}) {
+      SetUp();
+      norrik::ViewChoice view;
+      view.name = side;
+      view.Apply(*canvas);
+      const auto pads = SomePads(*event, {12, 40, 151});
+      norrik::EventPicture picture(pads, "run 2 event 4: 3 hits", "hit value (raw - pedestal)");
+      const norrik::ColourScale scale(pads, nullptr, nullptr);
+      picture.Draw(*event, *canvas, 700, scale);
+      std::map<int, int> lines; // colour -> outlines
+      for (TPolyLine3D *line : Drawn<TPolyLine3D>(*canvas)) lines[line->GetLineColor()]++;
+      for (const norrik::PadValue &pad : pads)
+         EXPECT_GE(lines[scale.ColourOf(pad.value)], 1) << side << " " << pad.value;
+      EXPECT_GE(lines[kBlack], 3) << side;
+      for (Color_t family : {kBlue + 1, kRed + 1, kGreen + 2}) {
+         EXPECT_EQ(lines[family], 0) << side << ": full family colours stay for pictures without hits";
+      }
+      int paler = 0;
+      for (const auto &[colour, count] : lines) {
+         Float_t r, g, b;
+         TColor::GetRGBOfIndex(colour, r, g, b);
+         if (std::min({r, g, b}) >= 0.5 && colour != kGray && colour != kWhite) paler += count;
+      }
+      // the set-up's outlines; seen from the side, each plane is one line
+      EXPECT_GE(paler, std::string(side) == "side" ? 6 : 100) << side;
+      EXPECT_EQ(Drawn<TGaxis>(*canvas).size(), std::string(side) == "default" ? 1u : 3u) << side;
+      TearDown();
+   }
+}
+
+TEST_F(EventPicture, CrowdedPlanesKeepTheirPadsApart)
+{
+   // Every pad of a detector coloured (raw values): thin outlines, no black edges covering the
+   // neighbours; a few hits on it: each with its black edge and centre.
+   for (const size_t coloured : {128u, 5u}) {
+      SetUp();
+      const auto pads = SomePads(*event, std::vector<double>(coloured, 300.0));
+      norrik::EventPicture picture(pads, "record 1", "raw value (no pedestals)");
+      picture.Draw(*event, *canvas, 700, norrik::ColourScale(pads, nullptr, nullptr));
+      size_t edges = 0;
+      for (TPolyLine3D *line : Drawn<TPolyLine3D>(*canvas)) edges += line->GetLineWidth() == 6;
+      EXPECT_EQ(edges, coloured == 5 ? 5u : 0u) << coloured;
+      TearDown();
+   }
 }

@@ -1,5 +1,6 @@
 // The figure of the set-up from a named side, seen through what it puts on the canvas.
 #include "EventPicture.h"
+#include "EventWalk.h"
 #include "LibraryMessages.h"
 #include "SetupFolder.h"
 #include "SetupPicture.h"
@@ -7,7 +8,9 @@
 #include "TBox.h"
 #include "TCanvas.h"
 #include "TGaxis.h"
+#include "TKaDetector.h"
 #include "TKaEvent.h"
+#include "TKaPad.h"
 #include "TObjArray.h"
 #include "TPolyLine3D.h"
 #include "TText.h"
@@ -15,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -32,7 +38,7 @@ std::vector<T *> Drawn(TVirtualPad &pad)
 
 // The sample set-up drawn from one side at one size.
 struct Figure {
-   Figure(const char *side, unsigned size)
+   Figure(const char *side, unsigned size, double theta = 30, double phi = 30)
    {
       norrik::SendLibraryMessages(nullptr);
       std::string error;
@@ -43,6 +49,8 @@ struct Figure {
       static_cast<TCanvas *>(canvas)->SetCanvasSize(size, size);
       norrik::ViewChoice view;
       view.name = side;
+      view.theta = theta;
+      view.phi = phi;
       view.Apply(*canvas);
       picture = std::make_unique<norrik::SetupPicture>("Set-up of data, seen " + std::string(side));
       picture->Draw(*event, *canvas, size);
@@ -52,7 +60,7 @@ struct Figure {
    {
       std::map<std::string, Color_t> legend;
       for (TText *text : Drawn<TText>(*canvas))
-         if (text->GetY() < 0.95) legend[text->GetTitle()] = text->GetTextColor();
+         if (text->GetY() < 0.95 && text->GetTextAlign() == 12) legend[text->GetTitle()] = text->GetTextColor();
       return legend;
    }
    std::unique_ptr<TKaEvent> event;
@@ -150,4 +158,108 @@ TEST(SetupPicture, TitleFitsTheWidth)
    norrik::SendLibraryMessages(&std::cout);
    for (TText *text : Drawn<TText>(*canvas))
       if (text->GetTitle() == title) EXPECT_LT(0.55 * text->GetTextSize() * title.size(), 0.96);
+}
+
+TEST(SetupPicture, AngledViewsHaveThreeAxesClearOfEachOtherAndOfTheDetectors)
+{
+   const std::pair<double, double> angles[] = {{30, 30}, {60, 120}, {10, 80}, {45, 200}};
+   for (unsigned size : {700u, 1200u}) {
+      for (const auto &[theta, phi] : angles) {
+         const std::string where = std::to_string(size) + " px, theta " + std::to_string(theta) + ", phi " +
+                                   std::to_string(phi);
+         Figure figure("default", size, theta, phi);
+         TView &view = *figure.canvas->GetView();
+         EXPECT_FALSE(view.GetOutline()) << where;
+         // The axes' texts are centred on their place: boxes in units of the pad's height.
+         struct Box {
+            double x0, x1, y0, y1;
+         };
+         std::vector<Box> boxes;
+         std::map<std::string, int> titles;
+         int labels = 0;
+         for (TText *t : Drawn<TText>(*figure.canvas)) {
+            if (t->GetTextAlign() != 22) continue; // the title and the legend
+            const std::string words = t->GetTitle();
+            if (words.find("(mm)") != std::string::npos)
+               titles[words]++;
+            else {
+               const double value = std::stod(words);
+               EXPECT_TRUE(value == std::round(value) && (std::fmod(value, 2) == 0 || std::fmod(value, 5) == 0))
+                  << where << ": round millimetres, " << words;
+               EXPECT_LE(std::fabs(value), 50) << where;
+               ++labels;
+            }
+            double along = 0.55 * t->GetTextSize() * words.size(), across = 0.8 * t->GetTextSize();
+            if (t->GetTextAngle() == 90) std::swap(along, across);
+            boxes.push_back({t->GetX() - along / 2, t->GetX() + along / 2, t->GetY() - across / 2,
+                             t->GetY() + across / 2}); // x in NDC of a square canvas
+         }
+         EXPECT_EQ(titles, (std::map<std::string, int>{{"x (mm)", 1}, {"y (mm)", 1}, {"z (mm)", 1}})) << where;
+         EXPECT_GE(labels, 9) << where << ": a few round labels on every axis";
+         for (size_t i = 0; i < boxes.size(); i++) {
+            EXPECT_GT(boxes[i].x0, 0) << where;
+            EXPECT_LT(boxes[i].x1, 1) << where;
+            EXPECT_GT(boxes[i].y0, 0) << where;
+            for (size_t j = 0; j < i; j++)
+               EXPECT_FALSE(boxes[i].x0 < boxes[j].x1 && boxes[j].x0 < boxes[i].x1 && boxes[i].y0 < boxes[j].y1 &&
+                            boxes[j].y0 < boxes[i].y1)
+                  << where << ": texts " << i << " and " << j << " overlap";
+         }
+         // every text outside the drawn range's box: beyond one edge of its outline on the pad
+         const norrik::PadProjection projection(view, size, size);
+         Double_t lo[3], hi[3];
+         view.GetDrawnRange(lo, hi);
+         std::vector<std::pair<double, double>> hull;
+         for (int c = 0; c < 8; c++) {
+            const Double_t w[3] = {c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]};
+            double x, y;
+            projection.ToPad(w, x, y);
+            hull.emplace_back(x, y);
+         }
+         for (const Box &b : boxes) {
+            const std::pair<double, double> corners[] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x0, b.y1}, {b.x1, b.y1}};
+            bool outside = false;
+            for (size_t i = 0; i < hull.size() && !outside; i++)
+               for (size_t j = 0; j < hull.size() && !outside; j++) {
+                  if (i == j) continue;
+                  // a line through two corners with all eight on one side and the text on the other
+                  const auto side = [&](std::pair<double, double> p) {
+                     return (hull[j].first - hull[i].first) * (p.second - hull[i].second) -
+                            (hull[j].second - hull[i].second) * (p.first - hull[i].first);
+                  };
+                  bool edge = true;
+                  for (const auto &h : hull) edge = edge && side(h) >= -1e-9;
+                  if (!edge) continue;
+                  outside = std::all_of(std::begin(corners), std::end(corners), [&](auto p) { return side(p) < 0; });
+               }
+            EXPECT_TRUE(outside) << where << ": a text at " << b.x0 << ", " << b.y0 << " over the drawing";
+         }
+         // no corner of any pad under a label or title
+         norrik::ForEachDetector(*figure.event, [&](TKaDetFamily &, TKaDetector &detector) {
+            for (Int_t id = detector.GetPadList()->LowerBound(); id <= detector.GetPadList()->GetLast(); id++) {
+               TKaPad *pad = detector.GetPad(id);
+               if (!pad) continue;
+               const Double_t corners[4][3] = {{pad->GetCornersX0(), pad->GetCornersY0(), pad->GetCornersZ0()},
+                                               {pad->GetCornersX1(), pad->GetCornersY1(), pad->GetCornersZ1()},
+                                               {pad->GetCornersX2(), pad->GetCornersY2(), pad->GetCornersZ2()},
+                                               {pad->GetCornersX3(), pad->GetCornersY3(), pad->GetCornersZ3()}};
+               for (const auto &corner : corners) {
+                  double x, y;
+                  projection.ToPad(corner, x, y);
+                  for (const Box &b : boxes)
+                     ASSERT_FALSE(x > b.x0 && x < b.x1 && y > b.y0 && y < b.y1) << where << ": a pad under a text";
+               }
+            }
+         });
+         // the range's box in light grey, the axes and ticks in black, the pads in their families' colours
+         std::map<Color_t, int> lines;
+         for (TPolyLine3D *line : Drawn<TPolyLine3D>(*figure.canvas)) lines[line->GetLineColor()]++;
+         EXPECT_EQ(lines[kGray], 12) << where;
+         EXPECT_GE(lines[kBlack], 3 * 6) << where << ": three axes with their ticks";
+         const auto legend = figure.Legend();
+         int family = 0;
+         for (const auto &entry : legend) family += lines[entry.second];
+         EXPECT_EQ(family + lines[kGray] + lines[kBlack], (int)Drawn<TPolyLine3D>(*figure.canvas).size()) << where;
+      }
+   }
 }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -85,6 +88,49 @@ TEST_F(HistBehaviour, NonFiniteFillsGoWhereTheBinSearchPutsThem)
    hi.Fill(0.5, nan); // integer cells take nothing from NaN
    hi.Fill(0.5, 1e30);
    EXPECT_EQ(hi.GetBinContent(1), 2147483647);
+}
+
+// After each fill the sums are, bit for bit, those of the fills that count added in order: a
+// NaN or infinity outside the axis never reaches them, and sums at -0.0 (as PutStats or a file
+// can give them) stay -0.0 until a fill counts (the fill adds to the sums without a branch);
+// with overflows counted they take every fill.
+TEST_F(HistBehaviour, SumsAreExactlyThoseOfTheFillsThatCount)
+{
+   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+   const double xs[] = {5.0, -inf, nan, inf, -0.0, 0.1, -1.0, 0.7, 1.0, 1e300, 0.3, -1e-300};
+   const double ys[] = {0.25, -0.0, 0.5, 0.5, nan, 0.2, 0.9, -2.0, 0.1, 0.3, inf, 0.4};
+   const double start[TH1::kNstat] = {1, 1, -0.0, -0.0, -0.0, -0.0, -0.0};
+   for (TH1::EStatOverflows overflows : {TH1::kIgnore, TH1::kConsider}) {
+      const bool consider = overflows == TH1::kConsider;
+      TH1F h1f("h1f", "t", 8, -1, 1);
+      TH1D h1d("h1d", "t", 8, -1, 1);
+      TH1I h1i("h1i", "t", 8, -1, 1);
+      TH2F h2f("h2f", "t", 8, -1, 1, 4, 0, 1);
+      TH2D h2d("h2d", "t", 8, -1, 1, 4, 0, 1);
+      for (TH1 *h : std::initializer_list<TH1 *>{&h1f, &h1d, &h1i, &h2f, &h2d}) {
+         auto *h2 = dynamic_cast<TH2 *>(h);
+         const int nsums = h2 ? 7 : 4;
+         double stats[TH1::kNstat], expected[TH1::kNstat];
+         std::memcpy(stats, start, sizeof(stats));
+         std::memcpy(expected, start, sizeof(expected));
+         h->PutStats(stats);
+         h->SetStatOverflows(overflows);
+         for (size_t i = 0; i < std::size(xs); i++) {
+            const double x = xs[i], y = ys[i];
+            const bool counts = (x >= -1 && x < 1 && (!h2 || (y >= 0 && y < 1))) || consider;
+            const double add[7] = {1, 1, x, x * x, y, y * y, x * y};
+            for (int k = 0; k < nsums && counts; k++) expected[k] += add[k];
+            h2 ? h2->Fill(x, y) : h->Fill(x);
+            h->GetStats(stats);
+            for (int k = 0; k < nsums; k++) // the same bits (-0.0 is not 0.0), or NaN for NaN
+               EXPECT_TRUE(std::isnan(expected[k]) ? std::isnan(stats[k])
+                                                   : std::memcmp(&stats[k], &expected[k], sizeof(double)) == 0)
+                  << h->GetName() << (consider ? ", overflows counted" : "") << ", fill " << i << ": sum " << k
+                  << " is " << stats[k] << ", expected " << expected[k];
+         }
+         EXPECT_EQ(h->GetEntries(), 12) << h->GetName();
+      }
+   }
 }
 
 TEST_F(HistBehaviour, FirstWeightOtherThanOneTurnsOnSumOfSquaresFromContents)

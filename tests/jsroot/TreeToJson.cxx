@@ -1,9 +1,11 @@
 // Writes every entry of a tree of numeric leaves, as Norrik reads it, in the JSON of
-// compare_tree.mjs (64-bit integers as strings; arrays for leaves with more than one value):
+// compare_tree.mjs (64-bit integers as strings; arrays for leaves with more than one value),
+// and the title of the file's set-up identity when it has one:
 //   jsroot_tree_to_json <file.root> <tree> <expected.json>
 #include "TBranch.h"
 #include "TFile.h"
 #include "TLeaf.h"
+#include "TNamed.h"
 #include "TObjArray.h"
 #include "TTree.h"
 
@@ -47,6 +49,13 @@ int main(int argc, char **argv)
    std::fprintf(out, "{\"tree\":\"%s\",\"entries\":%lld,\"columns\":{", argv[2], tree->GetEntries());
    for (Int_t c = 0; c < leaves->GetEntriesFast(); c++)
       std::fprintf(out, "%s\"%s\":[%s]", c ? "," : "", leaves->UncheckedAt(c)->GetName(), columns[c].c_str());
-   std::fprintf(out, "}}\n");
+   std::fprintf(out, "}");
+   std::unique_ptr<TNamed> identity(dynamic_cast<TNamed *>(file.Get("setup_identity")));
+   if (identity) {
+      std::string title;
+      for (const char *c = identity->GetTitle(); *c; ++c) title += std::string(*c == '"' || *c == '\\' ? "\\" : "") + *c;
+      std::fprintf(out, ",\"identity\":\"%s\"", title.c_str());
+   }
+   std::fprintf(out, "}\n");
    return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -52,6 +52,11 @@ try {
       }
    };
    await treeProcess(tree, selector);
+   if (expected.identity !== undefined) {
+      const identity = await file.readObject('setup_identity');
+      if (identity?._typename !== 'TNamed' || identity.fTitle !== expected.identity)
+         fail(`setup_identity: got ${identity?._typename} "${identity?.fTitle}", want TNamed "${expected.identity}"`);
+   }
 } catch (err) {
    fail(`JSROOT failed: ${err?.stack ?? err}`);
 }

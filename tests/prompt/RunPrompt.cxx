@@ -18,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -189,18 +190,42 @@ TEST(RunPrompt, DeepExpressionCompilesOrComesBackToThePrompt)
    EXPECT_EQ(run.out, " *** Break *** segmentation violation in the compiler: later inputs may fail\nalive\n");
 }
 
+std::string CommandOutput(const std::string &command, int &status)
+{
+   FILE *pipe = popen(command.c_str(), "r");
+   std::string out;
+   if (!pipe) return out;
+   char buffer[4096];
+   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+   status = pclose(pipe);
+   return out;
+}
+
+// The listing of the commands, and every command other than the prompt (each
+// taken from that listing), load no part of the interpreter.
 TEST(RunPrompt, ListingTheCommandsLoadsNoPartOfTheInterpreter)
 {
-   // The dynamic loader names every library it opens.
-   FILE *pipe = popen(("LD_DEBUG=libs " + std::string(NORRIK_PROGRAM) + " --help 2>&1 >/dev/null").c_str(), "r");
-   ASSERT_NE(pipe, nullptr);
-   std::string traced;
-   char buffer[4096];
-   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) traced.append(buffer, n);
-   EXPECT_EQ(pclose(pipe), 0);
-   EXPECT_TRUE(Contains(traced, "libNorrik")) << traced.substr(0, 2000);
-   EXPECT_FALSE(Contains(traced, "clang")) << traced.substr(0, 2000);
-   EXPECT_FALSE(Contains(traced, "norrik-prompt")) << traced.substr(0, 2000);
+   int status = -1;
+   const std::string listing = CommandOutput(std::string(NORRIK_PROGRAM) + " --help", status);
+   ASSERT_EQ(status, 0);
+   std::vector<std::string> arguments = {"--help"};
+   std::istringstream lines(listing.substr(listing.find("Commands:")));
+   for (std::string line; std::getline(lines, line) && line != "";) {
+      std::string name;
+      if (line.compare(0, 2, "  ") == 0 && std::istringstream(line) >> name && name != "prompt")
+         arguments.push_back(name + " --help");
+   }
+   EXPECT_GT(arguments.size(), 10u) << listing;
+   for (const std::string &argument : arguments) {
+      // The dynamic loader names every library it opens.
+      const std::string traced =
+         CommandOutput("LD_DEBUG=libs " + std::string(NORRIK_PROGRAM) + " " + argument + " 2>&1 >/dev/null", status);
+      EXPECT_EQ(status, 0) << argument;
+      EXPECT_TRUE(Contains(traced, "libNorrik")) << argument << traced.substr(0, 2000);
+      EXPECT_FALSE(Contains(traced, "clang")) << argument << traced.substr(0, 2000);
+      EXPECT_FALSE(Contains(traced, "libLLVM")) << argument << traced.substr(0, 2000);
+      EXPECT_FALSE(Contains(traced, "norrik-prompt")) << argument << traced.substr(0, 2000);
+   }
 }
 
 // Runs the prompt on a pipe, sends Ctrl-C once the line has printed "looping",
@@ -267,7 +292,9 @@ TEST(RunPrompt, InstalledPromptFindsTheInstalledHeaders)
              0);
    const std::string input = ".class TList\nstd::to_string(5)\n";
    for (const std::string &place : {prefix, moved}) {
-      if (place == moved) ASSERT_EQ(std::rename(prefix.c_str(), moved.c_str()), 0);
+      if (place == moved) {
+         ASSERT_EQ(std::rename(prefix.c_str(), moved.c_str()), 0);
+      }
       std::ofstream(place + "/input.txt") << input;
       FILE *pipe = popen(("'" + place + "/bin/norrik' -l < '" + place + "/input.txt' 2>&1").c_str(), "r");
       ASSERT_NE(pipe, nullptr);

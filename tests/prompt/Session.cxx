@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 using norrik::Session;
@@ -40,6 +41,19 @@ protected:
       return o;
    }
 
+   // Each line runs without an error and prints exactly its output.
+   struct LineOutput {
+      const char *line, *out;
+   };
+   static void ExpectOutputs(std::initializer_list<LineOutput> cases)
+   {
+      for (const LineOutput &c : cases) {
+         const Output o = Run(c.line);
+         EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
+         EXPECT_EQ(o.out, c.out) << c.line;
+      }
+   }
+
    static std::string WriteMacro(const std::string &name, const std::string &text)
    {
       const std::string path = std::string(NORRIK_BINARY_DIR) + "/tests/prompt/" + name;
@@ -57,21 +71,35 @@ Session *PromptSession::fgSession = nullptr;
 TEST_F(PromptSession, InlineFunctionsOfThePrecompiledHeadersAreEmitted)
 {
    EXPECT_TRUE(fgSession->IsPrecompiled());
-   const struct {
-      const char *line, *out;
-   } cases[] = {
+   ExpectOutputs({
       {"printf(\"%s\\n\", (std::to_string(7) + std::string(\"x\")).c_str());", "7x\n"},
       {"std::to_string(-12)", "(std::string) \"-12\"\n"},
       {"std::stoi(\"41\") + 1", "(int) 42\n"},
       {"std::abs(-3)", "(int) 3\n"},
       {"norrik_prompt::QuotedText(\"q\")", "(std::string) \"\\\"q\\\"\"\n"},
       {"std::string(\"a\") + std::to_string(2u)", "(std::string) \"a2\"\n"},
-   };
-   for (const auto &c : cases) {
-      const Output o = Run(c.line);
-      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
-      EXPECT_EQ(o.out, c.out) << c.line;
-   }
+      // The library's own, and a constant of internal linkage taken by address.
+      {"char inlineBytes[4]; char *inlineIn = inlineBytes, *inlineOut = inlineBytes; UInt_t inlineBack = 0;"
+       "tobuf(inlineIn, (UInt_t)0x01020304); frombuf(inlineOut, &inlineBack); inlineBack",
+       "(UInt_t) 16909060\n"},
+      {"*&kMaxInt", "(const Int_t) 2147483647\n"},
+      // Instantiated on demand, on a line whose last statement shows its value.
+      {"std::map<std::string, int> inlineCounts; inlineCounts[\"a\"] += 2; inlineCounts",
+       "(std::map<std::string, int> &) { { \"a\", 2 } }\n"},
+      {"std::vector<std::string>{\"a\", \"bc\"}.back().size()", "(size_type) 2\n"},
+   });
+}
+
+// A function the precompiled header declares, first met in an input that does
+// not compile, is still emitted when a later input calls it.
+TEST_F(PromptSession, FunctionFirstMetInAFailedInputIsEmittedLater)
+{
+   for (const char *failing : {"undeclaredBeforeStoul; std::stoul(\"5\");", "std::stoll(\"5\", undeclaredArgument)"})
+      EXPECT_EQ(Run(failing).status, Session::kError) << failing;
+   ExpectOutputs({
+      {"std::stoul(\"6\")", "(unsigned long) 6\n"},
+      {"std::stoll(\"7\", nullptr, 8)", "(long long) 7\n"},
+   });
 }
 
 TEST_F(PromptSession, StartsWithTheLibraryDeclared)
@@ -85,21 +113,14 @@ TEST_F(PromptSession, StartsWithTheLibraryDeclared)
 TEST_F(PromptSession, ExpressionWithoutSemicolonShowsItsValue)
 {
    ASSERT_EQ(Run("TKaEvent valueEvent; valueEvent.SetRun(31);").status, Session::kOk);
-   const struct {
-      const char *line, *out;
-   } cases[] = {
+   ExpectOutputs({
       {"valueEvent.GetRun()", "(Int_t) 31\n"},
       {"valueEvent.GetRun();", ""},
       {"0.5 * 3", "(double) 1.5\n"},
       {"valueEvent.IsOnHeap()", "(Bool_t) false\n"},
       {"(char)65", "(char) 'A'\n"},
       {"(void)valueEvent.GetRun()", ""},
-   };
-   for (const auto &c : cases) {
-      const Output o = Run(c.line);
-      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
-      EXPECT_EQ(o.out, c.out) << c.line;
-   }
+   });
 }
 
 TEST_F(PromptSession, PadDrawWithoutArgumentDrawsInColour3)
@@ -265,9 +286,7 @@ TEST_F(PromptSession, MacroThatDoesNotCompileIsReported)
 
 TEST_F(PromptSession, StatementWithoutSemicolonRuns)
 {
-   const struct {
-      const char *line, *out;
-   } cases[] = {
+   ExpectOutputs({
       {"void noSemicolon() { printf(\"ran\\n\"); }", ""},
       {"noSemicolon()", "ran\n"},
       {"int declaredWithout = 7", ""},
@@ -275,12 +294,7 @@ TEST_F(PromptSession, StatementWithoutSemicolonRuns)
       {"struct NoSemicolonStruct { int a = 3; }", ""},
       {"NoSemicolonStruct().a", "(int) 3\n"},
       {"if (declaredWithout == 7) printf(\"seven\\n\")", "seven\n"},
-   };
-   for (const auto &c : cases) {
-      const Output o = Run(c.line);
-      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
-      EXPECT_EQ(o.out, c.out) << c.line;
-   }
+   });
 }
 
 TEST_F(PromptSession, ValuesShowAsText)
@@ -289,9 +303,7 @@ TEST_F(PromptSession, ValuesShowAsText)
                  "std::map<int, std::string> shownMap{{1, \"x\"}}; TList shownObject; TKaEvent *shownNull = nullptr;")
                 .status,
              Session::kOk);
-   const struct {
-      const char *line, *out;
-   } cases[] = {
+   ExpectOutputs({
       {"shownText", "(std::string &) \"a \\\"b\\\"\"\n"},
       {"shownList", "(std::vector<int> &) { 1, 2, 3 }\n"},
       {"std::vector<int>()", "(std::vector<int>) {}\n"},
@@ -299,12 +311,7 @@ TEST_F(PromptSession, ValuesShowAsText)
       {"(const char *)\"text\"", "(const char *) \"text\"\n"},
       {"shownNull", "(TKaEvent *) nullptr\n"},
       {"shownObject.GetEntries()", "(Int_t) 0\n"},
-   };
-   for (const auto &c : cases) {
-      const Output o = Run(c.line);
-      EXPECT_EQ(o.status, Session::kOk) << c.line << o.err;
-      EXPECT_EQ(o.out, c.out) << c.line;
-   }
+   });
    const Output object = Run("shownObject");
    EXPECT_EQ(object.out.rfind("(TList &) @0x", 0), 0u) << object.out;
    const Output pointer = Run("printf(\"%p\\n\", (void *)&shownObject); &shownObject");

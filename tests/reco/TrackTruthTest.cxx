@@ -2,6 +2,7 @@
 // parameters, chi-square, several tracks per record, predictions at planes
 // left out of the fit, records without a track.
 
+#include "PullMoments.h"
 #include "SimulatedBeam.h"
 
 #include "TKaCluster.h"
@@ -17,17 +18,7 @@ using KaTesting::SimulatedBeam;
 
 namespace {
 
-struct Moments {
-   double n = 0, sum = 0, sum2 = 0, within = 0;
-   void Add(double pull)
-   {
-      n += 1, sum += pull, sum2 += pull * pull;
-      within += std::fabs(pull) < 1;
-   }
-   double Mean() const { return n ? sum / n : 0; }
-   double Width() const { return n > 1 ? std::sqrt(std::max(0.0, sum2 / n - Mean() * Mean())) : 0; }
-   double Within() const { return n ? within / n : 0; }
-};
+using Moments = KaTesting::PullMoments;
 
 // The resolution of each error class of clusters, as the spread of its
 // clusters about the true crossings over the pitch, pooled over the planes

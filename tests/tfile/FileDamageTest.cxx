@@ -5,6 +5,7 @@
 #include "TKey.h"
 #include "TList.h"
 #include "TNamed.h"
+#include "TObjArray.h"
 #include "TStreamerInfo.h"
 
 #include <algorithm>
@@ -132,35 +133,72 @@ TEST_F(FileDamage, DamagedRecordsGiveNoObject)
    }
 }
 
-TEST_F(FileDamage, StreamerInfoListHoldingItselfOrRepeatsIsReadOnce)
+// A damaged StreamerInfo list: each record is kept once, everything else read is freed
+// (the leak detection of the sanitizer build sees what is not), what a record owns only with it.
+TEST_F(FileDamage, StreamerInfoListKeepsEachRecordOnceAndFreesTheRest)
 {
-   // A list holding a record twice and itself, made the file's StreamerInfo record.
-   {
-      TFile file("repeat.root", "RECREATE");
-      TList list;
-      TStreamerInfo *info = TStreamerInfo::Build(TNamed::Class());
-      list.Add(info);
-      list.Add(info);
-      list.Add(&list);
-      file.WriteTObject(&list, "infos");
-      delete info;
+   struct Case {
+      const char *what;
+      std::function<void(TList &list, TStreamerInfo *info, TList &inner, TNamed &stray)> fill;
+      Int_t records;
+   };
+   const Case cases[] = {
+      {"a record twice and the list itself",
+       [](TList &list, TStreamerInfo *info, TList &, TNamed &) {
+          list.Add(info);
+          list.Add(info);
+          list.Add(&list);
+       },
+       1},
+      {"the record's element array and an element",
+       [](TList &list, TStreamerInfo *info, TList &, TNamed &) {
+          list.Add(info->GetElements());
+          list.Add(info);
+          list.Add(info->GetElements()->At(0));
+       },
+       1},
+      {"objects of other classes, a list holding the record",
+       [](TList &list, TStreamerInfo *info, TList &inner, TNamed &stray) {
+          inner.Add(info);
+          list.Add(&stray);
+          list.Add(&inner);
+          list.Add(info);
+       },
+       1},
+      {"no record", [](TList &list, TStreamerInfo *, TList &, TNamed &stray) { list.Add(&stray); }, 0},
+   };
+   for (const Case &c : cases) {
+      std::unique_ptr<TStreamerInfo> info(TStreamerInfo::Build(TNamed::Class()));
+      ASSERT_GT(info->GetNelements(), 0);
+      {
+         TFile file("infos.root", "RECREATE");
+         TList list, inner;
+         TNamed stray("stray", "not a record");
+         c.fill(list, info.get(), inner, stray);
+         file.WriteTObject(&list, "infos");
+      }
+      Long64_t seek = 0;
+      Int_t nbytes = 0;
+      {
+         TFile file("infos.root");
+         TKey *key = file.GetKey("infos");
+         ASSERT_TRUE(key) << c.what;
+         seek = key->GetSeekKey();
+         nbytes = key->GetNbytes();
+      }
+      std::vector<unsigned char> bytes = Bytes("infos.root");
+      PutU32(bytes, 37, (uint32_t)seek); // the header's fSeekInfo and fNbytesInfo
+      PutU32(bytes, 41, (uint32_t)nbytes);
+      Save("infos.root", bytes);
+      TFile file("infos.root");
+      std::unique_ptr<TList> infos(file.GetStreamerInfoList());
+      ASSERT_TRUE(infos) << c.what;
+      ASSERT_EQ(infos->GetSize(), c.records) << c.what;
+      if (c.records == 0) continue;
+      auto *read = dynamic_cast<TStreamerInfo *>(infos->At(0));
+      ASSERT_TRUE(read) << c.what;
+      EXPECT_STREQ(read->GetName(), "TNamed") << c.what;
+      EXPECT_EQ(read->GetNelements(), info->GetNelements()) << c.what;
+      EXPECT_EQ(read->GetCheckSum(), info->GetCheckSum()) << c.what;
    }
-   Long64_t seek = 0;
-   Int_t nbytes = 0;
-   {
-      TFile file("repeat.root");
-      TKey *key = file.GetKey("infos");
-      ASSERT_TRUE(key);
-      seek = key->GetSeekKey();
-      nbytes = key->GetNbytes();
-   }
-   std::vector<unsigned char> bytes = Bytes("repeat.root");
-   PutU32(bytes, 37, (uint32_t)seek); // the header's fSeekInfo and fNbytesInfo
-   PutU32(bytes, 41, (uint32_t)nbytes);
-   Save("repeat.root", bytes);
-   TFile file("repeat.root");
-   std::unique_ptr<TList> infos(file.GetStreamerInfoList());
-   ASSERT_TRUE(infos);
-   EXPECT_EQ(infos->GetSize(), 1);
-   EXPECT_TRUE(dynamic_cast<TStreamerInfo *>(infos->At(0)));
 }

@@ -51,10 +51,13 @@ std::vector<clang::Interpreter *> &KeptInterpreters()
    return *kept;
 }
 
+// The input's last declaration; what clang declares implicitly on its way
+// (builtin templates first needed by this input) is passed over.
 const clang::Decl *LastDecl(const clang::PartialTranslationUnit &unit)
 {
    const clang::Decl *last = nullptr;
-   for (const clang::Decl *d : unit.TUPart->decls()) last = d;
+   for (const clang::Decl *d : unit.TUPart->decls())
+      if (!d->isImplicit()) last = d;
    return last;
 }
 
@@ -255,8 +258,50 @@ bool IsUsable(const std::string &precompiledHeader)
 
 } // namespace
 
+// Passes what the precompiled header's reader loads on to code generation.
+// Code generation ignores declarations that arrive after an error in the same
+// input: those are held and handed over before the next input.
+class PrecompiledDeclsConsumer : public clang::ASTConsumer {
+public:
+   PrecompiledDeclsConsumer(clang::ASTConsumer &codeGeneration, clang::DiagnosticsEngine &diagnostics)
+      : fCodeGeneration(codeGeneration), fDiagnostics(diagnostics)
+   {
+   }
+   void HandleInterestingDecl(clang::DeclGroupRef group) override
+   {
+      if (fDiagnostics.hasUnrecoverableErrorOccurred())
+         fHeld.push_back(group);
+      else
+         fCodeGeneration.HandleTopLevelDecl(group);
+   }
+   bool HandleTopLevelDecl(clang::DeclGroupRef group) override
+   {
+      HandleInterestingDecl(group);
+      return true;
+   }
+   void HandleVTable(clang::CXXRecordDecl *record) override { fCodeGeneration.HandleVTable(record); }
+   void HandOverHeld()
+   {
+      std::vector<clang::DeclGroupRef> held;
+      held.swap(fHeld);
+      for (clang::DeclGroupRef group : held) HandleInterestingDecl(group);
+   }
+
+private:
+   clang::ASTConsumer               &fCodeGeneration;
+   clang::DiagnosticsEngine         &fDiagnostics;
+   std::vector<clang::DeclGroupRef> fHeld;
+};
+
+// The reader keeps calling its consumer as long as its interpreter lives: to the end.
+static std::vector<PrecompiledDeclsConsumer *> &KeptConsumers()
+{
+   static auto *kept = new std::vector<PrecompiledDeclsConsumer *>;
+   return *kept;
+}
+
 Interpreter::Interpreter(const std::vector<std::string> &includeDirs, const std::string &precompiledHeader)
-   : fClang(nullptr), fPrecompiled(false)
+   : fClang(nullptr), fPrecompiled(false), fPrecompiledDecls(nullptr)
 {
    llvm::InitializeNativeTarget();
    llvm::InitializeNativeTargetAsmPrinter();
@@ -291,42 +336,21 @@ bool Interpreter::Create(const std::vector<std::string> &includeDirs, const std:
    fClang = interpreter->release();
    KeptInterpreters().push_back(fClang);
    fPrecompiled = !precompiledHeader.empty();
-   if (fPrecompiled) DeclareInlineFunctions();
+   if (fPrecompiled) HandOverPrecompiledDeclarations();
    return true;
 }
 
-// clang 19's incremental parser never hands the declarations of a precompiled
-// header to code generation, as a whole compilation does when it starts: inline
-// functions outside classes (std::to_string) would stay unemitted ("Symbols not
-// found"). Handed over here, each is emitted when code first calls it.
-void Interpreter::DeclareInlineFunctions()
+// clang 19's interpreter never starts the precompiled header's reader on a
+// translation unit, so the reader hands code generation none of the
+// declarations it loads: inline functions outside classes (std::to_string)
+// would stay unemitted ("Symbols not found"). Started here, the reader hands
+// each over as it is loaded, that is when a name first finds it.
+void Interpreter::HandOverPrecompiledDeclarations()
 {
    clang::CompilerInstance &ci = *fClang->getCompilerInstance();
-   clang::ASTConsumer &consumer = ci.getASTConsumer();
-   std::vector<clang::DeclContext *> scopes;
-   for (clang::TranslationUnitDecl *unit : ci.getASTContext().getTranslationUnitDecl()->redecls()) scopes.push_back(unit);
-   auto handOver = [&](clang::FunctionDecl *function) {
-      if (function->isInlined() && function->doesThisDeclarationHaveABody() && !function->isDependentContext() &&
-          !function->isConsteval())
-         consumer.HandleTopLevelDecl(clang::DeclGroupRef(function));
-   };
-   while (!scopes.empty()) {
-      clang::DeclContext *scope = scopes.back();
-      scopes.pop_back();
-      for (clang::Decl *d : scope->decls()) {
-         if (llvm::isa<clang::NamespaceDecl>(d) || llvm::isa<clang::LinkageSpecDecl>(d)) {
-            scopes.push_back(llvm::cast<clang::DeclContext>(d));
-         } else if (auto *function = llvm::dyn_cast<clang::FunctionDecl>(d)) {
-            if (!function->isTemplated()) handOver(function);
-         } else if (auto *functionTemplate = llvm::dyn_cast<clang::FunctionTemplateDecl>(d)) {
-            // Instantiations the header itself made.
-            for (clang::FunctionDecl *instance : functionTemplate->specializations()) handOver(instance);
-         } else if (auto *var = llvm::dyn_cast<clang::VarDecl>(d)) {
-            if (var->isInline() && var->isThisDeclarationADefinition() && !var->isTemplated())
-               consumer.HandleTopLevelDecl(clang::DeclGroupRef(var));
-         }
-      }
-   }
+   fPrecompiledDecls = new PrecompiledDeclsConsumer(ci.getASTConsumer(), ci.getDiagnostics());
+   KeptConsumers().push_back(fPrecompiledDecls);
+   if (clang::ASTReader *reader = ci.getASTReader().get()) reader->StartTranslationUnit(fPrecompiledDecls);
 }
 
 Interpreter::~Interpreter()
@@ -340,6 +364,7 @@ clang::PartialTranslationUnit *Interpreter::Parse(const std::string &code, bool 
 {
    clang::PartialTranslationUnit *unit = nullptr;
    llvm::Error error = llvm::Error::success();
+   if (fPrecompiledDecls) fPrecompiledDecls->HandOverHeld();
    CrashGuard guard;
    crashed = !guard.Run(
       [&] {

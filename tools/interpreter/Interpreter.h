@@ -15,6 +15,8 @@ struct PartialTranslationUnit;
 
 namespace norrik {
 
+class PrecompiledDeclsConsumer;
+
 // clang's incremental C++ interpreter with the Norrik library loaded and its
 // headers declared: C++ code is parsed and run one input at a time.
 class Interpreter {
@@ -61,12 +63,14 @@ public:
 
 private:
    bool Create(const std::vector<std::string> &includeDirs, const std::string &precompiledHeader);
-   void DeclareInlineFunctions();
+   void HandOverPrecompiledDeclarations();
    clang::PartialTranslationUnit *Parse(const std::string &code, bool quiet, bool &crashed);
    void DiscardFailedInput();
 
    clang::Interpreter *fClang; // kept alive to the end of the process: code it ran may still be called
    bool                fPrecompiled;
+   // Hands the precompiled header's declarations to code generation as they are loaded.
+   PrecompiledDeclsConsumer *fPrecompiledDecls;
 };
 
 } // namespace norrik

@@ -2,6 +2,7 @@
 #include "AnalysisJob.h"
 #include "Command.h"
 #include "CommonOptions.h"
+#include "RawFileList.h"
 #include "SetupFolder.h"
 
 namespace {
@@ -15,15 +16,21 @@ public:
       norrik::AnalysisJob job;
       job.setupFolder = norrik::SetupFolder::Default();
       norrik::Options options(
-         Name(), "RAWFILE",
+         Name(), "RAWFILE...",
          "Runs calibration, clusters, tracks and the devices under test over every signal record\n"
          "of RAWFILE in one pass. Clusters: seeds at 5 and neighbours at 3 noise widths. Tracks:\n"
          "straight lines through the telescope's strip planes. Devices: every other plane, a\n"
          "track matched to its nearest cluster within --window mm. Writes every histogram into\n"
          "--output (default Analysis_Run<run>.root) and a picture of the first figures to check\n"
          "(--report, default beside the output as .png). Records where no track can be fitted\n"
-         "are counted by reason. Ends with the time per record of each stage.");
-      options.AddArgument("RAWFILE", "raw event file of a signal run", &job.rawFile);
+         "are counted by reason. Ends with the time per record of each stage.\n"
+            "Several raw files, signal runs of the same set-up and calibration, are analysed one\n"
+            "after another, each into the files of its own run (Analysis_Run<run>.root and .png);\n"
+            "--output, --report and --align then cannot be given, and two files of the same run\n"
+            "are refused before any is read.\n" +
+            std::string(norrik::RawFileList::kHelp));
+      std::vector<std::string> rawFiles;
+      options.AddArguments("RAWFILE", "raw event files of signal runs (several: the files of each run)", &rawFiles);
       options.SetRequiredArguments(1);
       norrik::AddSetupOption(options, &job.setupFolder);
       options.AddString("calibration", "FILE", "calibration file of a pedestal run of the set-up (Calib_Run<run>.root)",
@@ -43,7 +50,22 @@ public:
          options.Fail("--calibration is needed (the calibration file of a pedestal run, 'norrik pedestal')");
          return 2;
       }
-      return norrik::RunJob(options, job, stdout);
+      const norrik::RawFileList files(rawFiles);
+      if (files.Several() && (options.Given("output") || options.Given("report") || options.Given("align"))) {
+         options.Fail("--output, --report and --align take one raw file; several are written to "
+                      "Analysis_Run<run>.root each");
+         return 2;
+      }
+      std::string error;
+      if (files.Several() && !files.CheckOnePerRun("their outputs would both be Analysis_Run<run>.root", error)) {
+         options.Fail(error);
+         return 1;
+      }
+      return files.ForEach(options, norrik::RawFileList::kBlankLine, [&](const std::string &raw, size_t) {
+         norrik::AnalysisJob each = job;
+         each.rawFile = raw;
+         return norrik::RunJob(options, each, stdout);
+      });
    }
 };
 

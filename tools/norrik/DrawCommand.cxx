@@ -197,13 +197,14 @@ public:
       ViewChoice &view = settings.view;
       norrik::Options options(
          Name(), "OUTPUT [RAWFILE...]",
-         "Draws the set-up of a geometry folder as the library draws an event: every pad's outline\n"
-         "in the colour of its plane (--points: its centre) in a view of x, y from -50 to 50 and\n"
-         "z (the beam) from -10 to 10. Seen from a named side (--view beam, side or top) without\n"
-         "--raw, the set-up is a figure: axes in mm, each family in its own colour named in a\n"
-         "legend, and strip planes whose strips would merge at --size as their outline and a few\n"
-         "strips. With --raw, one record of the raw file is read and drawn\n"
-         "over the outlines: FillData finds its hits, and the pad of every hit is drawn in the\n"
+         "Draws the set-up of a geometry folder as a figure: every pad's outline in the colour\n"
+         "of its family, named in a legend; axes in mm, two along the drawing seen from a named\n"
+         "side (--view beam, side or top), else three on the edges of the range's box (x, y from\n"
+         "-50 to 50, z the beam from -10 to 10) at the angles --theta and --phi; strip planes\n"
+         "whose strips would merge at --size as their outline and a few strips. --points draws\n"
+         "the library's own picture instead: every pad's centre in the colour of its plane.\n"
+         "With --raw, one record of the raw file is read and drawn over the set-up, in paler\n"
+         "colours then: FillData finds its hits, and the pad of every hit is drawn in the\n"
          "colour of the hit value (raw minus pedestal). The pedestals are those of the pedestal\n"
          "files of --pedestal-dir, else the running mean (AddPed) of the file's own pedestal\n"
          "records; a file without pedestal records and without --pedestal-dir shows every pad by\n"
@@ -336,20 +337,15 @@ private:
       view.Apply(*canvas);
       std::unique_ptr<norrik::EventPicture> overlay;
       std::unique_ptr<norrik::SetupPicture> figure;
-      if (rawFile.empty() && !points && view.name != "default") {
-         static const std::pair<const char *, const char *> kLooks[] = {
-            {"beam", "along the beam"}, {"side", "from the side"}, {"top", "from above"}};
-         std::string look;
-         for (const auto &[name, words] : kLooks)
-            if (view.name == name) look = words;
-         figure = std::make_unique<norrik::SetupPicture>("Set-up of " + setupFolder + ", seen " + look);
+      if (rawFile.empty() && !points) {
+         figure = std::make_unique<norrik::SetupPicture>("Set-up of " + setupFolder + ", seen " + view.Words());
          figure->Draw(*event, *canvas, static_cast<unsigned>(size));
       }
       if (!rawFile.empty()) {
          const ColourScale scale(picture.values, settings.minGiven ? &choice.minimum : nullptr,
                                  settings.maxGiven ? &choice.maximum : nullptr);
          overlay = std::make_unique<norrik::EventPicture>(picture.values, picture.caption, picture.scaleTitle);
-         overlay->Draw(*canvas, static_cast<unsigned>(size), scale);
+         overlay->Draw(*event, *canvas, static_cast<unsigned>(size), scale);
          // the picture's text as glyphs is not searchable in every format: say it on stdout too
          std::printf("draw: %s; colours: %s from %g to %g\n", picture.caption.c_str(), picture.scaleTitle.c_str(),
                      scale.Minimum(), scale.Maximum());

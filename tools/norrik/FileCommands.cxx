@@ -4,6 +4,7 @@
 #include "CommonOptions.h"
 #include "EventPicture.h"
 #include "EventWalk.h"
+#include "FrameworkOutput.h"
 #include "Options.h"
 #include "PedestalFiles.h"
 #include "PendingFile.h"
@@ -223,17 +224,13 @@ private:
       if (hits)
          for (const std::string &file : norrik::PedestalInputs(pedestalFolder))
             inputs.push_back(file);
-      norrik::PendingFile pending;
-      if (!norrik::CheckOutputIsNoInput(output, inputs, error) || !pending.CreateForWriter(output, norrik::PendingFile::kSeeking, error)) {
+      norrik::FrameworkOutput out;
+      if (!norrik::CheckOutputIsNoInput(output, inputs, error) ||
+          !out.Create(output, "events of " + rawFile, &input.Identity(), error, static_cast<int>(compression))) {
          options.Fail(error);
          return 1;
       }
-      TFile file(pending.TempPath().c_str(), "RECREATE", ("events of " + rawFile).c_str(),
-                 static_cast<Int_t>(compression));
-      if (!file.IsOpen()) {
-         options.Fail("cannot write " + output);
-         return 1;
-      }
+      TFile &file = out.File();
       bool written = file.WriteTObject(&event, "setup") > 0;
       long long records = 0, index = 0;
       bool readAll = input.ReadAll(
@@ -242,14 +239,14 @@ private:
             written = written && file.WriteTObject(&current, ("event_" + std::to_string(++index)).c_str()) > 0;
          },
          "write", records, error);
-      file.Close();
-      if (!readAll || !written || file.TestBit(TFile::kWriteError)) {
+      std::string unwritten;
+      if (!out.Close(unwritten) || !readAll || !written) {
          options.Fail(readAll ? "cannot write " + output : error);
          return 1;
       }
       std::error_code sizeUnknown;
-      const unsigned long long size = std::filesystem::file_size(pending.TempPath(), sizeUnknown);
-      if (!pending.Commit(error)) {
+      const unsigned long long size = std::filesystem::file_size(out.Pending().TempPath(), sizeUnknown);
+      if (!out.Commit(error)) {
          options.Fail(error);
          return 1;
       }
@@ -413,7 +410,7 @@ private:
          const norrik::ColourScale scale(values, look.fixedMinimum ? &look.minimum : nullptr,
                                          look.fixedMaximum ? &look.maximum : nullptr);
          hits = std::make_unique<norrik::EventPicture>(values, caption, "hit value (raw - pedestal)");
-         hits->Draw(*canvas, static_cast<unsigned>(look.size), scale);
+         hits->Draw(*event, *canvas, static_cast<unsigned>(look.size), scale);
       }
       std::string error;
       if (!norrik::SavePicture(*canvas, picture, {source}, error)) {

@@ -25,7 +25,12 @@ public:
          "is kept. Trees of one name are concatenated, in the order of the files, when their\n"
          "branches are the same. Histograms of one name with different binning or class, and\n"
          "trees of one name with other branches, are refused; OUTPUT is then not written. It\n"
-         "appears only once complete.");
+         "appears only once complete.\n"
+         "The files Norrik writes from a set-up carry its identity (key setup_identity: the\n"
+         "channels of every detector and the contents of the description files): inputs of\n"
+         "different set-ups are refused, naming what differs, and OUTPUT carries the identity.\n"
+         "An input without one (an older file, a file of your own) is merged unchecked, with a\n"
+         "warning when another input carries one.");
       options.AddArgument("OUTPUT", "framework file to write", &output);
       options.AddArguments("INPUT", "framework files to merge", &inputs);
       options.SetRequiredArguments(2);

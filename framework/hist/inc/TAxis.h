@@ -40,6 +40,8 @@ public:
    // The bin of x (0 below the axis, nbins+1 at or above its upper edge or for NaN).
    virtual Int_t    FindBin(Double_t x) const { return FindFixBin(x); }
    Int_t            FindFixBin(Double_t x) const;
+   // FindFixBin of x within the limits of an axis with bin edges.
+   Int_t            FindVariableBin(Double_t x) const;
    virtual Double_t GetBinCenter(Int_t bin) const;
    virtual Double_t GetBinLowEdge(Int_t bin) const;
    virtual Double_t GetBinUpEdge(Int_t bin) const;
@@ -72,18 +74,33 @@ public:
 
 inline Int_t TAxis::FindFixBin(Double_t x) const
 {
+   const Int_t nbins = fNbins;
+   const Double_t xmin = fXmin, xmax = fXmax;
    // Written so that NaN fails both comparisons with the limits and lands in the overflow.
-   if (x < fXmin) return 0;
-   if (!(x < fXmax)) return fNbins + 1;
-   Int_t bin;
-   if (!fXbins.fN) {
-      bin = 1 + int(fNbins * (x - fXmin) / (fXmax - fXmin));
-   } else {
-      const Double_t *edges = fXbins.fArray;
-      bin = (Int_t)(std::upper_bound(edges, edges + fNbins + 1, x) - edges);
-   }
+   if (x < xmin) return 0;
+   if (!(x < xmax)) return nbins + 1;
+   if (fXbins.fN) return FindVariableBin(x);
+   const Int_t bin = 1 + int(nbins * (x - xmin) / (xmax - xmin));
    // x at or above the lower edge gives at least bin 1; rounding cannot take it past the last.
-   return bin > fNbins ? fNbins : bin;
+   return bin > nbins ? nbins : bin;
+}
+
+inline Int_t TAxis::FindVariableBin(Double_t x) const
+{
+   // The first edge above x (std::upper_bound written out: a call would keep a loop of fills
+   // from holding the histogram's sums in registers).
+   const Double_t *edges = fXbins.fArray;
+   Int_t first = 0, count = fNbins + 1;
+   while (count > 0) {
+      Int_t half = count / 2;
+      if (x < edges[first + half]) {
+         count = half;
+      } else {
+         first += half + 1;
+         count -= half + 1;
+      }
+   }
+   return first > fNbins ? fNbins : first;
 }
 
 #endif

@@ -20,6 +20,36 @@ class TF1;
 class TList;
 class TVirtualHistPainter;
 
+// A running sum of the statistics (entries, sums of weights and moments), read and assigned as
+// a Double_t but held as its bits: a fill's stores to arrays of doubles (cells, sums of
+// squares) and its reads of the values filled cannot alias it, so that a loop of fills keeps
+// it in a register rather than storing and loading it on every fill.
+class THRunningSum {
+   Long64_t fBits;
+
+public:
+   THRunningSum(Double_t value = 0) : fBits(__builtin_bit_cast(Long64_t, value)) {}
+   operator Double_t() const { return __builtin_bit_cast(Double_t, fBits); }
+   THRunningSum &operator+=(Double_t value) { return *this = Double_t(*this) + value; }
+   THRunningSum &operator-=(Double_t value) { return *this = Double_t(*this) - value; }
+   THRunningSum &operator*=(Double_t value) { return *this = Double_t(*this) * value; }
+   THRunningSum &operator++() { return *this += 1; }
+   Double_t      operator++(int)
+   {
+      Double_t before = *this;
+      *this += 1;
+      return before;
+   }
+};
+
+inline TBuffer &operator>>(TBuffer &b, THRunningSum &sum)
+{
+   Double_t value = 0;
+   b >> value;
+   sum = value;
+   return b;
+}
+
 // A histogram of one variable, the base of all histograms. The bins of all dimensions are
 // numbered globally (GetBin), underflow and overflow included; the contents are stored by the
 // derived classes, one number per cell. Statistics (entries, sums of w, w², wx, wx²) are kept
@@ -44,11 +74,11 @@ protected:
    TAxis          fZaxis;         // Z axis descriptor
    Short_t        fBarOffset;     // (1000*offset) for bar charts or legos
    Short_t        fBarWidth;      // (1000*width) for bar charts or legos
-   Double_t       fEntries;       // Number of entries
-   Double_t       fTsumw;         // Total Sum of weights
-   Double_t       fTsumw2;        // Total Sum of squares of weights
-   Double_t       fTsumwx;        // Total Sum of weight*X
-   Double_t       fTsumwx2;       // Total Sum of weight*X*X
+   THRunningSum   fEntries;       // Number of entries
+   THRunningSum   fTsumw;         // Total Sum of weights
+   THRunningSum   fTsumw2;        // Total Sum of squares of weights
+   THRunningSum   fTsumwx;        // Total Sum of weight*X
+   THRunningSum   fTsumwx2;       // Total Sum of weight*X*X
    Double_t       fMaximum;       // Maximum value for plotting
    Double_t       fMinimum;       // Minimum value for plotting
    Double_t       fNormFactor;    // Normalization factor
@@ -81,6 +111,12 @@ protected:
    Int_t            CheckedBins(const char *name, Int_t nbins);
    // Edges given in single precision, in double (none for no bins or no array).
    static std::vector<Double_t> EdgesOf(Int_t nbins, const Float_t *edges);
+   // Whether a fill in bin of an axis of nbins bins counts in the sums: not in the underflow or
+   // overflow, or those count.
+   Bool_t           Counts(Int_t bin, Int_t nbins) const
+   {
+      return (bin != 0 && bin <= nbins) || GetStatOverflowsBehaviour();
+   }
    // The fill of one point (with weight w) given how to add to a cell.
    template <class AddOne>
    Int_t            FillOne(Double_t x, AddOne addOne);
@@ -348,16 +384,21 @@ public:
 template <class AddOne>
 inline Int_t TH1::FillOne(Double_t x, AddOne addOne)
 {
-   fEntries++;
-   Int_t bin = fXaxis.FindFixBin(x);
+   const Int_t nbins = fXaxis.GetNbins();
+   const Int_t bin = fXaxis.FindFixBin(x);
    addOne(bin);
    if (fSumw2.fN) ++fSumw2.fArray[bin];
-   if ((bin == 0 || bin > fXaxis.GetNbins()) && !GetStatOverflowsBehaviour()) return -1;
-   ++fTsumw;
-   ++fTsumw2;
-   fTsumwx += x;
-   fTsumwx2 += x * x;
-   return bin;
+   fEntries++;
+   // A fill that does not count adds -0.0 to the sums, which leaves each as it was: the sums
+   // are added to on every fill, without a branch, so that a loop of fills holds them in
+   // registers (with the values to add worked out first: the compiler keeps it that way).
+   const Bool_t counted = Counts(bin, nbins);
+   const Double_t one = counted ? 1.0 : -0.0, sumx = counted ? x : -0.0, sumx2 = counted ? x * x : -0.0;
+   fTsumw += one;
+   fTsumw2 += one;
+   fTsumwx += sumx;
+   fTsumwx2 += sumx2;
+   return counted ? bin : -1;
 }
 
 template <class AddWeight>
@@ -368,7 +409,7 @@ inline Int_t TH1::FillWeighted(Double_t x, Double_t w, AddWeight addWeight)
    if (!fSumw2.fN && w != 1.0 && !TestBit(kIsNotW)) Sumw2();
    if (fSumw2.fN) fSumw2.fArray[bin] += w * w;
    addWeight(bin, w);
-   if ((bin == 0 || bin > fXaxis.GetNbins()) && !GetStatOverflowsBehaviour()) return -1;
+   if (!Counts(bin, fXaxis.GetNbins())) return -1;
    fTsumw += w;
    fTsumw2 += w * w;
    fTsumwx += w * x;

@@ -9,9 +9,9 @@ class TH1D;
 class TH2 : public TH1 {
 protected:
    Double_t fScalefactor; // Scale factor
-   Double_t fTsumwy;      // Total Sum of weight*Y
-   Double_t fTsumwy2;     // Total Sum of weight*Y*Y
-   Double_t fTsumwxy;     // Total Sum of weight*X*Y
+   THRunningSum fTsumwy;      // Total Sum of weight*Y
+   THRunningSum fTsumwy2;     // Total Sum of weight*Y*Y
+   THRunningSum fTsumwxy;     // Total Sum of weight*X*Y
 
    TH2();
    TH2(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup, Int_t nbinsy, Double_t ylow,
@@ -120,17 +120,18 @@ inline Int_t TH2::FillOne2(Double_t x, Double_t y, AddOne addOne)
    Int_t bin = binx + (fXaxis.GetNbins() + 2) * biny;
    addOne(bin);
    if (fSumw2.fN) ++fSumw2.fArray[bin];
-   if ((binx == 0 || binx > fXaxis.GetNbins() || biny == 0 || biny > fYaxis.GetNbins()) &&
-       !GetStatOverflowsBehaviour())
-      return -1;
-   ++fTsumw;
-   ++fTsumw2;
-   fTsumwx += x;
-   fTsumwx2 += x * x;
-   fTsumwy += y;
-   fTsumwy2 += y * y;
-   fTsumwxy += x * y;
-   return bin;
+   // As TH1::FillOne: -0.0 added by a fill that does not count, no branch.
+   const Bool_t counted = Counts(binx, fXaxis.GetNbins()) && Counts(biny, fYaxis.GetNbins());
+   const Double_t one = counted ? 1.0 : -0.0, sumx = counted ? x : -0.0, sumx2 = counted ? x * x : -0.0,
+                  sumy = counted ? y : -0.0, sumy2 = counted ? y * y : -0.0, sumxy = counted ? x * y : -0.0;
+   fTsumw += one;
+   fTsumw2 += one;
+   fTsumwx += sumx;
+   fTsumwx2 += sumx2;
+   fTsumwy += sumy;
+   fTsumwy2 += sumy2;
+   fTsumwxy += sumxy;
+   return counted ? bin : -1;
 }
 
 template <class AddWeight>
@@ -142,9 +143,7 @@ inline Int_t TH2::FillWeighted2(Double_t x, Double_t y, Double_t w, AddWeight ad
    if (!fSumw2.fN && w != 1.0 && !TestBit(kIsNotW)) Sumw2();
    if (fSumw2.fN) fSumw2.fArray[bin] += w * w;
    addWeight(bin, w);
-   if ((binx == 0 || binx > fXaxis.GetNbins() || biny == 0 || biny > fYaxis.GetNbins()) &&
-       !GetStatOverflowsBehaviour())
-      return -1;
+   if (!(Counts(binx, fXaxis.GetNbins()) && Counts(biny, fYaxis.GetNbins()))) return -1;
    fTsumw += w;
    fTsumw2 += w * w;
    fTsumwx += w * x;

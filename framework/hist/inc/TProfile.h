@@ -16,8 +16,8 @@ protected:
    EErrorType fErrorMode;  // Option to compute errors
    Double_t   fYmin;       // Lower limit in Y (if set)
    Double_t   fYmax;       // Upper limit in Y (if set)
-   Double_t   fTsumwy;     // Total Sum of weight*Y
-   Double_t   fTsumwy2;    // Total Sum of weight*Y*Y
+   THRunningSum fTsumwy;     // Total Sum of weight*Y
+   THRunningSum fTsumwy2;    // Total Sum of weight*Y*Y
    TArrayD    fBinSumw2;   // Array of sum of squares of weights per bin
 
    void             BuildOptions(Double_t ymin, Double_t ymax, Option_t *option);

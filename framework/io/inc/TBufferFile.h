@@ -87,8 +87,10 @@ public:
    // stream: pads read forget their primitives (read objects themselves), then the
    // unclaimed objects and the keyed one (MapObject at 1, the caller's) are deleted,
    // and with them what they own. The elements of a collection that owns them count as
-   // claimed. For a reader that drops what it read.
-   void DeleteObjectsRead();
+   // claimed. For a reader that drops what it read; the objects in keep, unclaimed ones
+   // the reader takes, are left out.
+   void DeleteObjectsRead(const std::vector<const TObject *> &keep);
+   void DeleteObjectsRead() { DeleteObjectsRead({}); }
 
    virtual void      SetBuffer(void *buf, UInt_t bufsiz = 0, Bool_t adopt = kTRUE);
    virtual void      Expand(Int_t newsize, Bool_t copy = kTRUE);

@@ -528,10 +528,15 @@ std::vector<TObject *> TBufferFile::GetUnclaimedObjects() const
    return roots;
 }
 
-void TBufferFile::DeleteObjectsRead()
+void TBufferFile::DeleteObjectsRead(const std::vector<const TObject *> &keep)
 {
    std::vector<TObject *> roots = GetUnclaimedObjects();
    if (fKeyed && !OwnedByCollection(fKeyed)) roots.push_back(const_cast<TObject *>(fKeyed));
+   roots.erase(std::remove_if(roots.begin(), roots.end(),
+                              [&](const TObject *root) {
+                                 return std::find(keep.begin(), keep.end(), root) != keep.end();
+                              }),
+               roots.end());
    for (TObject *root : roots)
       if (auto *pad = dynamic_cast<TVirtualPad *>(root)) pad->GetListOfPrimitives()->Clear();
    ResetMap();

@@ -9,6 +9,7 @@
 #include "TROOT.h"
 #include "TStreamerInfo.h"
 #include "Bytes.h"
+#include "KeyedRead.h"
 #include "RZip.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
 #include <vector>
 
 ClassImp(TFile)
@@ -331,24 +331,26 @@ TKey *TFile::ReadRecordKey(Long64_t seek, Int_t nbytes)
 TList *TFile::GetStreamerInfoList()
 {
    std::unique_ptr<TKey> key(ReadRecordKey(fSeekInfo, fNbytesInfo));
-   if (!key) return nullptr;
-   TObject *obj = key->ReadObj();
-   TList *read = dynamic_cast<TList *>(obj);
-   if (!read) {
-      delete obj;
-      return nullptr;
+   std::vector<char> record;
+   if (!key || !key->ReadRecord(record)) return nullptr;
+   TBufferFile b(TBuffer::kRead, (Int_t)record.size(), record.data(), kFALSE);
+   TList *read = dynamic_cast<TList *>(ReadKeyedObject(*key, b));
+   // The list takes the records no other object read owns, each once; a damaged stream may
+   // repeat them or hold others: those, and what owns them, are deleted with the rest read.
+   std::vector<TObject *> unclaimed = b.GetUnclaimedObjects();
+   std::vector<const TObject *> taken;
+   for (Int_t i = 0; read && i < read->GetSize(); i++) {
+      TObject *info = read->At(i);
+      if (dynamic_cast<TStreamerInfo *>(info) && std::find(taken.begin(), taken.end(), info) == taken.end() &&
+          std::find(unclaimed.begin(), unclaimed.end(), info) != unclaimed.end())
+         taken.push_back(info);
    }
-   // The list owns its records, each once (a damaged stream may repeat them or hold others).
+   if (read) read->Clear();
+   b.DeleteObjectsRead(taken);
+   if (!read) return nullptr;
    TList *list = new TList;
    list->SetOwner();
-   std::unordered_set<const TObject *> taken;
-   for (Int_t i = 0; i < read->GetSize(); i++) {
-      TObject *info = read->At(i);
-      if (dynamic_cast<TStreamerInfo *>(info) && taken.insert(info).second) list->Add(info);
-   }
-   read->SetOwner(kFALSE);
-   read->Clear();
-   delete read;
+   for (const TObject *info : taken) list->Add(const_cast<TObject *>(info));
    return list;
 }
 

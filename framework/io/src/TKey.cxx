@@ -1,4 +1,5 @@
 #include "TKey.h"
+#include "KeyedRead.h"
 
 #include "TBufferFile.h"
 #include "TClass.h"
@@ -153,17 +154,22 @@ TObject *TKey::ReadObj()
 {
    std::vector<char> record;
    if (!ReadRecord(record)) return nullptr;
-   Int_t length = (Int_t)record.size();
-   TBufferFile b(TBuffer::kRead, length, record.data(), kFALSE);
-   b.SetBufferOffset(fKeylen);
-   TClass *cl = TClass::GetClass(fClassName.Data());
+   TBufferFile b(TBuffer::kRead, (Int_t)record.size(), record.data(), kFALSE);
+   return ReadKeyedObject(*this, b);
+}
+
+TObject *ReadKeyedObject(const TKey &key, TBufferFile &b)
+{
+   Int_t length = b.BufferSize();
+   b.SetBufferOffset(key.GetKeylen());
+   TClass *cl = TClass::GetClass(key.GetClassName());
    if (!cl) {
-      Error("ReadObj", "Unknown class %s", fClassName.Data());
+      key.Error("ReadObj", "Unknown class %s", key.GetClassName());
       return nullptr;
    }
    TObject *obj = cl->New();
    if (!obj) {
-      Error("ReadObj", "Cannot create new object of class %s", fClassName.Data());
+      key.Error("ReadObj", "Cannot create new object of class %s", key.GetClassName());
       return nullptr;
    }
    // Mapped as the keyed object: it belongs to the caller, and a reference to it inside its
@@ -171,15 +177,15 @@ TObject *TKey::ReadObj()
    b.MapObject(obj);
    // Objects read may need to know where they came from (a tree reads its baskets later).
    TDirectory *previous = gDirectory;
-   gDirectory = fMotherDir;
+   gDirectory = key.GetMotherDir();
    obj->Streamer(b);
    gDirectory = previous;
    // A damaged stream (the buffer reports it) or one that its streamer does not read to the end:
    // everything read is dropped.
    Bool_t bad = b.IsBad();
    if (!bad && b.Length() != length) {
-      Error("ReadObj", "object %s;%d of class %s has %d bytes in the file, but its streamer read %d",
-            GetName(), fCycle, fClassName.Data(), fObjlen, b.Length() - fKeylen);
+      key.Error("ReadObj", "object %s;%d of class %s has %d bytes in the file, but its streamer read %d",
+                key.GetName(), key.GetCycle(), key.GetClassName(), key.GetObjlen(), b.Length() - key.GetKeylen());
       bad = kTRUE;
    }
    if (bad) {
@@ -187,7 +193,7 @@ TObject *TKey::ReadObj()
       return nullptr;
    }
    if (ROOT::Internal::DirAutoAddFunc_t add = cl->GetDirectoryAutoAdd())
-      if (fMotherDir) add(obj, fMotherDir);
+      if (key.GetMotherDir()) add(obj, key.GetMotherDir());
    return obj;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 class TBasket;
+class TFile;
 class TLeaf;
 class TObjArray;
 class TTree;
@@ -48,8 +49,16 @@ protected:
    Int_t      FixedEntrySize() const;
    Bool_t     IsVariableSize() const { return fEntryOffsetLen > 0; }
    Bool_t     WriteBasket();
+   // Bytes of the record header of this branch's baskets.
+   Int_t      KeyLength() const;
+   // The record header of the next basket, written at seek, into at (KeyLength() bytes).
+   void       FillBasketHeader(char *at, Int_t objlen, Long64_t seek, Int_t nevbuf, Int_t last, TFile &file) const;
+   // Books the next basket, of nbytes on file at seek, in the tables and counts.
+   void       BookBasket(Int_t nbytes, Long64_t seek, Int_t objlen, Int_t keylen);
+   TFile     *FileForWriting(Int_t lost);
    Int_t      FindBasket(Long64_t entry) const;
-   Bool_t     LoadBasket(Int_t index);
+   // Reads and checks basket index into fReadBuffer; record, when given, gets its bytes as on file.
+   Bool_t     LoadBasket(Int_t index, std::vector<char> *record = nullptr);
    // Whether the tables read from the file describe baskets that can be looked up.
    Bool_t     CheckTables();
 
@@ -65,6 +74,11 @@ public:
    virtual Int_t GetEntry(Long64_t entry, Int_t getall = 0);
    // Writes the basket being filled if it holds entries.
    virtual Int_t FlushBaskets();
+   // Appends every entry of from, a branch of the same leaves read from a file, basket by
+   // basket: a basket whose record header this branch writes as long is copied as it lies on
+   // file, compressed or not; another is written anew from its entries. The bytes written, -1
+   // on a damaged basket or a failed write.
+   Long64_t      CopyBaskets(TBranch &from);
 
    virtual void  SetAddress(void *add);
    char         *GetAddress() const { return fAddress; }

@@ -59,6 +59,11 @@ public:
    virtual TBranch *Branch(const char *name, void *address, const char *leaflist, Int_t bufsize = 32000);
    // Appends one entry with the values at the branches' addresses; the bytes added, -1 on failure.
    virtual Int_t    Fill();
+   // Appends the entries of tree, whose branches have the names and leaf lists of this tree's,
+   // in order: with option "fast" and every entry, basket by basket (records copied as they lie
+   // where they can be, TBranch::CopyBaskets), otherwise entry by entry. The bytes added; -1
+   // when the branches differ, an entry or basket cannot be read, or one cannot be written.
+   virtual Long64_t CopyEntries(TTree *tree, Long64_t nentries = -1, Option_t *option = "");
    // Writes every branch's pending basket and the tree's description (a new cycle of its key).
    virtual Int_t    Write(const char *name = nullptr, Int_t option = 0, Int_t bufsize = 0);
    // As Write, replacing the previous cycle of the tree's key.

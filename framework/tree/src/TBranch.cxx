@@ -265,13 +265,15 @@ Long64_t TBranch::GetBasketSeek(Int_t i) const
 
 // Writing
 
+Int_t TBranch::KeyLength() const
+{
+   return 34 + TString(kBasketClass).Sizeof() + fName.Sizeof() + TString(fTree ? fTree->GetName() : "").Sizeof() +
+          TBasket::kHeaderBytes;
+}
+
 Int_t TBranch::Fill()
 {
-   if (!fBasket) {
-      Int_t keylen = 34 + TString(kBasketClass).Sizeof() + fName.Sizeof() +
-                     TString(fTree ? fTree->GetName() : "").Sizeof() + TBasket::kHeaderBytes;
-      fBasket = new TBasket(keylen, fBasketSize + 1024);
-   }
+   if (!fBasket) fBasket = new TBasket(KeyLength(), fBasketSize + 1024);
    TBasket &basket = *fBasket;
    basket.StartEntry(IsVariableSize());
    Int_t nleaves = fLeaves->GetEntriesFast();
@@ -298,52 +300,45 @@ Int_t TBranch::FlushBaskets()
    return WriteBasket() ? (Int_t)(fZipBytes - before) : -1;
 }
 
-Bool_t TBranch::WriteBasket()
+TFile *TBranch::FileForWriting(Int_t lost)
 {
-   TBasket &basket = *fBasket;
    TFile *file = fTree ? fTree->GetCurrentFile() : nullptr;
    if (!file || !file->IsOpen() || !file->IsWritable()) {
-      Error("WriteBasket", "branch %s: the tree has no file open for writing: %d entries are lost", GetName(),
-            basket.fNevBuf);
-      basket.Reset();
-      return kFALSE;
+      Error("WriteBasket", "branch %s: the tree has no file open for writing: %d entries are lost", GetName(), lost);
+      return nullptr;
    }
-   Int_t keylen = basket.fKeylen;
-   Int_t last = basket.fLength;
+   return file;
+}
+
+void TBranch::FillBasketHeader(char *at, Int_t objlen, Long64_t seek, Int_t nevbuf, Int_t last, TFile &file) const
+{
    Int_t nevbufsize = FixedEntrySize();
    if (IsVariableSize()) {
-      Int_t n = basket.fNevBuf + 1;
-      char *at = basket.Grow(4 * (n + 1));
-      tobuf(at, (UInt_t)n);
-      for (Int_t offset : basket.fEntryOffset) tobuf(at, (UInt_t)offset);
-      tobuf(at, (UInt_t)0);
       nevbufsize = std::max(fEntryOffsetLen, 1);
-      while (nevbufsize < n) nevbufsize *= 2;
+      while (nevbufsize < nevbuf + 1) nevbufsize *= 2;
    }
-   Int_t objlen = basket.fLength - keylen;
-   Long64_t seek = file->GetEND();
    TDirectoryFile *dir = dynamic_cast<TDirectoryFile *>(fTree->GetDirectory());
-   char *at = basket.fBuffer.data();
    tobuf(at, (UInt_t)0); // Nbytes, set when written
    tobuf(at, (UShort_t)kBigKeyVersion);
    tobuf(at, (UInt_t)objlen);
    tobuf(at, TDatime().Get());
-   tobuf(at, (UShort_t)keylen);
+   tobuf(at, (UShort_t)KeyLength());
    tobuf(at, (UShort_t)fWriteBasket);
    tobuf(at, (ULong64_t)seek);
-   tobuf(at, (ULong64_t)(dir ? dir->GetSeekDir() : file->GetBEGIN()));
+   tobuf(at, (ULong64_t)(dir ? dir->GetSeekDir() : file.GetBEGIN()));
    PutString(at, kBasketClass);
    PutString(at, fName);
    PutString(at, fTree->GetName());
    tobuf(at, (UShort_t)TBasket::kVersion);
    tobuf(at, (UInt_t)std::max(fBasketSize, last));
    tobuf(at, (UInt_t)nevbufsize);
-   tobuf(at, (UInt_t)basket.fNevBuf);
+   tobuf(at, (UInt_t)nevbuf);
    tobuf(at, (UInt_t)last);
    tobuf(at, (UChar_t)0);
-   Int_t nbytes = file->AppendRecord(basket.fBuffer.data(), keylen, objlen, fCompress);
-   basket.Reset();
-   if (!nbytes) return kFALSE;
+}
+
+void TBranch::BookBasket(Int_t nbytes, Long64_t seek, Int_t objlen, Int_t keylen)
+{
    fBasketBytes.push_back(nbytes);
    fBasketSeek.push_back(seek);
    fBasketEntry.push_back(fEntryNumber);
@@ -352,7 +347,71 @@ Bool_t TBranch::WriteBasket()
    fZipBytes += nbytes;
    fTree->AddTotBytes((Long64_t)objlen + keylen);
    fTree->AddZipBytes(nbytes);
+}
+
+Bool_t TBranch::WriteBasket()
+{
+   TBasket &basket = *fBasket;
+   TFile *file = FileForWriting(basket.fNevBuf);
+   if (!file) {
+      basket.Reset();
+      return kFALSE;
+   }
+   Int_t keylen = basket.fKeylen;
+   Int_t last = basket.fLength;
+   if (IsVariableSize()) {
+      char *at = basket.Grow(4 * (basket.fNevBuf + 2));
+      tobuf(at, (UInt_t)(basket.fNevBuf + 1));
+      for (Int_t offset : basket.fEntryOffset) tobuf(at, (UInt_t)offset);
+      tobuf(at, (UInt_t)0);
+   }
+   Int_t objlen = basket.fLength - keylen;
+   Long64_t seek = file->GetEND();
+   FillBasketHeader(basket.fBuffer.data(), objlen, seek, basket.fNevBuf, last, *file);
+   Int_t nbytes = file->AppendRecord(basket.fBuffer.data(), keylen, objlen, fCompress);
+   basket.Reset();
+   if (!nbytes) return kFALSE;
+   BookBasket(nbytes, seek, objlen, keylen);
    return kTRUE;
+}
+
+Long64_t TBranch::CopyBaskets(TBranch &from)
+{
+   if (FlushBaskets() < 0) return -1;
+   TFile *file = FileForWriting((Int_t)std::min<Long64_t>(from.fEntries, kMaxInt));
+   if (!file) return -1;
+   const Int_t keylen = KeyLength();
+   Long64_t written = 0;
+   std::vector<char> record;
+   for (Int_t k = 0; k < from.fWriteBasket; k++) {
+      if (!from.LoadBasket(k, &record)) return -1;
+      const TBasket &in = *from.fReadBuffer;
+      fEntries += in.fNevBuf;
+      fEntryNumber += in.fNevBuf;
+      if (in.fKeylen != keylen) {
+         // Entry offsets count from the record's start: a header of another length moves them.
+         if (!fBasket) fBasket = new TBasket(keylen, fBasketSize + 1024);
+         TBasket &out = *fBasket;
+         out.Reset();
+         std::memcpy(out.Grow(in.fLength - in.fKeylen), in.fBuffer.data() + in.fKeylen, in.fLength - in.fKeylen);
+         for (Int_t offset : in.fEntryOffset) out.fEntryOffset.push_back(offset - in.fKeylen + keylen);
+         out.fNevBuf = in.fNevBuf;
+         const Long64_t before = fZipBytes;
+         if (!WriteBasket()) return -1;
+         written += fZipBytes - before;
+         continue;
+      }
+      const Int_t nbytes = (Int_t)record.size(), objlen = (Int_t)in.fBuffer.size() - keylen;
+      const Long64_t seek = file->GetEND();
+      FillBasketHeader(record.data(), objlen, seek, in.fNevBuf, in.fLength, *file);
+      // Written as it is: a compressed basket stays compressed.
+      if (file->AppendRecord(record.data(), keylen, nbytes - keylen, 0) != nbytes) return -1;
+      BookBasket(nbytes, seek, objlen, keylen);
+      written += nbytes;
+   }
+   for (Int_t i = 0; i < fLeaves->GetEntriesFast() && i < from.fLeaves->GetEntriesFast(); i++)
+      ((TLeaf *)fLeaves->UncheckedAt(i))->UpdateMaximum(((TLeaf *)from.fLeaves->UncheckedAt(i))->GetMaximum());
+   return written;
 }
 
 // Reading
@@ -422,7 +481,7 @@ Bool_t TBranch::Attach(TTree *tree)
    return kTRUE;
 }
 
-Bool_t TBranch::LoadBasket(Int_t index)
+Bool_t TBranch::LoadBasket(Int_t index, std::vector<char> *kept)
 {
    fReadBasket = -1;
    TFile *file = fTree ? fTree->GetCurrentFile() : nullptr;
@@ -439,7 +498,9 @@ Bool_t TBranch::LoadBasket(Int_t index)
             seek);
       return kFALSE;
    }
-   std::vector<char> record(nbytes);
+   std::vector<char> own;
+   std::vector<char> &record = kept ? *kept : own;
+   record.resize(nbytes);
    if (file->ReadBuffer(record.data(), seek, nbytes)) return kFALSE;
    RecordReader r(record.data(), record.data() + nbytes);
    Int_t recNbytes = r.Get<UInt_t>();

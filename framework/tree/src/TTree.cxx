@@ -117,6 +117,53 @@ Int_t TTree::Fill()
    return failed ? -1 : nbytes;
 }
 
+Long64_t TTree::CopyEntries(TTree *tree, Long64_t nentries, Option_t *option)
+{
+   TObjArray *from = tree ? tree->GetListOfBranches() : nullptr;
+   const Int_t nbranches = fBranches->GetEntriesFast();
+   if (!from || from->GetEntriesFast() != nbranches) {
+      Error("CopyEntries", "tree %s does not have the branches of tree %s", tree ? tree->GetName() : "(null)", GetName());
+      return -1;
+   }
+   for (Int_t i = 0; i < nbranches; i++) {
+      TBranch *mine = (TBranch *)fBranches->UncheckedAt(i), *theirs = (TBranch *)from->UncheckedAt(i);
+      if (TString(mine->GetName()) != theirs->GetName() || TString(mine->GetTitle()) != theirs->GetTitle()) {
+         Error("CopyEntries", "branch %s of tree %s is not branch %s (%s) of tree %s", theirs->GetName(),
+               tree->GetName(), mine->GetName(), mine->GetTitle(), GetName());
+         return -1;
+      }
+   }
+   const Long64_t entries = nentries < 0 ? tree->GetEntries() : std::min(nentries, tree->GetEntries());
+   Long64_t bytes = 0;
+   if (TString(option).ToLower().Contains("fast") && entries == tree->GetEntries()) {
+      for (Int_t i = 0; i < nbranches; i++) {
+         const Long64_t n = ((TBranch *)fBranches->UncheckedAt(i))->CopyBaskets(*(TBranch *)from->UncheckedAt(i));
+         if (n < 0) return -1;
+         bytes += n;
+      }
+      fEntries += entries;
+      return bytes;
+   }
+   TObjArray *in = tree->GetListOfLeaves();
+   std::vector<char *> addresses;
+   for (Int_t i = 0; i < fLeaves->GetEntriesFast(); i++)
+      addresses.push_back(((TLeaf *)fLeaves->UncheckedAt(i))->GetValuePointer());
+   for (Long64_t entry = 0; entry < entries && bytes >= 0; entry++) {
+      if (tree->GetEntry(entry) < 0) {
+         bytes = -1;
+         break;
+      }
+      // Reading may move a leaf's own storage: the written leaves follow it.
+      for (Int_t i = 0; i < fLeaves->GetEntriesFast(); i++)
+         ((TLeaf *)fLeaves->UncheckedAt(i))->SetAddress(((TLeaf *)in->UncheckedAt(i))->GetValuePointer());
+      const Int_t n = Fill();
+      bytes = n < 0 ? -1 : bytes + n;
+   }
+   for (Int_t i = 0; i < fLeaves->GetEntriesFast(); i++)
+      ((TLeaf *)fLeaves->UncheckedAt(i))->SetAddress(addresses[i]);
+   return bytes;
+}
+
 Int_t TTree::FlushBaskets() const
 {
    Int_t nbytes = 0;
