@@ -3,6 +3,7 @@
 
 #include "Analysis.h"
 #include "Options.h"
+#include "RawFileList.h"
 
 #include <cstdio>
 #include <string>
@@ -34,6 +35,18 @@ int RunJob(const Options &options, Job &job, FILE *report)
    }
    job.Report(report);
    return 0;
+}
+
+// RunJob for every file of the list: each job a copy of `job` with the file as its rawFile.
+template <class Job>
+int RunJobs(const Options &options, const RawFileList &files, RawFileList::Separation separation, const Job &job,
+            FILE *report)
+{
+   return files.ForEach(options, separation, [&](const std::string &raw, size_t) {
+      Job each = job;
+      each.rawFile = raw;
+      return RunJob(options, each, report);
+   });
 }
 
 inline void AddCutOption(Options &options, HitCuts *cuts)

@@ -11,8 +11,10 @@ namespace norrik {
 // copied, and of other objects found in several files the first is kept (with a note on
 // stderr). Trees of one name are written as one, the entries of each file after those of the
 // files before; their branches and leaf lists must be the same. Histograms of one name with
-// different classes or binning are refused. The output is written only when every input merged; it appears
-// under its name once complete.
+// different classes or binning are refused. Inputs whose set-up identities (SetupIdentity.h)
+// differ are refused; the output carries the identity, once; an input without one is merged
+// unchecked, with a line on stderr when another input has one. The output is written only
+// when every input merged; it appears under its name once complete.
 class FileMerger {
 public:
    struct Result {

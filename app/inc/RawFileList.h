@@ -36,6 +36,11 @@ public:
    // would both be Hits_Run<run>.txt"). A file that cannot be read is passed
    // over here: its own turn tells why.
    bool CheckOnePerRun(const std::string &shared, std::string &error) const;
+   // CheckOnePerRun for a command whose outputs are named after each run, with the refusals
+   // told: with several files, 2 when an output was named on the command line (`named`;
+   // `refusal` says why not), 1 when two files would share their outputs, else 0.
+   int RefuseSharedOutputs(const Options &options, bool named, const std::string &refusal,
+                           const std::string &shared) const;
    // The run of a file's first record; -1 when it cannot be read.
    static long long RunOf(const std::string &file);
 

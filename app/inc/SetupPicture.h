@@ -19,6 +19,7 @@ class PadProjection;
 // view's triad (two axes along the drawing's edges for a side view; for angled views three along
 // edges of the range's box, drawn in light grey, with labels outside the box that do not run into
 // each other), a legend naming the families and a title fitted to the width (on two lines at most).
+// A drawing of the pads' centres (DrawPoint) keeps them, in the families' colours.
 class SetupPicture {
 public:
    explicit SetupPicture(std::string title) : fTitle(std::move(title)) {}

@@ -8,10 +8,29 @@
 
 namespace norrik {
 
+namespace {
+
+LandauPeak PeakOf(const TF1 &f)
+{
+   LandauPeak peak;
+   peak.ok = true;
+   peak.mode = f.GetMaximumX();
+   // The mode's error, neglecting the correlation of location and width.
+   peak.error = std::hypot(f.GetParError(1), 0.22278 * f.GetParError(2));
+   peak.chi2 = f.GetChisquare();
+   peak.ndf = f.GetNDF();
+   return peak;
+}
+
+} // namespace
+
 // Fitted from half the full width at half maximum below the peak to one full
 // width above, where noise clusters and the tail do not weigh. (The simulated
 // deposits follow a Moyal density, whose tail falls faster than the Landau's:
-// a fit up to five widths above the peak would pull the mode 3% low.)
+// a fit up to five widths above the peak would pull the mode 3% low.) The
+// range follows the fit for up to three passes; a pass that starts at the
+// previous one's minimum may not meet the fitter's tolerances, and the
+// previous pass stands then.
 LandauPeak FitLandauPeak(TH1 &h)
 {
    LandauPeak peak;
@@ -23,13 +42,8 @@ LandauPeak FitLandauPeak(TH1 &h)
       const double mode = f.GetMaximumX(), fwhm = 4.02 * f.GetParameter(2);
       f.SetRange(mode - 0.5 * fwhm, mode + fwhm);
       if (h.Fit(&f, "QR") != 0) return peak;
+      peak = PeakOf(f);
    }
-   peak.ok = true;
-   peak.mode = f.GetMaximumX();
-   // The mode's error, neglecting the correlation of location and width.
-   peak.error = std::hypot(f.GetParError(1), 0.22278 * f.GetParError(2));
-   peak.chi2 = f.GetChisquare();
-   peak.ndf = f.GetNDF();
    return peak;
 }
 

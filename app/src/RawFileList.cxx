@@ -84,6 +84,23 @@ bool RawFileList::CheckOnePerRun(const std::string &shared, std::string &error) 
    return true;
 }
 
+int RawFileList::RefuseSharedOutputs(const Options &options, bool named, const std::string &refusal,
+                                     const std::string &shared) const
+{
+   if (!Several())
+      return 0;
+   if (named) {
+      options.Fail(refusal);
+      return 2;
+   }
+   std::string error;
+   if (!CheckOnePerRun(shared, error)) {
+      options.Fail(error);
+      return 1;
+   }
+   return 0;
+}
+
 int RawFileList::ForEach(const Options &options, Separation separation,
                          const std::function<int(const std::string &file, size_t index)> &one) const
 {

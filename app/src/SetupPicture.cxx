@@ -13,6 +13,7 @@
 #include "TKaPad.h"
 #include "TObjArray.h"
 #include "TPolyLine3D.h"
+#include "TPolyMarker3D.h"
 #include "TText.h"
 #include "TView.h"
 
@@ -32,6 +33,8 @@ const Color_t kFamilyColours[] = {kBlue + 1, kRed + 1, kGreen + 2, kMagenta + 1,
 // Strips closer than this on the picture merge: the plane shows its outline and every k-th strip.
 const double kMergingPitchPixels = 0.9;
 const double kRepresentativePitchPixels = 8;
+// Edges of neighbouring pads closer than this read as a filled area.
+const double kCrowdedEdgePixels = 2;
 
 std::array<Point, 4> Corners(TKaPad &pad)
 {
@@ -173,10 +176,16 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
    TView *view = canvas.GetView();
    if (!view) return;
    // the library's outlines give way to the family-coloured ones, the view's triad to axes in mm
+   // (and its pads' centres, drawn with --points, to family-coloured ones)
    std::vector<TObject *> library;
+   bool centres = false;
    if (TObjArray *primitives = canvas.GetListOfPrimitives())
-      for (Int_t i = 0; i <= primitives->GetLast(); i++)
-         if (dynamic_cast<TPolyLine3D *>(primitives->At(i))) library.push_back(primitives->At(i));
+      for (Int_t i = 0; i <= primitives->GetLast(); i++) {
+         TObject *obj = primitives->At(i);
+         const bool centre = dynamic_cast<TPolyMarker3D *>(obj) != nullptr;
+         centres = centres || centre;
+         if (centre || dynamic_cast<TPolyLine3D *>(obj)) library.push_back(obj);
+      }
    for (TObject *obj : library) canvas.RecursiveRemove(obj);
    view->SetOutline(kFALSE);
 
@@ -208,6 +217,15 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
          for (Int_t id = list->LowerBound(); id <= list->GetLast(); id++)
             if (TKaPad *pad = detector.GetPad(id)) pads.push_back(pad);
       if (pads.empty()) return;
+      if (centres) {
+         auto *points = Keep(new TPolyMarker3D((Int_t)pads.size(), 20)); // dots large enough to show the colour
+         points->SetMarkerSize(0.3f);
+         for (size_t i = 0; i < pads.size(); i++)
+            points->SetPoint((Int_t)i, pads[i]->GetXcent(), pads[i]->GetYcent(), pads[i]->GetZcent());
+         points->SetMarkerColor(colour);
+         points->Draw();
+         return;
+      }
       std::vector<Point> all;
       for (TKaPad *pad : pads)
          for (const Point &p : Corners(*pad)) all.push_back(p);
@@ -235,12 +253,36 @@ void SetupPicture::Draw(TKaEvent &event, TVirtualPad &canvas, unsigned size)
       if (strips && pitchPixels < kMergingPitchPixels)
          every = static_cast<size_t>(std::ceil(kRepresentativePitchPixels / std::max(pitchPixels, 1e-6)));
       if (every > 1) line(outline, colour);
-      for (size_t i = 0; i < pads.size(); i += every) {
-         const auto p = Corners(*pads[i]);
-         if (every > 1) // the strip's centre line along its length
+      if (every > 1) {
+         for (size_t i = 0; i < pads.size(); i += every) { // the strip's centre line along its length
+            const auto p = Corners(*pads[i]);
             line({middle(p[across], p[across + 1]), middle(p[across + 2], p[(across + 3) % 4])}, colour);
-         else
+         }
+         return;
+      }
+      // Pads other than strips so narrow on the picture that the edges between neighbours would
+      // merge (the inner rings of a ring pad detector): their short edges, every few pads all four.
+      size_t sinceWhole = 0;
+      const std::array<Point, 4> *previous = nullptr;
+      std::array<Point, 4> last;
+      for (TKaPad *pad : pads) {
+         const auto p = Corners(*pad);
+         const int shortEdge = pixels(p[0], p[1]) < pixels(p[1], p[2]) ? 0 : 1;
+         const double gap = pixels(p[shortEdge], p[shortEdge + 1]), side = pixels(p[shortEdge + 1], p[(shortEdge + 2) % 4]);
+         const bool narrow = !strips && gap < kCrowdedEdgePixels && side > 2 * gap; // strips show from kMergingPitchPixels
+         bool neighbour = false; // shares a corner with the pad before
+         if (previous)
+            for (const Point &a : p)
+               for (const Point &b : *previous) neighbour = neighbour || Distance(a, b) < 1e-6;
+         if (!narrow || !neighbour || ++sinceWhole * std::max(gap, 1e-6) >= kRepresentativePitchPixels) {
             line({p[0], p[1], p[2], p[3], p[0]}, colour);
+            sinceWhole = 0;
+         } else {
+            line({p[shortEdge], p[shortEdge + 1]}, colour);
+            line({p[shortEdge + 2], p[(shortEdge + 3) % 4]}, colour);
+         }
+         last = p;
+         previous = &last;
       }
    });
 

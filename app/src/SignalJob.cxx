@@ -16,12 +16,19 @@
 
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace norrik {
@@ -36,8 +43,103 @@ std::string RunList(const std::vector<int> &runs)
    return list;
 }
 
+// Hands batches from one thread to a worker thread that handles them in the
+// order given. A few batches at most are in flight: the giver waits for a
+// spent one, which comes back for reuse.
+template <class Batch>
+class Handoff {
+public:
+   explicit Handoff(std::function<void(Batch &)> handle) : fHandle(std::move(handle))
+   {
+      // Signals from outside go to the giving thread; the worker takes only
+      // those its own calls raise (a closed pipe, a full disk, a fault).
+      sigset_t outside, saved;
+      sigfillset(&outside);
+      for (int own : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
+         sigdelset(&outside, own);
+      pthread_sigmask(SIG_BLOCK, &outside, &saved);
+      fWorker = std::thread([this] { Work(); });
+      pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+   }
+   Handoff(const Handoff &) = delete;
+   Handoff &operator=(const Handoff &) = delete;
+   ~Handoff() { Finish(); }
+
+   // A batch to fill, as the handler left it.
+   std::unique_ptr<Batch> Take()
+   {
+      std::unique_lock<std::mutex> lock(fMutex);
+      fChanged.wait(lock, [this] { return !fSpare.empty() || fMade < kInFlight; });
+      if (fSpare.empty()) {
+         ++fMade;
+         return std::make_unique<Batch>();
+      }
+      std::unique_ptr<Batch> batch = std::move(fSpare.back());
+      fSpare.pop_back();
+      return batch;
+   }
+
+   void Give(std::unique_ptr<Batch> batch)
+   {
+      {
+         std::lock_guard<std::mutex> lock(fMutex);
+         fQueue.push_back(std::move(batch));
+      }
+      fChanged.notify_all();
+   }
+
+   // Returns when every batch given has been handled.
+   void Finish()
+   {
+      if (!fWorker.joinable())
+         return;
+      {
+         std::lock_guard<std::mutex> lock(fMutex);
+         fDone = true;
+      }
+      fChanged.notify_all();
+      fWorker.join();
+   }
+
+private:
+   static constexpr int kInFlight = 16;
+
+   void Work()
+   {
+      pthread_setname_np(pthread_self(), "norrik-writer");
+      for (;;) {
+         std::unique_ptr<Batch> batch;
+         {
+            std::unique_lock<std::mutex> lock(fMutex);
+            fChanged.wait(lock, [this] { return !fQueue.empty() || fDone; });
+            if (fQueue.empty())
+               return;
+            batch = std::move(fQueue.front());
+            fQueue.pop_front();
+         }
+         fHandle(*batch);
+         {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fSpare.push_back(std::move(batch));
+         }
+         fChanged.notify_all();
+      }
+   }
+
+   std::function<void(Batch &)> fHandle;
+   std::mutex fMutex;
+   std::condition_variable fChanged;
+   std::deque<std::unique_ptr<Batch>> fQueue;
+   std::vector<std::unique_ptr<Batch>> fSpare;
+   int fMade = 0;
+   bool fDone = false;
+   std::thread fWorker; // last: started when everything it uses is made
+};
+
 // The hit table: one line per hit. What a line says of its pad never changes
-// during a run, so each pad's part of the line is formatted once.
+// during a run, so each pad's part of the line is formatted once. The reading
+// thread only gathers each hit's texts and value; the lines are formatted and
+// written on a thread of their own.
 class HitTable {
 public:
    explicit HitTable(OutputBuffer &out) : fOut(out)
@@ -47,37 +149,47 @@ public:
 
    void Write(TKaEvent &event)
    {
-      char record[kChunk * 2];
-      char *end = std::to_chars(record, record + 20, event.GetRun()).ptr;
+      if (!fBatch)
+         fBatch = fWriter.Take();
+      Batch &batch = *fBatch;
+      batch.records.emplace_back();
+      Record &record = batch.records.back();
+      char *end = std::to_chars(record.text, record.text + 20, event.GetRun()).ptr;
       *end++ = '\t';
-      end = std::to_chars(end, record + 44, event.GetEventNumber()).ptr;
+      end = std::to_chars(end, record.text + 44, event.GetEventNumber()).ptr;
       *end++ = '\t';
-      const size_t recordSize = static_cast<size_t>(end - record);
+      record.size = static_cast<size_t>(end - record.text);
+      const auto index = static_cast<std::uint32_t>(batch.records.size() - 1);
       ForEachDetector(event, [&](TKaDetFamily &family, TKaDetector &detector) {
-         // First each hit's texts and value, whose loads then overlap, then the lines.
-         fLines.clear();
-         std::vector<PadText> *channels = nullptr;
+         ChannelTexts *channels = nullptr;
          ForEachIn<TKaDetHit>(detector.GetDetHitList(), [&](TKaDetHit &hit) {
             if (!channels)
                channels = &Channels(detector);
-            fLines.push_back({Pad(family, detector, *channels, &hit), hit.GetValue()});
+            const int channel = hit.GetID();
+            const float value = hit.GetValue();
+            // Only the channel's bit is read here: its texts are for the writing thread.
+            if (channels->Ready(channel))
+               batch.lines.push_back({&channels->texts[static_cast<size_t>(channel)], nullptr, value, index});
+            else
+               batch.lines.push_back({MakePad(family, detector, *channels, channel, &hit), value, index});
          });
-         for (const Line &line : fLines) {
-            char *at = fOut.Room(sizeof record + Chunked(line.pad.beforeSize) + Chunked(line.pad.afterSize) +
-                                 kLongestValue);
-            at = CopyChunks(at, record, recordSize);
-            at = CopyChunks(at, line.pad.before, line.pad.beforeSize);
-            at = FormatFixed4(at, line.value);
-            fOut.Used(CopyChunks(at, line.pad.after, line.pad.afterSize));
-         }
-         fHits += static_cast<long long>(fLines.size());
       });
+      if (batch.lines.size() >= kBatchLines)
+         Send();
+   }
+
+   // Returns when every line is in the output buffer.
+   void Finish()
+   {
+      Send();
+      fWriter.Finish();
    }
 
    long long Hits() const { return fHits; }
 
 private:
    static constexpr size_t kLongestValue = 64; // what FormatFixed4 may write
+   static constexpr size_t kBatchLines = 1 << 13;
 
    // Texts are copied in whole chunks of fixed size, which the compiler does
    // without a call; sources are readable and destinations have room up to
@@ -98,15 +210,57 @@ private:
       size_t afterSize;
    };
 
+   // "run event " of a record.
+   struct Record {
+      char text[kChunk * 2];
+      size_t size;
+   };
+   struct PadText;
+   struct Apart;
+   // Where the texts of a hit's pad are: in its channel's line or kept apart.
+   struct PadSource {
+      const PadText *text;
+      const Apart *apart;
+   };
    // One hit's line to be written.
    struct Line {
-      Texts pad;
+      PadSource pad;
       float value;
+      std::uint32_t record; // in its batch
    };
+   struct Batch {
+      std::vector<Record> records;
+      std::vector<Line> lines;
+   };
+
+   void Send()
+   {
+      if (!fBatch)
+         return;
+      fHits += static_cast<long long>(fBatch->lines.size());
+      fWriter.Give(std::move(fBatch));
+   }
+
+   // On the writing thread.
+   void WriteLines(Batch &batch)
+   {
+      for (const Line &line : batch.lines) {
+         const Record &record = batch.records[line.record];
+         const Texts pad = line.pad.text ? line.pad.text->View() : line.pad.apart->View();
+         char *at = fOut.Room(sizeof record.text + Chunked(pad.beforeSize) + Chunked(pad.afterSize) + kLongestValue);
+         at = CopyChunks(at, record.text, record.size);
+         at = CopyChunks(at, pad.before, pad.beforeSize);
+         at = FormatFixed4(at, line.value);
+         fOut.Used(CopyChunks(at, pad.after, pad.afterSize));
+      }
+      batch.lines.clear();
+      batch.records.clear();
+   }
 
    // "family detector channel pad " and " x y z" of one channel's line, side
    // by side in one cache line, which is all a hit reads of its channel; texts
-   // too long for it are kept apart, padded to whole chunks.
+   // too long for it are kept apart, padded to whole chunks. Made once on the
+   // reading thread, before any line that shows them is handed over.
    struct alignas(64) PadText {
       static constexpr size_t kRoom = 62;
       static constexpr unsigned char kApart = 255;
@@ -118,9 +272,23 @@ private:
    };
    static_assert(sizeof(PadText) == 64, "one cache line per channel");
 
+   // A detector's channel texts, and a bit per channel whose texts are made in place.
+   struct ChannelTexts {
+      std::vector<PadText> texts;
+      std::vector<std::uint64_t> ready;
+
+      explicit ChannelTexts(size_t channels) : texts(channels), ready((channels + 63) / 64) {}
+      bool Ready(int channel) const
+      {
+         const auto c = static_cast<size_t>(channel);
+         return c < texts.size() && (ready[c / 64] >> (c % 64) & 1) != 0;
+      }
+      void SetReady(size_t channel) { ready[channel / 64] |= std::uint64_t(1) << (channel % 64); }
+   };
+
    // The detectors come in the same order at every record, so the search
    // starts after the one found last.
-   std::vector<PadText> &Channels(TKaDetector &detector)
+   ChannelTexts &Channels(TKaDetector &detector)
    {
       for (size_t k = 0; k < fPads.size(); ++k) {
          size_t at = fLastFound + 1 + k;
@@ -131,30 +299,22 @@ private:
             return fPads[at].second;
          }
       }
-      fPads.emplace_back(&detector, std::vector<PadText>(detector.GetNChannels() > 0 ? detector.GetNChannels() : 0));
+      fPads.emplace_back(&detector, ChannelTexts(detector.GetNChannels() > 0 ? detector.GetNChannels() : 0));
       fLastFound = fPads.size() - 1;
       return fPads.back().second;
    }
 
-   Texts Pad(TKaDetFamily &family, TKaDetector &detector, std::vector<PadText> &channels, TKaDetHit *hit)
-   {
-      const int channel = hit->GetID();
-      const bool listed = channel >= 0 && channel < static_cast<int>(channels.size());
-      PadText *text = listed ? &channels[channel] : nullptr;
-      if (text && text->beforeSize > 0 && text->beforeSize != PadText::kApart)
-         return text->View();
-      return MakePad(family, detector, channel, text, hit);
-   }
-
    // The texts of a channel met for the first time, or kept apart.
-   __attribute__((noinline)) Texts MakePad(TKaDetFamily &family, TKaDetector &detector, int channel, PadText *text,
-                                           TKaDetHit *hit)
+   __attribute__((noinline)) PadSource MakePad(TKaDetFamily &family, TKaDetector &detector, ChannelTexts &channels,
+                                               int channel, TKaDetHit *hit)
    {
       const std::pair<TKaDetector *, int> key(&detector, channel);
+      const bool listed = channel >= 0 && channel < static_cast<int>(channels.texts.size());
+      PadText *text = listed ? &channels.texts[static_cast<size_t>(channel)] : nullptr;
       if (!text || text->beforeSize == PadText::kApart) {
          const auto kept = fApart.find(key);
          if (kept != fApart.end())
-            return kept->second.View();
+            return {nullptr, &kept->second};
       }
       TKaPad *pad = hit->GetPad();
       std::string before = std::to_string(family.GetID()) + "\t" + std::to_string(detector.GetDetID()) + "\t" +
@@ -173,7 +333,8 @@ private:
          std::memcpy(text->room + before.size(), after, afterSize);
          text->beforeSize = static_cast<unsigned char>(before.size());
          text->afterSize = static_cast<unsigned char>(afterSize);
-         return text->View();
+         channels.SetReady(static_cast<size_t>(channel));
+         return {text, nullptr};
       }
       Apart &apart = fApart[key];
       apart.text.assign(Chunked(before.size()) + Chunked(afterSize), '\0');
@@ -183,12 +344,12 @@ private:
       apart.afterSize = afterSize;
       if (text)
          text->beforeSize = PadText::kApart;
-      return apart.View();
+      return {nullptr, &apart};
    }
 
    OutputBuffer &fOut;
    // By detector, then by channel.
-   std::deque<std::pair<TKaDetector *, std::vector<PadText>>> fPads;
+   std::deque<std::pair<TKaDetector *, ChannelTexts>> fPads;
    size_t fLastFound = 0;
    // Texts too long for a channel's line, and those of channels beyond the
    // detector's count, by detector and channel.
@@ -200,9 +361,9 @@ private:
       Texts View() const { return {text.data(), beforeSize, text.data() + Chunked(beforeSize), afterSize}; }
    };
    std::map<std::pair<TKaDetector *, int>, Apart> fApart;
-   std::vector<Line> fLines; // of the detector being written
-
    long long fHits = 0;
+   std::unique_ptr<Batch> fBatch; // being filled
+   Handoff<Batch> fWriter{[this](Batch &batch) { WriteLines(batch); }}; // last: its thread uses the rest
 };
 
 } // namespace
@@ -352,8 +513,10 @@ bool SignalJob::Run(std::string &error)
             tree->Fill(event);
       },
       "signal", records, error);
-   if (table)
+   if (table) {
+      table->Finish();
       hits = table->Hits();
+   }
    if (tree) {
       treeEntries = tree->Entries();
       treeHits = tree->Hits();

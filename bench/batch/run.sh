@@ -49,13 +49,23 @@ for jobs in 2 4 8; do
     "$(echo "$t / $base" | bc -l)"
 done
 
-# The merge of a setting copies every entry of its runs' trees in one process: the part of the
-# campaign that jobs do not share out.
+# Where the time of a campaign goes, each step alone: the pedestal run and the merges are what
+# jobs share out least (a setting's merge copies its runs' tree baskets in one process).
 rm -rf "$work/out"
 "$norrik" batch "$work/runs.txt" --output "$work/out" >/dev/null 2>&1
-start=$(date +%s.%N)
-"$norrik" merge "$work/merge.root" "$work"/out/runs/Run*.root >/dev/null
-printf 'merge of all %d runs alone: %.3f s\n' "$runs" "$(echo "$(date +%s.%N) - $start" | bc)"
+alone() {
+  local start
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  echo "$(date +%s.%N) - $start" | bc
+}
+pedestal=$(alone "$norrik" pedestal "$work/ped.raw" --out-dir "$work/out/pedestals")
+signal=$(alone "$norrik" analyse "$work/s2.raw" --calibration "$work/out/pedestals/Calib_Run1.root" \
+  --output "$work/one.root" --report "$work/one.png")
+setting=$(alone "$norrik" merge "$work/merge.root" "$work"/out/runs/Run{2,4}.root)
+all=$(alone "$norrik" merge "$work/merge.root" "$work"/out/runs/Run*.root)
+printf 'alone: pedestal run %.3f s, one signal run %.3f s, merge of 2 runs %.3f s, of all %d runs %.3f s\n' \
+  "$pedestal" "$signal" "$setting" "$runs" "$all"
 
 if [ "$(id -u)" = 0 ] && command -v slurmctld >/dev/null; then
   . "$root/tests/batch/slurm_cluster.sh"

@@ -3,9 +3,11 @@
 # alone (GetNextEvent + FillData, bench_cli_baseline) on simulated signal runs
 # of about 100 MB and 1 GB (the second: ten copies of the first), side by side
 # with farm-bench. The ratio A/B is the figure. Each run writes a table of its
-# own name, so that no run pays for replacing the previous one's, and the tables
-# are removed after the runs, so that no run pays for deleting one either
-# (about 60 ms for the 1 GB run's 340 MB). The hit table of each size is first
+# own name, so that no run pays for replacing the previous one's, and a cleaner
+# beside the runs removes each finished table, so that no run pays for deleting
+# one either (about 60 ms for the 1 GB run's 340 MB; keeping them all instead
+# fills the page cache with gigabytes of dirty pages, whose writing back and
+# reclaim then slow the later runs). The hit table of each size is first
 # compared byte for byte with one written by $REFERENCE (another norrik), if given.
 #
 #   bench/cli/run.sh [BUILD_DIR] [RECORDS] [COPIES]   (default: build, 42000 records, 10 copies)
@@ -38,10 +40,15 @@ for run in sig big; do
     fi
     rm -f "$work/ours.txt" "$work/theirs.txt"
   fi
+  # A table appears under its name when complete (until then it is in a staging folder).
   mkdir "$work/tables"
+  (while [[ -d $work/tables ]]; do rm -f "$work"/tables/hits.*.txt; sleep 0.02; done) &
+  cleaner=$!
   # $$ is each run's own shell: a fresh table name per run.
   farm-bench -n 7 --timeout 1200 \
     --vs "sh -c 'exec $baseline $work/$run.raw $work 1 >/dev/null 2>&1'" \
     -- sh -c "exec $norrik signal $work/$run.raw --pedestal-dir $work --pedestal-run 1 --hits $work/tables/hits.\$\$.txt >/dev/null 2>&1"
+  kill "$cleaner"
+  wait "$cleaner" 2>/dev/null || true
   rm -rf "$work/tables"
 done

@@ -1,5 +1,7 @@
 #include "KaRecoKernels.h"
 
+#include "KaFastPaths.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,12 @@
 #endif
 
 namespace KaRecoKernels {
+
+namespace {
+// The variant the library's kernels use (KaFastPaths), for those written
+// with intrinsics; the compiler's clones choose for themselves.
+inline bool UseAvx2() { return KaFastPaths::Current().fVariant == KaFastPaths::kAvx2; }
+} // namespace
 
 // Built with -fopenmp-simd: the sums of a loop may be taken in any order.
 #define NORRIK_KERNEL __attribute__((target_clones("avx2", "default"), optimize("O3")))
@@ -108,7 +116,135 @@ void AccumulateAll(const Short_t *__restrict raw, const Float_t *__restrict ped,
    }
 }
 
-void RawRanges::Set(Int_t i, double lo, double hi)
+namespace {
+
+void AccumulateBlockPortable(const Short_t *__restrict raw, Int_t stride, Int_t records, const Float_t *__restrict ped,
+                     const Float_t *__restrict cm, Float_t *__restrict sumD, Float_t *__restrict sumD2,
+                     Float_t *__restrict sumE, Float_t *__restrict sumE2, Float_t *__restrict used, Int_t n)
+{
+   // Eight channels at a time, their sums in registers over the records
+   // (GCC's vectors: the machine's registers, whichever it has).
+   typedef Float_t Lanes __attribute__((vector_size(32)));
+   typedef Short_t Values __attribute__((vector_size(16)));
+   typedef Int_t Ints __attribute__((vector_size(32)));
+   const Int_t kLanes = 8;
+   Int_t first = 0;
+   for (; first + kLanes <= n; first += kLanes) {
+      Lanes d1, d2, e1, e2, p, u;
+      __builtin_memcpy(&d1, sumD + first, sizeof d1);
+      __builtin_memcpy(&d2, sumD2 + first, sizeof d2);
+      __builtin_memcpy(&e1, sumE + first, sizeof e1);
+      __builtin_memcpy(&e2, sumE2 + first, sizeof e2);
+      __builtin_memcpy(&p, ped + first, sizeof p);
+      __builtin_memcpy(&u, used + first, sizeof u);
+      for (Int_t r = 0; r < records; ++r) {
+         Values row;
+         __builtin_memcpy(&row, raw + size_t(r) * stride + first, sizeof row);
+         const Lanes d = __builtin_convertvector(__builtin_convertvector(row, Ints), Lanes) - p;
+         const Lanes e = d - cm[r];
+         d1 += d;
+         d2 += d * d;
+         e1 += e;
+         e2 += e * e;
+      }
+      // Whole numbers: the same as adding 1 per record.
+      u += Float_t(records);
+      __builtin_memcpy(sumD + first, &d1, sizeof d1);
+      __builtin_memcpy(sumD2 + first, &d2, sizeof d2);
+      __builtin_memcpy(sumE + first, &e1, sizeof e1);
+      __builtin_memcpy(sumE2 + first, &e2, sizeof e2);
+      __builtin_memcpy(used + first, &u, sizeof u);
+   }
+   if (first < n)
+      for (Int_t r = 0; r < records; ++r)
+         AccumulateAll(raw + size_t(r) * stride + first, ped + first, cm[r], sumD + first, sumD2 + first, sumE + first,
+                       sumE2 + first, used + first, n - first);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void AccumulateBlockAvx2(const Short_t *__restrict raw, Int_t stride, Int_t records,
+                                                         const Float_t *__restrict ped, const Float_t *__restrict cm,
+                                                         Float_t *__restrict sumD, Float_t *__restrict sumD2,
+                                                         Float_t *__restrict sumE, Float_t *__restrict sumE2,
+                                                         Float_t *__restrict used, Int_t n)
+{
+   Int_t first = 0;
+   for (; first + 8 <= n; first += 8) {
+      __m256 d1 = _mm256_loadu_ps(sumD + first), d2 = _mm256_loadu_ps(sumD2 + first);
+      __m256 e1 = _mm256_loadu_ps(sumE + first), e2 = _mm256_loadu_ps(sumE2 + first);
+      const __m256 p = _mm256_loadu_ps(ped + first);
+      const Short_t *row = raw + first;
+      for (Int_t r = 0; r < records; ++r, row += stride) {
+         const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row));
+         const __m256 d = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(values)), p);
+         const __m256 e = _mm256_sub_ps(d, _mm256_broadcast_ss(cm + r));
+         d1 = _mm256_add_ps(d1, d);
+         d2 = _mm256_add_ps(d2, _mm256_mul_ps(d, d));
+         e1 = _mm256_add_ps(e1, e);
+         e2 = _mm256_add_ps(e2, _mm256_mul_ps(e, e));
+      }
+      _mm256_storeu_ps(sumD + first, d1);
+      _mm256_storeu_ps(sumD2 + first, d2);
+      _mm256_storeu_ps(sumE + first, e1);
+      _mm256_storeu_ps(sumE2 + first, e2);
+      _mm256_storeu_ps(used + first, _mm256_add_ps(_mm256_loadu_ps(used + first), _mm256_set1_ps(Float_t(records))));
+   }
+   // The last channels one by one, each over the records.
+   for (; first < n; ++first) {
+      Float_t d1 = sumD[first], d2 = sumD2[first], e1 = sumE[first], e2 = sumE2[first];
+      const Float_t p = ped[first];
+      const Short_t *value = raw + first;
+      for (Int_t r = 0; r < records; ++r, value += stride) {
+         const Float_t d = Float_t(*value) - p;
+         const Float_t e = d - cm[r];
+         d1 += d;
+         d2 += d * d;
+         e1 += e;
+         e2 += e * e;
+      }
+      sumD[first] = d1;
+      sumD2[first] = d2;
+      sumE[first] = e1;
+      sumE2[first] = e2;
+      used[first] += Float_t(records);
+   }
+}
+#endif
+
+} // namespace
+
+void AccumulateBlock(const Short_t *raw, Int_t stride, Int_t records, const Float_t *ped, const Float_t *cm,
+                     Float_t *sumD, Float_t *sumD2, Float_t *sumE, Float_t *sumE2, Float_t *used, Int_t n)
+{
+#if defined(__x86_64__)
+   if (UseAvx2()) return AccumulateBlockAvx2(raw, stride, records, ped, cm, sumD, sumD2, sumE, sumE2, used, n);
+#endif
+   AccumulateBlockPortable(raw, stride, records, ped, cm, sumD, sumD2, sumE, sumE2, used, n);
+}
+
+void PlaneScreen::Begin(Int_t nChannels, Int_t chipSize)
+{
+   fN = nChannels;
+   fChipSize = std::max(chipSize, 1);
+   const Int_t chips = (fN + fChipSize - 1) / fChipSize;
+   fWords = (fChipSize + 15) / 16;
+   fUse.assign(fN, 0);
+   fLow.assign(fN, 0);
+   fWidth.assign(fN, 65535);
+   fSetSize.assign(chips, 0);
+   fSetPedestal.assign(chips, 0);
+   fChips.assign(chips, Chip());
+   fOutside.assign(size_t(chips) * fWords, 0);
+}
+
+void PlaneScreen::SetInSet(Int_t i, double pedestal)
+{
+   fUse[i] = 1;
+   ++fSetSize[i / fChipSize];
+   fSetPedestal[i / fChipSize] += pedestal;
+}
+
+void PlaneScreen::SetBounds(Int_t i, double lo, double hi)
 {
    // Beyond the float rounding of raw - cm for any raw value.
    const double margin = 0.01;
@@ -118,17 +254,19 @@ void RawRanges::Set(Int_t i, double lo, double hi)
    // width within [0, 16383], (raw - shift - low) modulo 2^16 is above width
    // for every such value outside the range, and for every one with low -16384.
    if (first <= last) {
-      low[i] = Short_t(first);
-      width[i] = UShort_t(last - first);
+      fLow[i] = Short_t(first);
+      fWidth[i] = UShort_t(last - first);
    } else {
-      low[i] = -16384;
-      width[i] = 0;
+      fLow[i] = -16384;
+      fWidth[i] = 0;
    }
 }
 
 namespace {
 
 const Int_t kMaxShift = 1000;
+using Chip = PlaneScreen::Chip;
+using Arrays = PlaneScreen::Arrays;
 
 inline bool Outside(Short_t raw, Short_t shift, Short_t low, UShort_t width)
 {
@@ -136,37 +274,42 @@ inline bool Outside(Short_t raw, Short_t shift, Short_t low, UShort_t width)
 }
 
 // The first common mode and its shift from the sum of the set's raw values.
-inline bool FirstCommonMode(Int_t rawSum, Int_t setSize, double setPedestal, double &sum, float &cm, Int_t &shift)
+inline bool FirstCommonMode(Int_t rawSum, Int_t setSize, double setPedestal, Chip &chip)
 {
    if (setSize <= 0) return false;
-   sum = rawSum - setPedestal;
-   cm = float(sum / setSize);
-   if (!(std::fabs(cm) < kMaxShift)) return false;
-   shift = Int_t(std::floor(cm));
+   chip.sum = rawSum - setPedestal;
+   chip.cm = Float_t(chip.sum / setSize);
+   if (!(std::fabs(chip.cm) < kMaxShift)) return false;
+   chip.shift = Int_t(std::floor(chip.cm));
    return true;
 }
 
-Int_t ScreenChipPortable(const Short_t *raw, const Short_t *use, Int_t setSize, double setPedestal,
-                         const RawRanges &ranges, Int_t first, Int_t n, double &sum, float &cm, Int_t &shift, UInt_t *outside)
+void ScreenPortable(const Short_t *raw, const Arrays &a, Chip *chips, UInt_t *outside)
 {
-   Int_t rawSum = 0;
-   Short_t any = 0;
-   for (Int_t i = 0; i < n; ++i) {
-      rawSum += Int_t(raw[i]) * Int_t(use[i]);
-      any |= raw[i];
+   for (Int_t c = 0, first = 0; first < a.n; ++c, first += a.chipSize) {
+      const Int_t n = std::min(a.chipSize, a.n - first);
+      const Short_t *r = raw + first, *use = a.use + first, *low = a.low + first;
+      const UShort_t *width = a.width + first;
+      UInt_t *bits = outside + size_t(c) * a.words;
+      Chip &chip = chips[c];
+      chip.state = PlaneScreen::kFull;
+      Int_t rawSum = 0;
+      Short_t any = 0;
+      for (Int_t i = 0; i < n; ++i) {
+         rawSum += Int_t(r[i]) * Int_t(use[i]);
+         any |= r[i];
+      }
+      if (any < 0 || !FirstCommonMode(rawSum, a.setSize[c], a.setPedestal[c], chip)) continue;
+      UInt_t found = 0;
+      for (Int_t w = 0; w < (n + 15) / 16; ++w) {
+         UInt_t b = 0;
+         for (Int_t i = w * 16; i < std::min(n, w * 16 + 16); ++i)
+            b |= UInt_t(Outside(r[i], Short_t(chip.shift), low[i], width[i])) * 3u << (2 * (i - w * 16));
+         bits[w] = b;
+         found |= b;
+      }
+      chip.state = found ? PlaneScreen::kOutside : PlaneScreen::kInside;
    }
-   if (any < 0 || !FirstCommonMode(rawSum, setSize, setPedestal, sum, cm, shift)) return -1;
-   const Short_t *low = ranges.low.data() + first;
-   const UShort_t *width = ranges.width.data() + first;
-   UInt_t found = 0;
-   for (Int_t w = 0; w < (n + 15) / 16; ++w) {
-      UInt_t bits = 0;
-      for (Int_t i = w * 16; i < std::min(n, w * 16 + 16); ++i)
-         bits |= UInt_t(Outside(raw[i], Short_t(shift), low[i], width[i])) * 3u << (2 * (i - w * 16));
-      outside[w] = bits;
-      found |= bits;
-   }
-   return found != 0;
 }
 
 #if defined(__x86_64__)
@@ -180,74 +323,98 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Beyond16(const Sho
    return _mm256_subs_epu16(u, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(width)));
 }
 
-__attribute__((target("avx2"))) Int_t ScreenChipAvx2(const Short_t *raw, const Short_t *use, Int_t setSize,
-                                                      double setPedestal, const RawRanges &ranges, Int_t first,
-                                                      Int_t n, double &sum, float &cm, Int_t &shift, UInt_t *outside)
+__attribute__((target("avx2"))) void ScreenAvx2(const Short_t *raw, const Arrays &a, Chip *chips, UInt_t *outside)
 {
-   const Int_t whole = n / 16;
-   __m256i s = _mm256_setzero_si256(), any = _mm256_setzero_si256();
-   for (Int_t w = 0; w < whole; ++w) {
-      const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(raw + 16 * w));
-      s = _mm256_add_epi32(s, _mm256_madd_epi16(r, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(use + 16 * w))));
-      any = _mm256_or_si256(any, r);
-   }
-   __m128i t = _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
-   t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
-   t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
-   Int_t rawSum = _mm_cvtsi128_si32(t);
-   // A negative value sets the sign bit of its 16-bit lane.
-   bool negative = _mm256_movemask_epi8(any) & 0xaaaaaaaa;
-   for (Int_t i = 16 * whole; i < n; ++i) {
-      rawSum += Int_t(raw[i]) * Int_t(use[i]);
-      negative = negative || raw[i] < 0;
-   }
-   if (negative || !FirstCommonMode(rawSum, setSize, setPedestal, sum, cm, shift)) return -1;
-   const Short_t *low = ranges.low.data() + first;
-   const UShort_t *width = ranges.width.data() + first;
-   const __m256i by = _mm256_set1_epi16(Short_t(shift));
-   __m256i over = _mm256_setzero_si256();
-   for (Int_t w = 0; w < whole; ++w) over = _mm256_or_si256(over, Beyond16(raw + 16 * w, by, low + 16 * w, width + 16 * w));
-   UInt_t found = 0;
-   if (!_mm256_testz_si256(over, over))
-      for (Int_t w = 0; w < whole; ++w) {
-         const __m256i beyond = Beyond16(raw + 16 * w, by, low + 16 * w, width + 16 * w);
-         const UInt_t bits = ~UInt_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(beyond, _mm256_setzero_si256())));
-         outside[w] = bits;
-         found |= bits;
+   const Int_t nChips = (a.n + a.chipSize - 1) / a.chipSize;
+   // Three rounds over the chips, so that no chip waits for the one before:
+   // the sums, the first common modes, the ranges.
+   for (Int_t c = 0; c < nChips; ++c) {
+      const Int_t first = c * a.chipSize, n = std::min(a.chipSize, a.n - first), whole = n / 16;
+      const Short_t *r = raw + first, *use = a.use + first;
+      // Two vectors a step, each into sums of its own.
+      __m256i s = _mm256_setzero_si256(), any = _mm256_setzero_si256(), s2 = s, any2 = s;
+      Int_t w = 0;
+      for (; w + 2 <= whole; w += 2) {
+         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + 16 * w));
+         const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + 16 * w + 16));
+         s = _mm256_add_epi32(_mm256_madd_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(use + 16 * w))), s);
+         s2 = _mm256_add_epi32(
+            _mm256_madd_epi16(v2, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(use + 16 * w + 16))), s2);
+         any = _mm256_or_si256(v, any);
+         any2 = _mm256_or_si256(v2, any2);
       }
-   else
-      for (Int_t w = 0; w < whole; ++w) outside[w] = 0;
-   if (16 * whole < n) {
-      UInt_t bits = 0;
-      for (Int_t i = 16 * whole; i < n; ++i)
-         bits |= UInt_t(Outside(raw[i], Short_t(shift), low[i], width[i])) * 3u << (2 * (i - 16 * whole));
-      outside[whole] = bits;
-      found |= bits;
+      if (w < whole) {
+         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + 16 * w));
+         s = _mm256_add_epi32(s, _mm256_madd_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(use + 16 * w))));
+         any = _mm256_or_si256(any, v);
+      }
+      s = _mm256_add_epi32(s, s2);
+      any = _mm256_or_si256(any, any2);
+      __m128i t = _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+      t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
+      t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
+      Int_t rawSum = _mm_cvtsi128_si32(t);
+      // A negative value sets the sign bit of its 16-bit lane.
+      bool negative = _mm256_movemask_epi8(any) & 0xaaaaaaaa;
+      for (Int_t i = 16 * whole; i < n; ++i) {
+         rawSum += Int_t(r[i]) * Int_t(use[i]);
+         negative = negative || r[i] < 0;
+      }
+      chips[c].shift = rawSum; // until the next round
+      chips[c].state = negative ? PlaneScreen::kFull : PlaneScreen::kInside;
    }
-   return found != 0;
+   for (Int_t c = 0; c < nChips; ++c) {
+      Chip &chip = chips[c];
+      if (chip.state == PlaneScreen::kFull || !FirstCommonMode(chip.shift, a.setSize[c], a.setPedestal[c], chip))
+         chip.state = PlaneScreen::kFull;
+   }
+   for (Int_t c = 0; c < nChips; ++c) {
+      Chip &chip = chips[c];
+      if (chip.state == PlaneScreen::kFull) continue;
+      const Int_t first = c * a.chipSize, n = std::min(a.chipSize, a.n - first), whole = n / 16;
+      const Short_t *r = raw + first, *low = a.low + first;
+      const UShort_t *width = a.width + first;
+      UInt_t *bits = outside + size_t(c) * a.words;
+      const __m256i by = _mm256_set1_epi16(Short_t(chip.shift));
+      __m256i over = _mm256_setzero_si256(), over2 = over;
+      Int_t w = 0;
+      for (; w + 2 <= whole; w += 2) {
+         over = _mm256_or_si256(Beyond16(r + 16 * w, by, low + 16 * w, width + 16 * w), over);
+         over2 = _mm256_or_si256(Beyond16(r + 16 * w + 16, by, low + 16 * w + 16, width + 16 * w + 16), over2);
+      }
+      if (w < whole) over = _mm256_or_si256(over, Beyond16(r + 16 * w, by, low + 16 * w, width + 16 * w));
+      over = _mm256_or_si256(over, over2);
+      // The marks are written only for a chip with a value outside.
+      UInt_t found = 0;
+      if (!_mm256_testz_si256(over, over))
+         for (w = 0; w < whole; ++w) {
+            const __m256i beyond = Beyond16(r + 16 * w, by, low + 16 * w, width + 16 * w);
+            bits[w] = ~UInt_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(beyond, _mm256_setzero_si256())));
+            found |= bits[w];
+         }
+      if (16 * whole < n) {
+         if (!found)
+            for (w = 0; w < whole; ++w) bits[w] = 0;
+         UInt_t b = 0;
+         for (Int_t i = 16 * whole; i < n; ++i)
+            b |= UInt_t(Outside(r[i], Short_t(chip.shift), low[i], width[i])) * 3u << (2 * (i - 16 * whole));
+         bits[whole] = b;
+         found |= b;
+      }
+      chip.state = found ? PlaneScreen::kOutside : PlaneScreen::kInside;
+   }
 }
 #endif
-
-using ScreenFunction = Int_t (*)(const Short_t *, const Short_t *, Int_t, double, const RawRanges &, Int_t, Int_t,
-                                 double &, float &, Int_t &, UInt_t *);
-
-ScreenFunction ChooseScreen()
-{
-#if defined(__x86_64__)
-   __builtin_cpu_init();
-   if (__builtin_cpu_supports("avx2")) return ScreenChipAvx2;
-#endif
-   return ScreenChipPortable;
-}
-
-const ScreenFunction gScreenChip = ChooseScreen();
 
 } // namespace
 
-Int_t ScreenChip(const Short_t *raw, const Short_t *use, Int_t setSize, double setPedestal, const RawRanges &ranges,
-                 Int_t first, Int_t n, double &sum, float &cm, Int_t &shift, UInt_t *outside)
+void PlaneScreen::Screen(const Short_t *raw)
 {
-   return gScreenChip(raw, use, setSize, setPedestal, ranges, first, n, sum, cm, shift, outside);
+   const Arrays a = {fUse.data(), fLow.data(), fWidth.data(), fSetSize.data(), fSetPedestal.data(), fN, fChipSize, fWords};
+#if defined(__x86_64__)
+   if (UseAvx2()) return ScreenAvx2(raw, a, fChips.data(), fOutside.data());
+#endif
+   ScreenPortable(raw, a, fChips.data(), fOutside.data());
 }
 
 } // namespace KaRecoKernels

@@ -52,51 +52,86 @@ void Accumulate(const Short_t *raw, const Float_t *ped, const Float_t *window, F
 void AccumulateAll(const Short_t *raw, const Float_t *ped, Float_t cm, Float_t *sumD, Float_t *sumD2, Float_t *sumE,
                    Float_t *sumE2, Float_t *used, Int_t n);
 
+// AccumulateAll over several records, in their order, with the same
+// operations: record r's values at raw + r * stride, its common mode cm[r].
+void AccumulateBlock(const Short_t *raw, Int_t stride, Int_t records, const Float_t *ped, const Float_t *cm,
+                     Float_t *sumD, Float_t *sumD2, Float_t *sumE, Float_t *sumE2, Float_t *used, Int_t n);
+
 // ---- On the raw values as they are, 16 channels to an AVX2 register.
 
-// Integer ranges of the raw values that stand for float bounds [lo, hi] on
-// raw - cm, for the common modes cm within [shift - kBelow, shift + kAbove]
-// of a whole shift (the chip's first common mode rounded down): a value
-// whose raw - shift is inside its range is within its bounds for every such
-// cm (and the float rounding of raw - cm); a value outside may or may not be,
-// and is looked at closely. A channel without bounds takes every value, one
-// whose bounds are too narrow none.
-struct RawRanges {
+// The first look at every readout chip of a plane, on the raw values as they
+// are. Each chip has a set of channels (those its common mode is taken
+// from) and each channel float bounds [lo, hi] on raw - cm. Screen takes,
+// per chip, the sum of raw - pedestal over the set, their mean as the first
+// common mode, its shift (rounded down), and the channels whose raw value
+// is outside an integer range that stands for the bounds: within it, raw -
+// cm is inside the bounds for every cm within [shift - kBelow, shift +
+// kAbove] (and the float rounding of raw - cm); outside it, a value may or
+// may not be, and is looked at closely. A channel without bounds is never
+// outside, one whose bounds are too narrow always.
+class PlaneScreen {
+public:
    static constexpr double kBelow = 1, kAbove = 1;
-   std::vector<Short_t> low;
-   std::vector<UShort_t> width;
+   // Of a chip: kFull when it needs the full path (a negative raw value,
+   // -1 meaning nothing written; an empty set; a common mode out of reach),
+   // kInside when every value is inside its range, kOutside otherwise.
+   enum EState { kFull = -1, kInside = 0, kOutside = 1 };
+   struct Chip {
+      double sum = 0; // of raw - pedestal over the set
+      Float_t cm = 0; // their mean
+      Int_t shift = 0;
+      Int_t state = kFull;
+   };
 
-   void Resize(Int_t n)
+   // Every channel out of the set and without bounds.
+   void Begin(Int_t nChannels, Int_t chipSize);
+   // Channel i in the set with its pedestal.
+   void SetInSet(Int_t i, double pedestal);
+   void SetBounds(Int_t i, double lo, double hi);
+   void Screen(const Short_t *raw);
+
+   Int_t GetNChips() const { return Int_t(fChips.size()); }
+   const Chip &GetChip(Int_t c) const { return fChips[c]; }
+   Int_t GetSetSize(Int_t c) const { return fSetSize[c]; }
+   // Whether a common mode keeps the ranges of the chip's shift.
+   bool Covers(Int_t c, double cm) const
    {
-      low.assign(n, 0);
-      width.assign(n, 65535);
+      return cm >= fChips[c].shift - kBelow && cm <= fChips[c].shift + kAbove;
    }
-   void Set(Int_t i, double lo, double hi);
-   static bool Covers(Int_t shift, double cm) { return cm >= shift - kBelow && cm <= shift + kAbove; }
+   // The channels of chip c outside their ranges (valid until the next call).
+   const std::vector<Int_t> &GetOutside(Int_t c)
+   {
+      fList.clear();
+      const Int_t first = c * fChipSize;
+      const UInt_t *bits = &fOutside[size_t(c) * fWords];
+      for (Int_t w = 0; w < fWords; ++w)
+         for (UInt_t b = bits[w]; b;) {
+            const Int_t j = __builtin_ctz(b) / 2;
+            fList.push_back(first + 16 * w + j);
+            b &= ~(3u << (2 * j));
+         }
+      return fList;
+   }
+
+   // What the kernels take.
+   struct Arrays {
+      const Short_t *use, *low;
+      const UShort_t *width;
+      const Int_t *setSize;
+      const double *setPedestal;
+      Int_t n, chipSize, words;
+   };
+
+private:
+   Int_t fN = 0, fChipSize = 1, fWords = 0;
+   std::vector<Short_t> fUse, fLow; // set as 1 or 0; first raw - shift of the range
+   std::vector<UShort_t> fWidth;    // the range's last raw - shift less its first
+   std::vector<Int_t> fSetSize;
+   std::vector<double> fSetPedestal;
+   std::vector<Chip> fChips;
+   std::vector<UInt_t> fOutside; // per chip fWords words, bits 2 j and 2 j + 1 for channel 16 w + j
+   std::vector<Int_t> fList;
 };
-
-// A readout chip's first look: the sum of raw[i] - ped[i] over the channels
-// of its set (use[i] = 1; setSize of them, setPedestal the sum of their
-// pedestals), their mean as the first common mode cm, its shift (cm rounded down), and
-// the channels whose raw value minus shift lies outside their range, bits
-// 2 * (i % 16) and the next of outside[i / 16] (outside has (n + 15) / 16
-// words). Returns 1 when there is one, else 0; -1 (the rest being of no use)
-// when a raw value is negative (-1: nothing written), the set is empty or
-// the common mode beyond the ranges' means.
-Int_t ScreenChip(const Short_t *raw, const Short_t *use, Int_t setSize, double setPedestal, const RawRanges &ranges,
-                 Int_t first, Int_t n, double &sum, float &cm, Int_t &shift, UInt_t *outside);
-
-// Calls visit(i) for every channel marked by ScreenChip.
-template <class Visit>
-void ForEachOutside(const UInt_t *outside, Int_t n, Visit &&visit)
-{
-   for (Int_t w = 0; w < (n + 15) / 16; ++w)
-      for (UInt_t bits = outside[w]; bits;) {
-         const Int_t j = __builtin_ctz(bits) / 2;
-         visit(w * 16 + j);
-         bits &= ~(3u << (2 * j));
-      }
-}
 
 } // namespace KaRecoKernels
 

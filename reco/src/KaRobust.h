@@ -36,16 +36,27 @@ inline Estimate ClippedFrom(const std::vector<float> &values, double mean, doubl
    e.mean = mean;
    e.sigma = std::max(sigma, floor);
    for (int pass = 0; pass < 2; ++pass) {
-      double sum = 0, sum2 = 0;
-      size_t n = 0;
-      for (float v : values) {
-         const double d = v - e.mean;
-         if (std::fabs(d) <= cut * e.sigma) {
-            sum += d;
-            sum2 += d * d;
-            ++n;
-         }
+      // Four sums side by side, so that no addition waits for the one before.
+      double s0 = 0, s1 = 0, s2 = 0, s3 = 0, q0 = 0, q1 = 0, q2 = 0, q3 = 0;
+      size_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
+      const double limit = cut * e.sigma;
+      auto take = [&](size_t i, double &sum, double &sum2, size_t &count) {
+         const double d = values[i] - e.mean;
+         const bool in = std::fabs(d) <= limit;
+         sum += in ? d : 0.0;
+         sum2 += in ? d * d : 0.0;
+         count += in;
+      };
+      size_t i = 0;
+      for (; i + 4 <= values.size(); i += 4) {
+         take(i, s0, q0, n0);
+         take(i + 1, s1, q1, n1);
+         take(i + 2, s2, q2, n2);
+         take(i + 3, s3, q3, n3);
       }
+      for (; i < values.size(); ++i) take(i, s0, q0, n0);
+      const double sum = (s0 + s1) + (s2 + s3), sum2 = (q0 + q1) + (q2 + q3);
+      const size_t n = n0 + n1 + n2 + n3;
       if (n < 2) break;
       const double shift = sum / n;
       e.mean += shift;
@@ -55,9 +66,45 @@ inline Estimate ClippedFrom(const std::vector<float> &values, double mean, doubl
    return e;
 }
 
+// The median of values counted per whole number: counts[k] of them are
+// lowest + k (n in all), as Median takes it.
+inline double MedianOfCounts(const std::vector<int> &counts, double lowest, size_t n)
+{
+   const size_t mid = n / 2;
+   double below = 0, at = 0;
+   size_t seen = 0;
+   for (size_t k = 0; k < counts.size(); ++k) {
+      if (!counts[k]) continue;
+      if (seen <= mid - 1 && mid - 1 < seen + counts[k]) below = lowest + double(k);
+      if (seen <= mid && mid < seen + counts[k]) {
+         at = lowest + double(k);
+         break;
+      }
+      seen += counts[k];
+   }
+   return n % 2 == 0 ? (at + below) / 2 : at;
+}
+
 inline Estimate Clipped(std::vector<float> &values, double cut, double floor)
 {
    if (values.empty()) return Estimate();
+   // Whole numbers in a narrow range (raw values): both medians from counts,
+   // the values left in their order.
+   const auto range = std::minmax_element(values.begin(), values.end());
+   const float lowest = *range.first, highest = *range.second;
+   bool whole = highest - lowest < 4096 && lowest > -1e6f && highest < 1e6f;
+   for (size_t i = 0; whole && i < values.size(); ++i) whole = values[i] == float(int(values[i]));
+   if (whole) {
+      std::vector<int> counts(size_t(highest - lowest) + 1, 0);
+      for (float v : values) ++counts[size_t(v - lowest)];
+      const double median = MedianOfCounts(counts, lowest, values.size());
+      // Twice the deviations |v - median| are whole numbers too.
+      std::vector<int> twice(2 * counts.size() + 1, 0);
+      for (size_t k = 0; k < counts.size(); ++k)
+         twice[size_t(std::fabs(2 * (lowest + double(k)) - 2 * median))] += counts[k];
+      const double deviation = MedianOfCounts(twice, 0, values.size()) / 2;
+      return ClippedFrom(values, median, 1.4826 * deviation, cut, floor);
+   }
    const double median = Median(values);
    std::vector<float> deviations(values.size());
    for (size_t i = 0; i < values.size(); ++i) deviations[i] = std::fabs(values[i] - float(median));

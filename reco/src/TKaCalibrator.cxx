@@ -60,19 +60,23 @@ struct DetPass {
    std::vector<float> partD, partD2, partE, partE2, partUsed;
    std::vector<unsigned char> outside;
    Int_t partRecords = 0;
-   // The same on the raw values as they are: the set, the ranges of its
-   // windows, per chip its size and the sum of its pedestals.
-   std::vector<Short_t> useRaw;
-   KaRecoKernels::RawRanges ranges;
-   std::vector<Int_t> setSize;
-   std::vector<double> setPedestal;
-   std::vector<UInt_t> outsideBits;
+   // The same on the raw values as they are.
+   KaRecoKernels::PlaneScreen screen;
+   // Records waiting for their sums: raw values, per chip the common mode
+   // and whether every value was inside its window.
+   std::vector<Short_t> block;
+   std::vector<float> blockCM;
+   std::vector<unsigned char> blockInside;
+   Int_t blockRecords = 0;
+   std::vector<double> invSet, invSet2; // per chip 1 / M and 1 / M^2 for the whole set
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
 
-// Records summed in single precision before they go into the double sums.
+// Records summed in single precision before they go into the double sums,
+// and records summed together (a divisor of the first).
 const Int_t kPartRecords = 64;
+const Int_t kBlockRecords = 16;
 
 } // namespace
 
@@ -158,21 +162,23 @@ void PrepareSet(DetPass &det)
          det.accept[i] = det.window[i];
       }
    det.outside.assign(n + 8, 0);
-   det.useRaw.assign(n, 0);
-   det.ranges.Resize(n);
-   det.setSize.assign(det.nChips, 0);
-   det.setPedestal.assign(det.nChips, 0);
-   det.outsideBits.assign((det.chipSize + 15) / 16, 0);
+   det.screen.Begin(n, det.chipSize);
    for (Int_t i = 0; i < n; ++i)
       if (det.inCM[i]) {
-         det.useRaw[i] = 1;
-         det.ranges.Set(i, det.lo[i], det.hi[i]);
-         ++det.setSize[i / det.chipSize];
-         det.setPedestal[i / det.chipSize] += det.ped0[i];
+         det.screen.SetInSet(i, det.ped0[i]);
+         det.screen.SetBounds(i, det.lo[i], det.hi[i]);
       }
+   det.invSet.resize(det.nChips);
+   det.invSet2.resize(det.nChips);
+   for (Int_t c = 0; c < det.nChips; ++c) {
+      const Int_t m = det.screen.GetSetSize(c);
+      det.invSet[c] = 1.0 / m;
+      det.invSet2[c] = 1.0 / (double(m) * m);
+   }
 }
 
-// allInside: every value of the chip is within its window and not -1.
+// allInside: every value of the chip is within its window and not -1. The
+// screen has looked at raw.
 bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m, bool &allInside);
 
 // The first estimate of a detector from its first records: per channel the
@@ -185,13 +191,15 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.ped0.assign(n, 0);
    det.window.assign(n, float(cut * kSpreadFloor));
    std::vector<float> spread(n, 0), values;
-   values.reserve(records);
    for (Int_t i = 0; i < n; ++i) {
-      values.clear();
+      values.resize(records);
+      size_t kept = 0;
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t v = det.first[size_t(r) * n + i];
-         if (v != -1) values.push_back(v);
+         values[kept] = v;
+         kept += v != -1;
       }
+      values.resize(kept);
       KaRobust::Estimate e = KaRobust::Clipped(values, cut, kSpreadFloor);
       det.ped0[i] = float(e.mean);
       spread[i] = e.n >= 2 ? float(e.sigma) : 0;
@@ -219,6 +227,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
       std::vector<Long64_t> count(n, 0);
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t *raw = &det.first[size_t(r) * n];
+         det.screen.Screen(raw);
          for (Int_t c = 0; c < det.nChips; ++c) {
             double cm = 0;
             Int_t m = 0;
@@ -256,20 +265,28 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.cmCounts.assign(nChips * TKaDetCalib::kCMBins, 0);
    for (auto *part : {&det.partD, &det.partD2, &det.partE, &det.partE2, &det.partUsed}) part->assign(n, 0);
    det.partRecords = 0;
+   det.block.resize(size_t(kBlockRecords) * n);
+   det.blockCM.resize(size_t(kBlockRecords) * nChips);
+   det.blockInside.resize(size_t(kBlockRecords) * nChips);
+   det.blockRecords = 0;
 }
 
 // Adds the single-precision sums to the double ones.
 void Flush(DetPass &det)
 {
-   for (size_t i = 0; i < det.partD.size(); ++i) {
-      det.sumD[i] += det.partD[i];
-      det.sumD2[i] += det.partD2[i];
-      det.sumE[i] += det.partE[i];
-      det.sumE2[i] += det.partE2[i];
-      det.used[i] += Int_t(det.partUsed[i]);
-   }
-   for (auto *part : {&det.partD, &det.partD2, &det.partE, &det.partE2, &det.partUsed})
-      std::fill(part->begin(), part->end(), 0.f);
+   const size_t n = det.partD.size();
+   auto add = [n](double *__restrict to, float *__restrict from) {
+      for (size_t i = 0; i < n; ++i) to[i] += from[i];
+      std::fill(from, from + n, 0.f);
+   };
+   add(det.sumD.data(), det.partD.data());
+   add(det.sumD2.data(), det.partD2.data());
+   add(det.sumE.data(), det.partE.data());
+   add(det.sumE2.data(), det.partE2.data());
+   Int_t *__restrict used = det.used.data();
+   float *__restrict partUsed = det.partUsed.data();
+   for (size_t i = 0; i < n; ++i) used[i] += Int_t(partUsed[i]);
+   std::fill(partUsed, partUsed + n, 0.f);
    det.partRecords = 0;
 }
 
@@ -280,28 +297,24 @@ void Flush(DetPass &det)
 // ranges are inside their windows for every common mode the ranges cover,
 // so only the others are looked at, with the same arithmetic. 1 with the
 // common mode, 0 for none, -1 when the chip needs the full path.
-int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m, bool &allInside)
+int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, double &cm, Int_t &m, bool &allInside)
 {
-   const Int_t len = end - begin, chip = begin / det.chipSize, count = det.setSize[chip];
-   if (count < 2) return -1;
-   double sum = 0;
-   float first = 0;
-   Int_t shift = 0;
-   const Int_t screened = KaRecoKernels::ScreenChip(raw + begin, det.useRaw.data() + begin, count, det.setPedestal[chip],
-                                                    det.ranges, begin, len, sum, first, shift, det.outsideBits.data());
-   if (screened < 0) return -1;
-   allInside = screened == 0;
-   double mean = sum / count;
+   using Screen = KaRecoKernels::PlaneScreen;
+   const Int_t c = begin / det.chipSize, count = det.screen.GetSetSize(c);
+   const Screen::Chip &chip = det.screen.GetChip(c);
+   if (count < 2 || chip.state == Screen::kFull) return -1;
+   allInside = chip.state == Screen::kInside;
+   double mean = chip.sum / count;
    m = count;
-   if (screened > 0)
+   if (!allInside) {
+      const std::vector<Int_t> &outside = det.screen.GetOutside(c);
       for (int pass = 0; pass < 4; ++pass) {
-         const Float_t shiftF = Float_t(mean);
-         if (!KaRecoKernels::RawRanges::Covers(shift, shiftF)) return -1;
-         double kept = sum;
+         const Float_t shift = Float_t(mean);
+         if (!det.screen.Covers(c, shift)) return -1;
+         double kept = chip.sum;
          Int_t keptN = count, marked = 0;
-         KaRecoKernels::ForEachOutside(det.outsideBits.data(), len, [&](Int_t j) {
-            const Int_t i = begin + j;
-            const Float_t x = Float_t(raw[i]) - shiftF;
+         for (Int_t i : outside) {
+            const Float_t x = Float_t(raw[i]) - shift;
             if (x < det.lo[i] || x > det.hi[i]) {
                ++marked;
                if (det.use[i] > 0) {
@@ -309,7 +322,7 @@ int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end,
                   --keptN;
                }
             }
-         });
+         }
          if (!marked) break;
          if (keptN < 2) return 0;
          const double next = kept / keptN;
@@ -317,6 +330,7 @@ int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end,
          if (next == mean) break;
          mean = next;
       }
+   }
    cm = mean;
    return 1;
 }
@@ -324,7 +338,7 @@ int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end,
 bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m, bool &allInside)
 {
    allInside = false;
-   const int fast = FastChipCommonMode(det, raw, begin, end, cm, m, allInside);
+   const int fast = FastChipCommonMode(det, raw, begin, cm, m, allInside);
    if (fast >= 0) return fast > 0;
    const Int_t len = end - begin;
    Float_t sum = 0, count = 0;
@@ -354,9 +368,43 @@ bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, do
    return true;
 }
 
-// Adds one record's raw values to the sums of a detector.
+// Adds the waiting records to the single-precision sums, in their order.
+void SumBlock(DetPass &det)
+{
+   const Int_t n = det.plane.nChannels, records = det.blockRecords;
+   for (Int_t c = 0; c < det.nChips; ++c) {
+      const Int_t begin = c * det.chipSize, len = det.ChipEnd(c) - begin;
+      bool allInside = true;
+      for (Int_t r = 0; r < records; ++r) allInside = allInside && det.blockInside[size_t(r) * det.nChips + c];
+      float *sums[] = {det.partD.data() + begin, det.partD2.data() + begin, det.partE.data() + begin,
+                       det.partE2.data() + begin, det.partUsed.data() + begin};
+      if (allInside) {
+         float cms[kBlockRecords];
+         for (Int_t r = 0; r < records; ++r) cms[r] = det.blockCM[size_t(r) * det.nChips + c];
+         KaRecoKernels::AccumulateBlock(det.block.data() + begin, n, records, det.ped0.data() + begin, cms, sums[0],
+                                        sums[1], sums[2], sums[3], sums[4], len);
+         continue;
+      }
+      for (Int_t r = 0; r < records; ++r) {
+         const Short_t *raw = det.block.data() + size_t(r) * n + begin;
+         const Float_t cm = det.blockCM[size_t(r) * det.nChips + c];
+         if (det.blockInside[size_t(r) * det.nChips + c])
+            KaRecoKernels::AccumulateAll(raw, det.ped0.data() + begin, cm, sums[0], sums[1], sums[2], sums[3],
+                                         sums[4], len);
+         else
+            KaRecoKernels::Accumulate(raw, det.ped0.data() + begin, det.accept.data() + begin, cm, sums[0], sums[1],
+                                      sums[2], sums[3], sums[4], len);
+      }
+   }
+   det.partRecords += records;
+   det.blockRecords = 0;
+   if (det.partRecords == kPartRecords) Flush(det);
+}
+
+// Adds one record's raw values to the sums of a detector (once its block is summed).
 void Accumulate(DetPass &det, const Short_t *raw)
 {
+   det.screen.Screen(raw);
    for (Int_t c = 0; c < det.nChips; ++c) {
       const Int_t begin = c * det.chipSize, end = det.ChipEnd(c);
       double cm = 0;
@@ -365,26 +413,23 @@ void Accumulate(DetPass &det, const Short_t *raw)
       if (ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
          det.sumCM[c] += cm;
          det.sumCM2[c] += cm * cm;
-         det.sumInvM[c] += 1.0 / m;
-         det.sumInvM2[c] += 1.0 / (double(m) * m);
+         const bool whole = m == det.screen.GetSetSize(c); // the common case, its inverses ready
+         det.sumInvM[c] += whole ? det.invSet[c] : 1.0 / m;
+         det.sumInvM2[c] += whole ? det.invSet2[c] : 1.0 / (double(m) * m);
          ++det.nCM[c];
+         // The bin, clamped to the ends: below 0 the first, else the whole part.
          const Int_t bins = TKaDetCalib::kCMBins;
-         const Int_t bin = Int_t(std::floor((cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins));
-         ++det.cmCounts[size_t(c) * bins + std::min(std::max(bin, 0), bins - 1)];
+         const double at = (cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins;
+         ++det.cmCounts[size_t(c) * bins + (at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at))];
       } else {
          cm = 0;
          allInside = false;
       }
-      if (allInside)
-         KaRecoKernels::AccumulateAll(raw + begin, det.ped0.data() + begin, Float_t(cm), det.partD.data() + begin,
-                                      det.partD2.data() + begin, det.partE.data() + begin, det.partE2.data() + begin,
-                                      det.partUsed.data() + begin, end - begin);
-      else
-         KaRecoKernels::Accumulate(raw + begin, det.ped0.data() + begin, det.accept.data() + begin, Float_t(cm),
-                                det.partD.data() + begin, det.partD2.data() + begin, det.partE.data() + begin,
-                                det.partE2.data() + begin, det.partUsed.data() + begin, end - begin);
+      det.blockCM[size_t(det.blockRecords) * det.nChips + c] = Float_t(cm);
+      det.blockInside[size_t(det.blockRecords) * det.nChips + c] = allInside;
    }
-   if (++det.partRecords == kPartRecords) Flush(det);
+   std::copy(raw, raw + det.plane.nChannels, det.block.begin() + size_t(det.blockRecords) * det.plane.nChannels);
+   if (++det.blockRecords == kBlockRecords || det.partRecords + det.blockRecords == kPartRecords) SumBlock(det);
 }
 
 double Variance(double sum, double sum2, Long64_t n)
@@ -495,6 +540,7 @@ TKaCalibration *TKaCalibrator::Finish(TString &why)
             Estimate(det, w.records, fSignalCut, fDeadCut, fNoisyCut);
             for (Long64_t r = 0; r < w.records; ++r) Accumulate(det, &det.first[size_t(r) * det.plane.nChannels]);
          }
+         SumBlock(det);
          Flush(det);
          calib->AddDetCalib(Conclude(det, w.records, fMinRecords, fDeadCut, fNoisyCut));
       }

@@ -36,14 +36,9 @@ struct PlaneWork {
    std::vector<unsigned char> marks, above;
    std::vector<Int_t> hits;
    std::vector<Long64_t> fired;
-   // The same on the raw values as they are: the good channels, and ranges
-   // of raw values within every bound; per chip the good channels and the
-   // sum of their pedestals.
-   std::vector<Short_t> goodRaw;
-   KaRecoKernels::RawRanges ranges;
-   std::vector<Int_t> chipGood;
-   std::vector<double> chipPedestal;
-   std::vector<UInt_t> outside;
+   // The same on the raw values as they are: good channels in the set,
+   // bounds from the window and the hit limit.
+   KaRecoKernels::PlaneScreen screen;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, n); }
    void Prepare()
@@ -63,18 +58,12 @@ struct PlaneWork {
       }
       marks.assign(n + 8, 0);
       above.assign(n + 8, 0);
-      goodRaw.assign(n, 0);
-      ranges.Resize(n);
-      chipGood.assign(nChips, 0);
-      chipPedestal.assign(nChips, 0);
-      outside.assign((chipSize + 15) / 16, 0);
-      for (Int_t i = 0; i < n; ++i) {
-         if (!good[i]) continue;
-         goodRaw[i] = 1;
-         ranges.Set(i, lo[i], std::min(hi[i], limit[i]));
-         ++chipGood[i / chipSize];
-         chipPedestal[i / chipSize] += ped[i];
-      }
+      screen.Begin(n, chipSize);
+      for (Int_t i = 0; i < n; ++i)
+         if (good[i]) {
+            screen.SetInSet(i, ped[i]);
+            screen.SetBounds(i, lo[i], std::min(hi[i], limit[i]));
+         }
    }
 };
 
@@ -225,46 +214,39 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
 // a negative raw value, no good channel, or a common mode beyond the ranges.
 bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
 {
-   const Int_t begin = c * p.chipSize, len = p.ChipEnd(c) - begin;
-   const Int_t count = p.chipGood[c];
-   double sum = 0;
-   float cm = 0;
-   Int_t shift = 0;
-   const Int_t screened = KaRecoKernels::ScreenChip(raw + begin, p.goodRaw.data() + begin, count, p.chipPedestal[c],
-                                                    p.ranges, begin, len, sum, cm, shift, p.outside.data());
-   if (screened < 0) return false;
-   if (screened == 0) {
-      cmOut = cm;
-      return true;
-   }
-   auto outside = [&](Int_t i, float m) {
-      const Float_t x = Float_t(raw[i]) - m;
-      return x < p.lo[i] || x > p.hi[i];
-   };
-   for (int pass = 0; pass < 3; ++pass) {
-      double kept = sum;
-      Int_t keptN = count, marked = 0;
-      KaRecoKernels::ForEachOutside(p.outside.data(), len, [&](Int_t j) {
-         if (outside(begin + j, cm)) {
-            ++marked;
-            if (p.good[begin + j]) {
-               kept -= Float_t(raw[begin + j]) - p.ped[begin + j];
-               --keptN;
+   using Screen = KaRecoKernels::PlaneScreen;
+   const Screen::Chip &chip = p.screen.GetChip(c);
+   if (chip.state == Screen::kFull) return false;
+   float cm = chip.cm;
+   if (chip.state == Screen::kOutside) {
+      const Int_t count = p.screen.GetSetSize(c);
+      const std::vector<Int_t> &outside = p.screen.GetOutside(c);
+      for (int pass = 0; pass < 3; ++pass) {
+         double kept = chip.sum;
+         Int_t keptN = count, marked = 0;
+         for (Int_t i : outside) {
+            const Float_t x = Float_t(raw[i]) - cm;
+            if (x < p.lo[i] || x > p.hi[i]) {
+               ++marked;
+               if (p.good[i]) {
+                  kept -= Float_t(raw[i]) - p.ped[i];
+                  --keptN;
+               }
             }
          }
-      });
-      if (!marked || keptN == 0) break;
-      const float next = float(kept / keptN);
-      if (next == cm) break;
-      cm = next;
-      if (!KaRecoKernels::RawRanges::Covers(shift, cm)) return false;
-   }
-   KaRecoKernels::ForEachOutside(p.outside.data(), len, [&](Int_t j) {
-      if (Float_t(raw[begin + j]) - cm > p.limit[begin + j]) {
-         p.hits.push_back(begin + j);
-         ++p.fired[begin + j];
+         if (!marked || keptN == 0) break;
+         const float next = float(kept / keptN);
+         if (next == cm) break;
+         cm = next;
+         if (!p.screen.Covers(c, cm)) return false;
       }
-   });
+      for (Int_t i : outside) {
+         if (Float_t(raw[i]) - cm > p.limit[i]) {
+            p.hits.push_back(i);
+            ++p.fired[i];
+         }
+      }
+   }
    cmOut = cm;
    return true;
 }
@@ -280,6 +262,7 @@ void TKaSignalProcessor::Process()
       p.hits.clear();
       if (!raw) continue;
       const bool fast = fCMMethod == kCMMean;
+      if (fast) p.screen.Screen(raw);
       for (Int_t c = 0; c < p.nChips; ++c) {
          if (fast && FastChip(p, raw, c, p.cm[c])) continue;
          const Int_t begin = c * p.chipSize, end = p.ChipEnd(c);

@@ -42,6 +42,10 @@ public:
    std::vector<TrackPlane> planes;
    std::vector<TKaTrack> tracks;
    std::vector<Candidate> candidates;
+   // Find's buffers, kept from record to record
+   std::vector<std::vector<Int_t>> groups;
+   std::vector<std::pair<double, double>> directions;
+   std::vector<Int_t> chosen;
    int outcome = TKaTrackFinder::kNoClusters;
    Long64_t records[TKaTrackFinder::kOutcomes] = {};
 };
@@ -327,8 +331,9 @@ Int_t TKaTrackFinder::Find()
    if (!w.clusters) return done(kNoClusters);
    const Int_t n = GetNPlanes();
    // Planes with clusters, grouped by measuring direction.
-   std::vector<std::vector<Int_t>> groups;
-   std::vector<std::pair<double, double>> directions;
+   std::vector<std::vector<Int_t>> &groups = w.groups;
+   std::vector<std::pair<double, double>> &directions = w.directions;
+   size_t nGroups = 0;
    int withClusters = 0, total = 0;
    bool saturated = false;
    for (Int_t k = 0; k < n; ++k) {
@@ -339,21 +344,24 @@ Int_t TKaTrackFinder::Find()
       if (w.clusters->GetNClusters(k) == 0) continue;
       ++withClusters;
       size_t g = 0;
-      while (g < groups.size() && std::fabs(directions[g].first * p.dy - directions[g].second * p.dx) > 0.1) ++g;
-      if (g == groups.size()) {
-         groups.emplace_back();
-         directions.push_back({p.dx, p.dy});
+      while (g < nGroups && std::fabs(directions[g].first * p.dy - directions[g].second * p.dx) > 0.1) ++g;
+      if (g == nGroups) {
+         if (groups.size() == nGroups) groups.emplace_back(), directions.emplace_back();
+         groups[g].clear();
+         directions[g] = {p.dx, p.dy};
+         ++nGroups;
       }
       groups[g].push_back(k);
    }
    if (total == 0) return done(saturated ? kSaturated : kNoClusters);
    if (withClusters < fMinPlanes) return done(saturated ? kSaturated : kTooFewPlanes);
    // Seeds: the group with most planes, and the one most across it.
-   std::stable_sort(groups.begin(), groups.end(), [](const auto &x, const auto &y) { return x.size() > y.size(); });
+   std::stable_sort(groups.begin(), groups.begin() + nGroups,
+                    [](const auto &x, const auto &y) { return x.size() > y.size(); });
    int across = -1;
    double best = 0.1;
    auto dirOf = [&](Int_t k) { return std::make_pair(w.planes[k].dx, w.planes[k].dy); };
-   for (size_t g = 1; g < groups.size(); ++g) {
+   for (size_t g = 1; g < nGroups; ++g) {
       const auto a = dirOf(groups[0][0]), b = dirOf(groups[g][0]);
       const double sine = std::fabs(a.first * b.second - a.second * b.first);
       if (groups[g].size() >= 2 && sine > best) best = sine, across = int(g);
@@ -372,7 +380,8 @@ Int_t TKaTrackFinder::Find()
    long long combinations = 1;
    for (Int_t s : seeds) combinations *= w.clusters->GetNClusters(s);
    if (combinations > kMaxCombinations) return done(kTooBusy);
-   std::vector<Int_t> chosen(n, -1);
+   std::vector<Int_t> &chosen = w.chosen;
+   chosen.assign(n, -1);
    TKaTrack track;
    Int_t idx[4] = {0, 0, 0, 0};
    for (long long c = 0; c < combinations; ++c) {
@@ -387,8 +396,8 @@ Int_t TKaTrackFinder::Find()
       if (!Fit(chosen.data(), track)) continue;
       if (std::fabs(track.GetTx()) > fMaxSlope || std::fabs(track.GetTy()) > fMaxSlope) continue;
       // The other planes' clusters nearest to the prediction, within the window.
-      for (const auto &g : groups)
-         for (Int_t k : g) {
+      for (size_t g = 0; g < nGroups; ++g)
+         for (Int_t k : groups[g]) {
             if (chosen[k] >= 0) continue;
             const TrackPlane &p = w.planes[k];
             const double predicted = p.dx * track.GetX(p.z) + p.dy * track.GetY(p.z) - p.offset;

@@ -243,6 +243,25 @@ TEST_F(Campaign, FailingRunIsToldAndStopsOnlyItsMerge)
    EXPECT_EQ(TreeLine(out + "/Setting_B.root"), "TREE: tracks;1\t30 entries");
 }
 
+TEST_F(Campaign, SettingIsMergedAsSoonAsItsRunsAreDone)
+{
+   std::string big = dir.File("big10.raw");
+   ASSERT_EQ(Norrik({"simulate", big, "--run", "10", "--records", "40000", "--seed", "10"}).status, 0);
+   std::string list = List(Raw("ped1.raw") + " pedestal\n" + big + " signal A\n" + Raw("s2.raw") + " signal B\n" +
+                           Raw("s3.raw") + " signal B\n");
+   std::string out = dir.File("out");
+   clitest::Outcome r = Norrik({"batch", list, "--jobs", "3", "--output", out});
+   ASSERT_EQ(r.status, 0) << r.err;
+   // Each step's record of its command is written when it ends.
+   auto ended = [&](const std::string &step) {
+      struct stat st;
+      EXPECT_EQ(stat((out + "/logs/" + step + ".args").c_str(), &st), 0) << step;
+      return st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+   };
+   EXPECT_LT(ended("merge-B"), ended("signal-10"));
+   EXPECT_LT(ended("signal-10"), ended("merge-A"));
+}
+
 TEST_F(Campaign, KilledBatchLeavesOnlyCompleteOutputsAndResumes)
 {
    std::string list = List(Raw("ped1.raw") + " pedestal\n");

@@ -83,6 +83,8 @@ TEST_F(SeveralRawFiles, EachCommandsRule)
       {{"headers", "a.raw", "b.raw"}, 0, "", {}},
       {{"headers", "a.raw", "missing.raw", "b.raw"}, 1, "norrik headers: missing.raw: No such file or directory\n", {}},
       {{"headers", "z*.raw", "a.raw"}, 1, "norrik headers: z*.raw: no file matches this pattern\n", {}},
+      {{"headers", "b.raw", "a.raw", "--first", "5"}, 1, "norrik headers: there is no record 5: b.raw has 4 records\n",
+       {}},
       {withPedestals({"summary", "a.raw", "bad.raw", "b.raw"}), 1, "norrik summary" + kBadRaw, {}},
       // pedestal: the files of each run
       {{"pedestal", "p2.raw", "a.raw", "--out-dir", "."}, 1, "norrik pedestal: a.raw: holds no pedestal records\n",

@@ -13,6 +13,7 @@
 #include "TKaPad.h"
 #include "TObjArray.h"
 #include "TPolyLine3D.h"
+#include "TPolyMarker3D.h"
 #include "TText.h"
 #include "TView.h"
 
@@ -262,4 +263,61 @@ TEST(SetupPicture, AngledViewsHaveThreeAxesClearOfEachOtherAndOfTheDetectors)
          EXPECT_EQ(family + lines[kGray] + lines[kBlack], (int)Drawn<TPolyLine3D>(*figure.canvas).size()) << where;
       }
    }
+}
+
+TEST(SetupPicture, PadCentresTakeTheirFamiliesColours)
+{
+   // drawn with --points: the library's centres give way to one set per detector, in its family's colour
+   norrik::SendLibraryMessages(nullptr);
+   std::string error;
+   auto event = norrik::SetupFolder(norrik::SetupFolder::Default()).Build(error);
+   event->DrawPoint();
+   TVirtualPad *canvas = gPad;
+   norrik::ViewChoice view;
+   view.name = "beam";
+   view.Apply(*canvas);
+   norrik::SetupPicture picture("Set-up of data, seen along the beam");
+   picture.Draw(*event, *canvas, 700);
+   norrik::SendLibraryMessages(&std::cout);
+   std::set<Color_t> colours;
+   for (TText *text : Drawn<TText>(*canvas))
+      if (text->GetTextAlign() == 12) colours.insert(text->GetTextColor());
+   EXPECT_EQ(colours.size(), 3u);
+   int pads = 0, detectors = 0;
+   norrik::ForEachDetector(*event, [&](TKaDetFamily &, TKaDetector &detector) {
+      ++detectors;
+      for (Int_t id = detector.GetPadList()->LowerBound(); id <= detector.GetPadList()->GetLast(); id++)
+         pads += detector.GetPad(id) != nullptr;
+   });
+   const auto markers = Drawn<TPolyMarker3D>(*canvas);
+   ASSERT_EQ((int)markers.size(), detectors);
+   int points = 0;
+   for (TPolyMarker3D *set : markers) {
+      EXPECT_TRUE(colours.count(set->GetMarkerColor())) << set->GetMarkerColor();
+      points += set->GetN();
+   }
+   EXPECT_EQ(points, pads);
+   EXPECT_TRUE(Drawn<TPolyLine3D>(*canvas).empty());
+   EXPECT_EQ(Drawn<TGaxis>(*canvas).size(), 2u);
+}
+
+TEST(SetupPicture, NarrowPadsKeepTheirNeighboursApart)
+{
+   // The ring pad detector's inner rings have sectors under 2 px wide at the default size: their
+   // short edges show with every few sectors whole, so that the rings read instead of a blob.
+   auto ringOutlines = [](unsigned size) {
+      Figure figure("beam", size);
+      const Color_t ring = figure.Legend().at("ring pad detector");
+      std::map<Int_t, int> byPoints; // polyline points -> lines
+      for (TPolyLine3D *line : Drawn<TPolyLine3D>(*figure.canvas))
+         if (line->GetLineColor() == ring) byPoints[line->GetN()]++;
+      return byPoints;
+   };
+   const auto small = ringOutlines(700);
+   EXPECT_LT(small.at(5), 990 - 45); // at least ring 0 thinned
+   EXPECT_GT(small.at(5), 990 - 3 * 45);
+   EXPECT_EQ((small.at(5) + small.at(2) / 2), 990) << "every pad drawn whole or by its short edges";
+   const auto large = ringOutlines(3000);
+   EXPECT_EQ(large.at(5), 990);
+   EXPECT_EQ(large.count(2), 0u);
 }

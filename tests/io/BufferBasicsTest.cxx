@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 using namespace StreamBytes;
@@ -197,4 +199,36 @@ TEST(BufferBasics, AdoptedBufferBelongsToTheBuffer)
    Int_t five = 0;
    in >> five;
    EXPECT_EQ(five, 5);
+}
+
+// A write buffer zeroes its memory as the writes come: bytes passed over by
+// SetBufferOffset, before or after the buffer grows, still read as zeros,
+// also where the memory held other data before.
+TEST(BufferBasics, BytesPassedOverInAWrittenBufferAreZero)
+{
+   const Int_t size = 100000;
+   for (Int_t grownTo : {0, 3 * size}) {
+      { // memory the buffer may well get next, left dirty
+         std::unique_ptr<char[]> dirty(new char[size]);
+         std::memset(dirty.get(), 0xAB, size);
+         asm volatile("" : : "r"(dirty.get()) : "memory");
+      }
+      TBufferFile out(TBuffer::kWrite, size);
+      out << (Int_t)1;
+      out.SetBufferOffset(40000);
+      out << (Int_t)2;
+      out.SetBufferOffset(size - 2);
+      out << (Int_t)3; // past the end: the buffer grows
+      if (grownTo > 0) {
+         out.SetBufferOffset(grownTo - 4);
+         out << (Int_t)4;
+      }
+      const std::string bytes(out.Buffer(), (size_t)out.Length());
+      std::string expected((size_t)out.Length(), '\0');
+      expected.replace(3, 1, 1, '\1');
+      expected.replace(40003, 1, 1, '\2');
+      expected.replace((size_t)size + 1, 1, 1, '\3');
+      if (grownTo > 0) expected.replace((size_t)grownTo - 1, 1, 1, '\4');
+      EXPECT_TRUE(bytes == expected) << "grown to " << grownTo;
+   }
 }

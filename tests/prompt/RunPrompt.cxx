@@ -290,7 +290,9 @@ TEST(RunPrompt, InstalledPromptFindsTheInstalledHeaders)
                           NORRIK_BINARY_DIR + "' --prefix '" + prefix + "' > /dev/null")
                             .c_str()),
              0);
-   const std::string input = ".class TList\nstd::to_string(5)\n";
+   // Precompiled again at install: a failure there would leave the installed prompt parsing at every start.
+   EXPECT_TRUE(std::ifstream(prefix + "/include/norrik/NorrikPromptHeaders.pch").good());
+   const std::string input = ".class TList\nstd::to_string(5)\nstd::stoi(\"6\")\n";
    for (const std::string &place : {prefix, moved}) {
       if (place == moved) {
          ASSERT_EQ(std::rename(prefix.c_str(), moved.c_str()), 0);
@@ -304,6 +306,7 @@ TEST(RunPrompt, InstalledPromptFindsTheInstalledHeaders)
       EXPECT_EQ(pclose(pipe), 0) << out;
       EXPECT_TRUE(Contains(out, "declared in " + place + "/include/norrik/TList.h:")) << out;
       EXPECT_TRUE(Contains(out, "(std::string) \"5\"\n")) << out;
+      EXPECT_TRUE(Contains(out, "(int) 6\n")) << out;
       for (const char *tree : {"/framework/", "/inc/T"}) EXPECT_FALSE(Contains(out, NORRIK_SOURCE_DIR + std::string(tree))) << out;
    }
    std::system(("rm -rf '" + moved + "'").c_str());

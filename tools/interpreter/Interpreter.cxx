@@ -258,9 +258,10 @@ bool IsUsable(const std::string &precompiledHeader)
 
 } // namespace
 
-// Passes what the precompiled header's reader loads on to code generation.
-// Code generation ignores declarations that arrive after an error in the same
-// input: those are held and handed over before the next input.
+// Passes what the precompiled header's reader loads on to code generation, as
+// top-level declarations: code generation takes "interesting" ones only until
+// the end of the first input. It ignores declarations that arrive after an
+// error in the same input: those are held and handed over before the next input.
 class PrecompiledDeclsConsumer : public clang::ASTConsumer {
 public:
    PrecompiledDeclsConsumer(clang::ASTConsumer &codeGeneration, clang::DiagnosticsEngine &diagnostics)

@@ -51,21 +51,12 @@ public:
          return 2;
       }
       const norrik::RawFileList files(rawFiles);
-      if (files.Several() && (options.Given("output") || options.Given("report") || options.Given("align"))) {
-         options.Fail("--output, --report and --align take one raw file; several are written to "
-                      "Analysis_Run<run>.root each");
-         return 2;
-      }
-      std::string error;
-      if (files.Several() && !files.CheckOnePerRun("their outputs would both be Analysis_Run<run>.root", error)) {
-         options.Fail(error);
-         return 1;
-      }
-      return files.ForEach(options, norrik::RawFileList::kBlankLine, [&](const std::string &raw, size_t) {
-         norrik::AnalysisJob each = job;
-         each.rawFile = raw;
-         return norrik::RunJob(options, each, stdout);
-      });
+      if (const int refused = files.RefuseSharedOutputs(
+             options, options.Given("output") || options.Given("report") || options.Given("align"),
+             "--output, --report and --align take one raw file; several are written to Analysis_Run<run>.root each",
+             "their outputs would both be Analysis_Run<run>.root"))
+         return refused;
+      return norrik::RunJobs(options, files, norrik::RawFileList::kBlankLine, job, stdout);
    }
 };
 

@@ -201,8 +201,8 @@ public:
          "of its family, named in a legend; axes in mm, two along the drawing seen from a named\n"
          "side (--view beam, side or top), else three on the edges of the range's box (x, y from\n"
          "-50 to 50, z the beam from -10 to 10) at the angles --theta and --phi; strip planes\n"
-         "whose strips would merge at --size as their outline and a few strips. --points draws\n"
-         "the library's own picture instead: every pad's centre in the colour of its plane.\n"
+         "whose strips would merge at --size as their outline and a few strips (--points:\n"
+         "every pad's centre instead of its outline).\n"
          "With --raw, one record of the raw file is read and drawn over the set-up, in paler\n"
          "colours then: FillData finds its hits, and the pad of every hit is drawn in the\n"
          "colour of the hit value (raw minus pedestal). The pedestals are those of the pedestal\n"
@@ -286,13 +286,9 @@ public:
       if (rawFile.empty()) return DrawOne(settings, rawFile, output, options);
       moreRawFiles.insert(moreRawFiles.begin(), rawFile);
       const norrik::RawFileList files(moreRawFiles);
-      std::string error;
-      if (files.Several() &&
-          !files.CheckOnePerRun("their pictures would both be " + norrik::RawFileList::PerRunName(output, "<run>"),
-                                error)) {
-         options.Fail(error);
-         return 1;
-      }
+      if (const int refused = files.RefuseSharedOutputs(
+             options, false, "", "their pictures would both be " + norrik::RawFileList::PerRunName(output, "<run>")))
+         return refused;
       return files.ForEach(options, norrik::RawFileList::kTogether, [&](const std::string &raw, size_t) {
          const std::string run = std::to_string(norrik::RawFileList::RunOf(raw));
          return DrawOne(settings, raw, files.Several() ? norrik::RawFileList::PerRunName(output, run) : output,
@@ -337,7 +333,7 @@ private:
       view.Apply(*canvas);
       std::unique_ptr<norrik::EventPicture> overlay;
       std::unique_ptr<norrik::SetupPicture> figure;
-      if (rawFile.empty() && !points) {
+      if (rawFile.empty()) {
          figure = std::make_unique<norrik::SetupPicture>("Set-up of " + setupFolder + ", seen " + view.Words());
          figure->Draw(*event, *canvas, static_cast<unsigned>(size));
       }

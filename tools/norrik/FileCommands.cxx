@@ -172,15 +172,10 @@ public:
          arguments.pop_back();
       }
       const norrik::RawFileList files(arguments);
-      std::string error;
-      if (files.Several() && !output.empty()) {
-         options.Fail("OUTPUT takes one raw file; several are written to Events_Run<run>.root each");
-         return 2;
-      }
-      if (files.Several() && !files.CheckOnePerRun("their event files would both be Events_Run<run>.root", error)) {
-         options.Fail(error);
-         return 1;
-      }
+      if (const int refused = files.RefuseSharedOutputs(
+             options, !output.empty(), "OUTPUT takes one raw file; several are written to Events_Run<run>.root each",
+             "their event files would both be Events_Run<run>.root"))
+         return refused;
       const bool hits = !pedestalFolder.empty() || options.Given("pedestal-run");
       if (pedestalFolder.empty()) pedestalFolder = ".";
       return files.ForEach(options, norrik::RawFileList::kTogether, [&](const std::string &rawFile, size_t) {

@@ -25,7 +25,7 @@ public:
          "is kept. Trees of one name are concatenated, in the order of the files, when their\n"
          "branches are the same. Histograms of one name with different binning or class, and\n"
          "trees of one name with other branches, are refused; OUTPUT is then not written. It\n"
-         "appears only once complete.\n"
+         "appears only once complete.\n\n"
          "The files Norrik writes from a set-up carry its identity (key setup_identity: the\n"
          "channels of every detector and the contents of the description files): inputs of\n"
          "different set-ups are refused, naming what differs, and OUTPUT carries the identity.\n"

@@ -48,21 +48,12 @@ public:
          return norrik::Options::ExitStatus(outcome);
       job.weighted = method == "calc";
       const norrik::RawFileList files(rawFiles);
-      if (files.Several() && (options.Given("run") || options.Given("plots"))) {
-         options.Fail("--run and --plots take one raw file; several are named after each run");
-         return 2;
-      }
-      std::string error;
-      if (files.Several() &&
-          !files.CheckOnePerRun("their files would both be Ped_Det<family>_Run<run> and Calib_Run<run>.root", error)) {
-         options.Fail(error);
-         return 1;
-      }
-      return files.ForEach(options, norrik::RawFileList::kTogether, [&](const std::string &raw, size_t) {
-         norrik::PedestalJob each = job;
-         each.rawFile = raw;
-         return norrik::RunJob(options, each, stdout);
-      });
+      if (const int refused = files.RefuseSharedOutputs(
+             options, options.Given("run") || options.Given("plots"),
+             "--run and --plots take one raw file; several are named after each run",
+             "their files would both be Ped_Det<family>_Run<run> and Calib_Run<run>.root"))
+         return refused;
+      return norrik::RunJobs(options, files, norrik::RawFileList::kTogether, job, stdout);
    }
 };
 

@@ -62,20 +62,13 @@ public:
          return 2;
       }
       const norrik::RawFileList files(rawFiles);
-      if (files.Several() && (options.Given("hits") || options.Given("tree"))) {
-         options.Fail("--hits and --tree take one raw file; several are written to Hits_Run<run>.txt each");
-         return 2;
-      }
-      std::string error;
-      if (files.Several() && !files.CheckOnePerRun("their tables would both be Hits_Run<run>.txt", error)) {
-         options.Fail(error);
-         return 1;
-      }
-      return files.ForEach(options, norrik::RawFileList::kTogether, [&](const std::string &raw, size_t) {
-         norrik::SignalJob each = job;
-         each.rawFile = raw;
-         return norrik::RunJob(options, each, each.hitFile == "-" ? stderr : stdout);
-      });
+      if (const int refused = files.RefuseSharedOutputs(
+             options, options.Given("hits") || options.Given("tree"),
+             "--hits and --tree take one raw file; several are written to Hits_Run<run>.txt each",
+             "their tables would both be Hits_Run<run>.txt"))
+         return refused;
+      return norrik::RunJobs(options, files, norrik::RawFileList::kTogether, job,
+                             job.hitFile == "-" ? stderr : stdout);
    }
 };
 

@@ -41,12 +41,7 @@ public:
          return norrik::Options::ExitStatus(outcome);
       if (job.pedestalFolder.empty() && options.Given("pedestal-run"))
          job.pedestalFolder = ".";
-      return norrik::RawFileList(rawFiles).ForEach(options, norrik::RawFileList::kBlankLine,
-                                                   [&](const std::string &raw, size_t) {
-                                                      norrik::SummaryJob each = job;
-                                                      each.rawFile = raw;
-                                                      return norrik::RunJob(options, each, stdout);
-                                                   });
+      return norrik::RunJobs(options, norrik::RawFileList(rawFiles), norrik::RawFileList::kBlankLine, job, stdout);
    }
 };
 

@@ -115,11 +115,11 @@ protected:
    // overflow, or those count.
    Bool_t           Counts(Int_t bin, Int_t nbins) const
    {
-      return (bin != 0 && bin <= nbins) || GetStatOverflowsBehaviour();
+      return UInt_t(bin - 1) < UInt_t(nbins) || GetStatOverflowsBehaviour();
    }
    // The fill of one point (with weight w) given how to add to a cell.
    template <class AddOne>
-   Int_t            FillOne(Double_t x, AddOne addOne);
+   __attribute__((always_inline)) Int_t FillOne(Double_t x, AddOne addOne);
    template <class AddWeight>
    Int_t            FillWeighted(Double_t x, Double_t w, AddWeight addWeight);
    // The stream of a class storing the cells: version, base part (streamBase), array.
@@ -325,7 +325,7 @@ public:
    TH1F(const TH1F &h);
    TH1F &operator=(const TH1F &h);
    virtual ~TH1F();
-   virtual Int_t Fill(Double_t x) final
+   __attribute__((always_inline)) virtual Int_t Fill(Double_t x) final
    {
       return FillOne(x, [this](Int_t bin) { ++fArray[bin]; });
    }
@@ -346,7 +346,7 @@ public:
    TH1D(const TH1D &h);
    TH1D &operator=(const TH1D &h);
    virtual ~TH1D();
-   virtual Int_t Fill(Double_t x)
+   __attribute__((always_inline)) virtual Int_t Fill(Double_t x)
    {
       return FillOne(x, [this](Int_t bin) { ++fArray[bin]; });
    }
@@ -367,7 +367,7 @@ public:
    TH1I(const TH1I &h);
    TH1I &operator=(const TH1I &h);
    virtual ~TH1I();
-   virtual Int_t Fill(Double_t x) final
+   __attribute__((always_inline)) virtual Int_t Fill(Double_t x) final
    {
       return FillOne(x, [this](Int_t bin) { ++fArray[bin]; });
    }
@@ -380,7 +380,8 @@ public:
 };
 
 // The fills, inline so that the leaf classes fill their arrays directly (their Fill is final:
-// a loop over a TH1F or TH1I fills without a virtual call).
+// a loop over a TH1F or TH1I fills without a virtual call). The weight-1 fills and the leaf
+// classes' Fill(x) are inlined always: clang keeps them out of line otherwise.
 template <class AddOne>
 inline Int_t TH1::FillOne(Double_t x, AddOne addOne)
 {

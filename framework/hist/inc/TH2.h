@@ -8,7 +8,7 @@ class TH1D;
 // A histogram of two variables. Global bin = binx + (nx+2)*biny.
 class TH2 : public TH1 {
 protected:
-   Double_t fScalefactor; // Scale factor
+   Double_t     fScalefactor; // Scale factor
    THRunningSum fTsumwy;      // Total Sum of weight*Y
    THRunningSum fTsumwy2;     // Total Sum of weight*Y*Y
    THRunningSum fTsumwxy;     // Total Sum of weight*X*Y
@@ -27,7 +27,7 @@ protected:
    void SetYBins(Int_t nbinsy, const Double_t *ybins, Double_t ylow, Double_t yup);
 
    template <class AddOne>
-   Int_t FillOne2(Double_t x, Double_t y, AddOne addOne);
+   __attribute__((always_inline)) Int_t FillOne2(Double_t x, Double_t y, AddOne addOne);
    template <class AddWeight>
    Int_t FillWeighted2(Double_t x, Double_t y, Double_t w, AddWeight addWeight);
 
@@ -73,7 +73,7 @@ public:
    TH2F &operator=(const TH2F &h);
    virtual ~TH2F();
    using TH2::Fill;
-   virtual Int_t Fill(Double_t x, Double_t y) final
+   __attribute__((always_inline)) virtual Int_t Fill(Double_t x, Double_t y) final
    {
       return FillOne2(x, y, [this](Int_t bin) { ++fArray[bin]; });
    }
@@ -100,7 +100,7 @@ public:
    TH2D &operator=(const TH2D &h);
    virtual ~TH2D();
    using TH2::Fill;
-   virtual Int_t Fill(Double_t x, Double_t y) final
+   __attribute__((always_inline)) virtual Int_t Fill(Double_t x, Double_t y) final
    {
       return FillOne2(x, y, [this](Int_t bin) { ++fArray[bin]; });
    }

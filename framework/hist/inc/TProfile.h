@@ -12,13 +12,13 @@ public:
    enum EErrorType { kERRORMEAN = 0, kERRORSPREAD = 1, kERRORSPREADI = 2, kERRORSPREADG = 3 };
 
 protected:
-   TArrayD    fBinEntries; // number of entries per bin
-   EErrorType fErrorMode;  // Option to compute errors
-   Double_t   fYmin;       // Lower limit in Y (if set)
-   Double_t   fYmax;       // Upper limit in Y (if set)
+   TArrayD      fBinEntries; // number of entries per bin
+   EErrorType   fErrorMode;  // Option to compute errors
+   Double_t     fYmin;       // Lower limit in Y (if set)
+   Double_t     fYmax;       // Upper limit in Y (if set)
    THRunningSum fTsumwy;     // Total Sum of weight*Y
    THRunningSum fTsumwy2;    // Total Sum of weight*Y*Y
-   TArrayD    fBinSumw2;   // Array of sum of squares of weights per bin
+   TArrayD      fBinSumw2;   // Array of sum of squares of weights per bin
 
    void             BuildOptions(Double_t ymin, Double_t ymax, Option_t *option);
    virtual Double_t RetrieveBinContent(Int_t bin) const;

@@ -45,6 +45,10 @@ private:
    void      Init(Int_t bufsiz, void *buf, Bool_t adopt);
    void      Fail();
    Bool_t    Reserve(Long64_t nbytes);
+   void      ZeroUpTo(char *end);
+   // The map value of an object written, 0 if new; the first sizes the map.
+   Long64_t &WrittenObject(Long64_t key);
+   void      RecordWriteSize();
    Bool_t    Need(Long64_t nbytes);
    Bool_t    ByteCountFits(UInt_t startpos, UInt_t bcnt);
    Bool_t    SkipTo(UInt_t startpos, UInt_t bcnt);

@@ -44,6 +44,16 @@ inline T *Pointer(Long64_t value)
    return value == kSkipped ? nullptr : reinterpret_cast<T *>((uintptr_t)value);
 }
 
+// How many objects the last write buffer of this thread recorded, and in how
+// many bytes: a buffer written after it sizes its object map for as many
+// objects per byte at once, instead of growing it step by step (each step
+// moves every entry into a table twice as large, out of the cache when large).
+struct WriteSize {
+   Long64_t objects = 0;
+   Long64_t bytes = 0;
+};
+thread_local WriteSize tLastWrite;
+
 // Longest class name accepted after a new-class tag.
 const size_t kMaxClassName = 255;
 
@@ -86,12 +96,16 @@ TBufferFile::TBufferFile(TBuffer::EMode mode, Int_t bufsiz, void *buf, Bool_t ad
 
 TBufferFile::~TBufferFile()
 {
+   RecordWriteSize();
    if (TestBit(kIsOwner)) delete[] fBuffer;
    fBuffer = fBufCur = fBufMax = nullptr;
 }
 
 // A given buffer holds bufsiz bytes and is deleted with delete[] when adopted;
-// without one the buffer makes its own, zero-filled.
+// without one the buffer makes its own, zero-filled. For writing it is zeroed
+// a step at a time just ahead of the writes (fBufMax is the end of the zeroed
+// part): a large buffer is then not swept once for the zeros and again, out of
+// the cache by then, for the data.
 void TBufferFile::Init(Int_t bufsiz, void *buf, Bool_t adopt)
 {
    if (buf) {
@@ -100,11 +114,21 @@ void TBufferFile::Init(Int_t bufsiz, void *buf, Bool_t adopt)
       SetBit(kIsOwner, adopt);
    } else {
       fBufSize = (Int_t)std::min<Long64_t>(std::max<Int_t>(bufsiz, kMinimalSize), kMaxBufferSize);
-      fBuffer = new char[fBufSize]();
+      fBuffer = IsWriting() ? new char[fBufSize] : new char[fBufSize]();
       SetBit(kIsOwner);
    }
    fBufCur = fBuffer;
-   fBufMax = fBuffer + fBufSize;
+   fBufMax = IsWriting() && !buf ? fBuffer : fBuffer + fBufSize;
+}
+
+// Zeroes the made buffer up to at least end, one step further than needed.
+void TBufferFile::ZeroUpTo(char *end)
+{
+   const Long64_t kStep = 16 << 10;
+   char *const last = fBuffer + fBufSize;
+   char *const zeroed = std::min(last, std::max(end, fBufMax + kStep));
+   std::memset(fBufMax, 0, (size_t)(zeroed - fBufMax));
+   fBufMax = zeroed;
 }
 
 void TBufferFile::Fail()
@@ -134,7 +158,8 @@ void TBufferFile::Expand(Int_t newsize, Bool_t copy)
    Int_t length = Length();
    newsize = (Int_t)std::min<Long64_t>(std::max(newsize, 0), kMaxBufferSize);
    char *newbuf = new char[std::max(newsize, 1)]();
-   if (copy && fBuffer) std::memcpy(newbuf, fBuffer, std::min(fBufSize, newsize));
+   // What lies past fBufMax is not zeroed yet.
+   if (copy && fBuffer) std::memcpy(newbuf, fBuffer, std::min<Long64_t>(fBufMax - fBuffer, newsize));
    if (TestBit(kIsOwner)) delete[] fBuffer;
    SetBit(kIsOwner);
    fBuffer = newbuf;
@@ -149,6 +174,10 @@ Bool_t TBufferFile::Reserve(Long64_t nbytes)
    if (fBad) return kFALSE;
    if (fBufMax - fBufCur >= nbytes) return kTRUE;
    Long64_t needed = (Long64_t)Length() + nbytes;
+   if (needed <= fBufSize) {
+      ZeroUpTo(fBufCur + nbytes);
+      return kTRUE;
+   }
    if (needed > kMaxBufferSize) {
       Error("Expand", "buffer of %lld bytes needed, the largest possible is %lld bytes", needed, kMaxBufferSize);
       Fail();
@@ -426,8 +455,7 @@ void TBufferFile::WriteClass(const TClass *cl)
 // back to it from inside (cycles, self pointers) become tags.
 void TBufferFile::WriteObjectClass(const TObject *obj, const TClass *cl)
 {
-   const Long64_t key = Key(dynamic_cast<const void *>(obj));
-   Long64_t &mapped = fWrittenObjects(key, key);
+   Long64_t &mapped = WrittenObject(Key(dynamic_cast<const void *>(obj)));
    if (mapped) {
       WriteValue<UInt_t>((UInt_t)mapped);
       return;
@@ -465,8 +493,7 @@ void TBufferFile::MapObject(const TObject *obj, UInt_t offset)
 {
    if (IsWriting()) {
       if (!obj) return;
-      const Long64_t key = Key(dynamic_cast<const void *>(obj));
-      fWrittenObjects(key, key) = offset;
+      WrittenObject(Key(dynamic_cast<const void *>(obj))) = offset;
    } else {
       fReadObjects(offset) = obj ? Key(obj) : kSkipped;
       // The keyed object belongs to the caller: claimed here, no reference inside its own
@@ -478,8 +505,25 @@ void TBufferFile::MapObject(const TObject *obj, UInt_t offset)
    }
 }
 
+Long64_t &TBufferFile::WrittenObject(Long64_t key)
+{
+   if (fWrittenObjects.GetSize() == 0 && tLastWrite.bytes > 0 && tLastWrite.objects > 64) {
+      const Long64_t expected =
+         std::min<Long64_t>((Long64_t)((double)tLastWrite.objects * fBufSize / tLastWrite.bytes), tLastWrite.objects);
+      if (expected > fWrittenObjects.Capacity() / 2) fWrittenObjects.Expand((Int_t)(2 * expected));
+   }
+   return fWrittenObjects(key, key);
+}
+
+void TBufferFile::RecordWriteSize()
+{
+   if (IsWriting() && fWrittenObjects.GetSize() > 0 && Length() > 0)
+      tLastWrite = {fWrittenObjects.GetSize(), Length()};
+}
+
 void TBufferFile::ResetMap()
 {
+   RecordWriteSize();
    fWrittenObjects.Delete();
    fWrittenClasses.Delete();
    fReadObjects.Delete();
