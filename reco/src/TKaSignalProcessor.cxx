@@ -161,6 +161,22 @@ Bool_t TKaSignalProcessor::Bind(TKaEvent *event, TString &why)
 
 namespace {
 
+// The median of the good channels' pedestal-subtracted values in [begin, end).
+float ChipMedian(const PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, std::vector<float> &scratch)
+{
+   scratch.clear();
+   for (Int_t i = begin; i < end; ++i)
+      if (p.good[i] && raw[i] != -1) scratch.push_back(float(raw[i]) - p.ped[i]);
+   return float(KaRobust::Median(scratch));
+}
+
+// A mean with more than half of the chip beyond their windows was dragged
+// there by a large charge: the clipping then starts from the median.
+bool Dragged(Int_t outside, double count)
+{
+   return 2 * outside > count;
+}
+
 // The common mode of the chip [begin, end): the median of the good channels'
 // pedestal-subtracted values, or their mean, then the mean again without the
 // channels beyond their window, until it stays.
@@ -168,12 +184,7 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
                      bool &aboveValid)
 {
    aboveValid = false;
-   if (method == TKaSignalProcessor::kCMMedian) {
-      scratch.clear();
-      for (Int_t i = begin; i < end; ++i)
-         if (p.good[i] && raw[i] != -1) scratch.push_back(float(raw[i]) - p.ped[i]);
-      return float(KaRobust::Median(scratch));
-   }
+   if (method == TKaSignalProcessor::kCMMedian) return ChipMedian(p, raw, begin, end, scratch);
    const Int_t len = end - begin;
    Float_t sum = 0, count = 0;
    KaRecoKernels::MaskedSum(raw + begin, p.ped.data() + begin, p.use.data() + begin, len, sum, count);
@@ -182,12 +193,17 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
    unsigned char *out = p.marks.data() + begin;
    // The first pass marks the hits too: without channels outside their
    // window the mean is the common mode and those marks stand.
-   if (!KaRecoKernels::MarkOutsideAndAbove(raw + begin, p.lo.data() + begin, p.hi.data() + begin,
-                                           p.limit.data() + begin, cm, out, p.above.data() + begin, len)) {
+   const Int_t outside = KaRecoKernels::MarkOutsideAndAbove(raw + begin, p.lo.data() + begin, p.hi.data() + begin,
+                                                            p.limit.data() + begin, cm, out, p.above.data() + begin, len);
+   if (!outside) {
       aboveValid = true;
       return cm;
    }
    aboveValid = false;
+   if (Dragged(outside, count)) {
+      cm = ChipMedian(p, raw, begin, end, scratch);
+      KaRecoKernels::MarkOutside(raw + begin, p.lo.data() + begin, p.hi.data() + begin, cm, out, len);
+   }
    for (int pass = 0; pass < 3; ++pass) {
       if (pass > 0 && !KaRecoKernels::MarkOutside(raw + begin, p.lo.data() + begin, p.hi.data() + begin, cm, out, len))
          break;
@@ -211,7 +227,8 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
 // values within their raw ranges are neither outside their window nor hits
 // for any common mode the ranges cover, so only the others are looked at,
 // with the same float arithmetic. False when the chip needs the full path:
-// a negative raw value, no good channel, or a common mode beyond the ranges.
+// a negative raw value, no good channel, a common mode beyond the ranges, or
+// a first mean dragged by a large charge.
 bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
 {
    using Screen = KaRecoKernels::PlaneScreen;
@@ -234,6 +251,7 @@ bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
                }
             }
          }
+         if (pass == 0 && Dragged(marked, count)) return false;
          if (!marked || keptN == 0) break;
          const float next = float(kept / keptN);
          if (next == cm) break;
