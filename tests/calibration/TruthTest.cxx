@@ -88,6 +88,17 @@ std::unique_ptr<TKaCalibration> CalibratedPedestalRun(RunSimulation sim, KeptTru
    return calibration;
 }
 
+// The charge the truth puts on each channel of plane d in a record.
+std::vector<double> TrueCharge(const norrik::RecordTruth &record, const DetectorTruth &d)
+{
+   std::vector<double> charge(d.pedestal.size(), 0);
+   for (const norrik::CrossingTruth &c : record.crossings)
+      if (c.family == d.family && c.detector == d.detector)
+         for (int s = c.firstShare; s < c.firstShare + c.shares; ++s)
+            charge[record.shares[s].channel] += record.shares[s].charge;
+   return charge;
+}
+
 // Rounding to whole counts adds 1/12 to a channel's variance, which the
 // calibration takes off; a spread s from N rounded values then has the
 // relative error (s^2 + 1/12) / s^2 / sqrt(2N).
@@ -222,11 +233,7 @@ TEST(CalibrationTruth, SignalToNoiseHitsOfASignalRun)
          for (size_t p = 0; p < detectors.size(); ++p) {
             const DetectorTruth &d = detectors[p];
             const Int_t plane = processor.FindPlane(d.family, d.detector);
-            std::vector<double> charge(d.pedestal.size(), 0);
-            for (const norrik::CrossingTruth &c : record.crossings)
-               if (c.family == d.family && c.detector == d.detector)
-                  for (int s = c.firstShare; s < c.firstShare + c.shares; ++s)
-                     charge[record.shares[s].channel] += record.shares[s].charge;
+            const std::vector<double> charge = TrueCharge(record, d);
             std::vector<char> selected(d.pedestal.size(), 0);
             for (Int_t h = 0; h < processor.GetNHits(plane); ++h) selected[processor.GetHitChannel(plane, h)] = 1;
             TKaDetector *det = processor.GetDetector(plane);
@@ -318,11 +325,7 @@ TEST(CalibrationTruth, LargeChargeLeavesTheCommonModeOfItsGroup)
                continue;
             }
             ASSERT_EQ(d.commonModeWidth.size(), 1u);
-            std::vector<double> charge(d.pedestal.size(), 0);
-            for (const norrik::CrossingTruth &c : record.crossings)
-               if (c.family == d.family && c.detector == d.detector)
-                  for (int s = c.firstShare; s < c.firstShare + c.shares; ++s)
-                     charge[record.shares[s].channel] += record.shares[s].charge;
+            const std::vector<double> charge = TrueCharge(record, d);
             double variance = 0;
             int n = 0;
             for (size_t i = 0; i < charge.size(); ++i)
