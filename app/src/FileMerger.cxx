@@ -105,6 +105,44 @@ bool CopyChain(const TreeChain &chain, TFile &out, std::string &error)
    return true;
 }
 
+// The set-up identities of the inputs: every one must name the set-up of the first.
+class SetupCheck {
+   SetupIdentity fIdentity;
+   std::string fSource; // the input of the first identity
+   std::vector<std::string> fUnchecked;
+
+public:
+   // An input's identity object; false with error when it cannot be read or names another set-up.
+   bool Add(const std::string &input, TObject *object, std::string &error)
+   {
+      auto *text = dynamic_cast<TNamed *>(object);
+      SetupIdentity identity;
+      if (!text || !identity.Parse(text->GetTitle())) {
+         error = input + ": its set-up identity (" + SetupIdentity::kKey + ") cannot be read";
+         return false;
+      }
+      if (fSource.empty()) {
+         fIdentity = identity;
+         fSource = input;
+         return true;
+      }
+      const std::string differs = identity.Difference(fIdentity);
+      if (!differs.empty()) error = input + ": set-up differs from " + fSource + ": " + differs;
+      return differs.empty();
+   }
+   void Unchecked(const std::string &input) { fUnchecked.push_back(input); }
+   // Tells the inputs without an identity, when another input has one.
+   void TellUnchecked() const
+   {
+      if (fSource.empty()) return;
+      for (const std::string &input : fUnchecked)
+         std::fprintf(stderr, "merge: %s carries no set-up identity: merged without checking its set-up against %s\n",
+                      input.c_str(), fSource.c_str());
+   }
+   // The identity of the merged file, null when no input had one.
+   const SetupIdentity *Identity() const { return fSource.empty() ? nullptr : &fIdentity; }
+};
+
 } // namespace
 
 bool FileMerger::Merge(const std::string &output, const std::vector<std::string> &inputs, Result &result,
@@ -124,9 +162,7 @@ bool FileMerger::Merge(const std::string &output, const std::vector<std::string>
    NoDirectoryAdd noAdd;
    std::vector<Entry> merged;
    std::vector<TreeChain> chains;
-   SetupIdentity setup;     // of the first input that carries one
-   std::string setupSource;
-   std::vector<std::string> unchecked; // inputs without an identity
+   SetupCheck setups;
    for (const std::string &input : inputs) {
       std::unique_ptr<TFile> file(new TFile(input.c_str(), "READ"));
       if (!file->IsOpen()) {
@@ -135,7 +171,7 @@ bool FileMerger::Merge(const std::string &output, const std::vector<std::string>
       }
       result.files++;
       TList *keys = file->GetListOfKeys();
-      if (!file->GetKey(SetupIdentity::kKey)) unchecked.push_back(input);
+      if (!file->GetKey(SetupIdentity::kKey)) setups.Unchecked(input);
       std::set<std::string> seen;
       for (Int_t i = 0; i < keys->GetSize(); i++) {
          TKey *key = static_cast<TKey *>(keys->At(i));
@@ -144,22 +180,7 @@ bool FileMerger::Merge(const std::string &output, const std::vector<std::string>
          if (!seen.insert(name).second) continue;
          std::unique_ptr<TObject> obj(key->ReadObj());
          if (name == SetupIdentity::kKey) {
-            auto *text = dynamic_cast<TNamed *>(obj.get());
-            SetupIdentity identity;
-            if (!text || !identity.Parse(text->GetTitle())) {
-               error = input + ": its set-up identity (" + name + ") cannot be read";
-               return false;
-            }
-            if (setupSource.empty()) {
-               setup = identity;
-               setupSource = input;
-               continue;
-            }
-            const std::string differs = identity.Difference(setup);
-            if (!differs.empty()) {
-               error = input + ": set-up differs from " + setupSource + ": " + differs;
-               return false;
-            }
+            if (!setups.Add(input, obj.get(), error)) return false;
             continue;
          }
          if (auto *tree = dynamic_cast<TTree *>(obj.get())) {
@@ -209,14 +230,11 @@ bool FileMerger::Merge(const std::string &output, const std::vector<std::string>
          result.added++;
       }
    }
-   if (!setupSource.empty())
-      for (const std::string &input : unchecked)
-         std::fprintf(stderr, "merge: %s carries no set-up identity: merged without checking its set-up against %s\n",
-                      input.c_str(), setupSource.c_str());
+   setups.TellUnchecked();
    // An output not committed never takes its name.
    FrameworkOutput out;
-   if (!out.Create(output, "", setupSource.empty() ? nullptr : &setup, error)) return false;
-   result.objects += !setupSource.empty();
+   if (!out.Create(output, "", setups.Identity(), error)) return false;
+   result.objects += setups.Identity() != nullptr;
    for (const TreeChain &chain : chains) {
       if (!CopyChain(chain, out.File(), error)) return false;
       result.objects++;

@@ -102,7 +102,7 @@ public:
    }
 
 private:
-   static constexpr int kInFlight = 16;
+   static constexpr int kInFlight = 4;
 
    void Work()
    {
@@ -169,12 +169,12 @@ public:
             const float value = hit.GetValue();
             // Only the channel's bit is read here: its texts are for the writing thread.
             if (channels->Ready(channel))
-               batch.lines.push_back({&channels->texts[static_cast<size_t>(channel)], nullptr, value, index});
+               batch.Add({&channels->texts[static_cast<size_t>(channel)], value, index});
             else
-               batch.lines.push_back({MakePad(family, detector, *channels, channel, &hit), value, index});
+               batch.Add({MakePad(family, detector, *channels, channel, &hit), value, index});
          });
       });
-      if (batch.lines.size() >= kBatchLines)
+      if (batch.count >= kBatchLines)
          Send();
    }
 
@@ -189,7 +189,7 @@ public:
 
 private:
    static constexpr size_t kLongestValue = 64; // what FormatFixed4 may write
-   static constexpr size_t kBatchLines = 1 << 13;
+   static constexpr size_t kBatchLines = 1 << 12;
 
    // Texts are copied in whole chunks of fixed size, which the compiler does
    // without a call; sources are readable and destinations have room up to
@@ -217,10 +217,21 @@ private:
    };
    struct PadText;
    struct Apart;
-   // Where the texts of a hit's pad are: in its channel's line or kept apart.
-   struct PadSource {
-      const PadText *text;
-      const Apart *apart;
+   // Where the texts of a hit's pad are: in its channel's line or, marked by
+   // the lowest bit, kept apart; one word, so that a line takes 16 bytes.
+   class PadSource {
+   public:
+      PadSource() = default;
+      PadSource(const PadText *text) : fAt(reinterpret_cast<std::uintptr_t>(text)) {}
+      PadSource(const Apart *apart) : fAt(reinterpret_cast<std::uintptr_t>(apart) | 1) {}
+      Texts View() const
+      {
+         return fAt & 1 ? reinterpret_cast<const Apart *>(fAt & ~std::uintptr_t(1))->View()
+                        : reinterpret_cast<const PadText *>(fAt)->View();
+      }
+
+   private:
+      std::uintptr_t fAt = 0;
    };
    // One hit's line to be written.
    struct Line {
@@ -228,32 +239,58 @@ private:
       float value;
       std::uint32_t record; // in its batch
    };
+   static_assert(sizeof(Line) == 16, "lines of 16 bytes");
+   // Lines in a plain array, so that adding one is a store and a count.
    struct Batch {
       std::vector<Record> records;
-      std::vector<Line> lines;
+      std::unique_ptr<Line[]> lines;
+      size_t count = 0;
+      size_t room = 0;
+
+      void Add(const Line &line)
+      {
+         if (count == room)
+            Grow();
+         lines[count++] = line;
+      }
+      __attribute__((noinline)) void Grow()
+      {
+         const size_t more = room ? 2 * room : kBatchLines + kBatchLines / 4;
+         std::unique_ptr<Line[]> grown(new Line[more]);
+         std::copy(lines.get(), lines.get() + count, grown.get());
+         lines = std::move(grown);
+         room = more;
+      }
    };
+
+   struct LineRange {
+      const Line *first, *last;
+      const Line *begin() const { return first; }
+      const Line *end() const { return last; }
+   };
+   static LineRange Lines(const Batch &batch) { return {batch.lines.get(), batch.lines.get() + batch.count}; }
 
    void Send()
    {
       if (!fBatch)
          return;
-      fHits += static_cast<long long>(fBatch->lines.size());
+      fHits += static_cast<long long>(fBatch->count);
       fWriter.Give(std::move(fBatch));
    }
 
    // On the writing thread.
    void WriteLines(Batch &batch)
    {
-      for (const Line &line : batch.lines) {
+      for (const Line &line : Lines(batch)) {
          const Record &record = batch.records[line.record];
-         const Texts pad = line.pad.text ? line.pad.text->View() : line.pad.apart->View();
+         const Texts pad = line.pad.View();
          char *at = fOut.Room(sizeof record.text + Chunked(pad.beforeSize) + Chunked(pad.afterSize) + kLongestValue);
          at = CopyChunks(at, record.text, record.size);
          at = CopyChunks(at, pad.before, pad.beforeSize);
          at = FormatFixed4(at, line.value);
          fOut.Used(CopyChunks(at, pad.after, pad.afterSize));
       }
-      batch.lines.clear();
+      batch.count = 0;
       batch.records.clear();
    }
 
@@ -314,7 +351,7 @@ private:
       if (!text || text->beforeSize == PadText::kApart) {
          const auto kept = fApart.find(key);
          if (kept != fApart.end())
-            return {nullptr, &kept->second};
+            return &kept->second;
       }
       TKaPad *pad = hit->GetPad();
       std::string before = std::to_string(family.GetID()) + "\t" + std::to_string(detector.GetDetID()) + "\t" +
@@ -334,7 +371,7 @@ private:
          text->beforeSize = static_cast<unsigned char>(before.size());
          text->afterSize = static_cast<unsigned char>(afterSize);
          channels.SetReady(static_cast<size_t>(channel));
-         return {text, nullptr};
+         return text;
       }
       Apart &apart = fApart[key];
       apart.text.assign(Chunked(before.size()) + Chunked(afterSize), '\0');
@@ -344,7 +381,7 @@ private:
       apart.afterSize = afterSize;
       if (text)
          text->beforeSize = PadText::kApart;
-      return {nullptr, &apart};
+      return &apart;
    }
 
    OutputBuffer &fOut;

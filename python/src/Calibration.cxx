@@ -4,6 +4,12 @@
 #include "Quiet.h"
 #include "Runs.h"
 
+#include "FrameworkOutput.h"
+#include "SetupIdentity.h"
+
+#include "TFile.h"
+#include "TNamed.h"
+
 #include "TKaCalibration.h"
 #include "TKaCalibrator.h"
 #include "TKaDetCalib.h"
@@ -66,7 +72,11 @@ private:
 
 class Calibration {
 public:
-   explicit Calibration(TKaCalibration *calibration) : fCalibration(calibration) {}
+   // identity: of the set-up the calibration was made on, which its file carries (none when unknown).
+   Calibration(TKaCalibration *calibration, SetupIdentity identity)
+      : fCalibration(calibration), fIdentity(std::move(identity))
+   {
+   }
 
    const CalibrationPtr &Get() const { return fCalibration; }
    int RunNumber() const { return fCalibration->GetRun(); }
@@ -88,18 +98,25 @@ public:
    }
    void Write(const std::string &file) const
    {
-      TString why;
+      std::string error;
       bool written;
       {
          LibraryCall call;
-         written = fCalibration->WriteFile(file.c_str(), why);
+         FrameworkOutput out;
+         written = out.Create(file, "", fIdentity.Empty() ? nullptr : &fIdentity, error);
+         if (written && !fCalibration->WriteTo(&out.File())) {
+            error = file + ": could not write " + file;
+            written = false;
+         }
+         written = written && out.Commit(error);
       }
       if (!written)
-         Fail(file + ": " + why.Data());
+         Fail(error);
    }
 
 private:
    CalibrationPtr fCalibration;
+   SetupIdentity fIdentity;
 };
 
 // The calibration of the pedestal records of a raw file.
@@ -134,7 +151,7 @@ Calibration Calibrate(const py::object &path, const py::object &setup, std::opti
    if (!calibration)
       Fail(file + ": " + why.Data());
    calibration->SetRun(runNumber);
-   return Calibration(calibration);
+   return Calibration(calibration, run.input.Identity());
 }
 
 Calibration ReadCalibration(const py::object &path)
@@ -150,7 +167,14 @@ Calibration ReadCalibration(const py::object &path)
    }
    if (!calibration)
       Fail(file + ": " + (why.Length() ? why.Data() : messages), file);
-   return Calibration(calibration);
+   SetupIdentity identity;
+   {
+      LibraryCall call;
+      TFile in(file.c_str());
+      std::unique_ptr<TNamed> named(dynamic_cast<TNamed *>(in.Get(SetupIdentity::kKey)));
+      if (!named || !identity.Parse(named->GetTitle())) identity = SetupIdentity();
+   }
+   return Calibration(calibration, identity);
 }
 
 } // namespace

@@ -32,6 +32,12 @@ def test_noise_and_masks_match_the_simulation(runs, calibration):
 
 def test_a_calibration_file_reads_back_as_written(runs, calibration, tmp_path):
     calibration.write(tmp_path / "calib.root")
+    # It carries the identity of the set-up it was made on, as norrik pedestal's does, also when
+    # read and written again.
+    norrik.Calibration.read(runs / "Calib_Run1.root").write(tmp_path / "again.root")
+    for path in (tmp_path / "calib.root", tmp_path / "again.root"):
+        with norrik.open(path) as f:
+            assert "setup_identity;1" in f.keys() and f.classnames()["setup_identity;1"] == "TNamed"
     for path in (tmp_path / "calib.root", runs / "Calib_Run1.root"):
         read = norrik.Calibration.read(path)
         for written in calibration.detectors:

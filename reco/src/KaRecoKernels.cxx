@@ -410,6 +410,7 @@ __attribute__((target("avx2"))) void ScreenAvx2(const Short_t *raw, const Arrays
 
 void PlaneScreen::Screen(const Short_t *raw)
 {
+   fListChip = -1;
    const Arrays a = {fUse.data(), fLow.data(), fWidth.data(), fSetSize.data(), fSetPedestal.data(), fN, fChipSize, fWords};
 #if defined(__x86_64__)
    if (UseAvx2()) return ScreenAvx2(raw, a, fChips.data(), fOutside.data());

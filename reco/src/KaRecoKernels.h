@@ -8,7 +8,6 @@
 
 #include "Rtypes.h"
 
-#include <cmath>
 #include <vector>
 
 namespace KaRecoKernels {
@@ -102,6 +101,7 @@ public:
    const std::vector<Int_t> &GetOutside(Int_t c)
    {
       fList.clear();
+      fListChip = c;
       const Int_t first = c * fChipSize;
       const UInt_t *bits = &fOutside[size_t(c) * fWords];
       for (Int_t w = 0; w < fWords; ++w)
@@ -111,6 +111,27 @@ public:
             b &= ~(3u << (2 * j));
          }
       return fList;
+   }
+
+   // Of the channels of chip c outside their ranges: how many have raw - cm
+   // outside [lo, hi]; those of them in the set (use > 0) leave kept (a sum
+   // of raw - ped) and keptN, one by one in channel order.
+   Int_t Exclude(Int_t c, const Short_t *raw, Float_t cm, const Float_t *lo, const Float_t *hi, const Float_t *use,
+                 const Float_t *ped, double &kept, Int_t &keptN)
+   {
+      if (fListChip != c) GetOutside(c);
+      Int_t marked = 0;
+      for (Int_t i : fList) {
+         const Float_t x = Float_t(raw[i]) - cm;
+         if (x < lo[i] || x > hi[i]) {
+            ++marked;
+            if (use[i] > 0) {
+               kept -= Float_t(raw[i]) - ped[i];
+               --keptN;
+            }
+         }
+      }
+      return marked;
    }
 
    // What the kernels take.
@@ -131,6 +152,7 @@ private:
    std::vector<Chip> fChips;
    std::vector<UInt_t> fOutside; // per chip fWords words, bits 2 j and 2 j + 1 for channel 16 w + j
    std::vector<Int_t> fList;
+   Int_t fListChip = -1;
 };
 
 } // namespace KaRecoKernels

@@ -161,30 +161,16 @@ Bool_t TKaSignalProcessor::Bind(TKaEvent *event, TString &why)
 
 namespace {
 
-// The median of the good channels' pedestal-subtracted values in [begin, end).
-float ChipMedian(const PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, std::vector<float> &scratch)
-{
-   scratch.clear();
-   for (Int_t i = begin; i < end; ++i)
-      if (p.good[i] && raw[i] != -1) scratch.push_back(float(raw[i]) - p.ped[i]);
-   return float(KaRobust::Median(scratch));
-}
-
-// A mean with more than half of the chip beyond their windows was dragged
-// there by a large charge: the clipping then starts from the median.
-bool Dragged(Int_t outside, double count)
-{
-   return 2 * outside > count;
-}
-
 // The common mode of the chip [begin, end): the median of the good channels'
-// pedestal-subtracted values, or their mean, then the mean again without the
-// channels beyond their window, until it stays.
+// pedestal-subtracted values, or their mean (their median when the mean is
+// dragged, KaRobust::DraggedMean), then the mean again without the channels
+// beyond their window, until it stays.
 float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, Int_t method, std::vector<float> &scratch,
                      bool &aboveValid)
 {
    aboveValid = false;
-   if (method == TKaSignalProcessor::kCMMedian) return ChipMedian(p, raw, begin, end, scratch);
+   if (method == TKaSignalProcessor::kCMMedian)
+      return float(KaRobust::MedianDeviation(raw, p.ped.data(), p.use.data(), begin, end, scratch));
    const Int_t len = end - begin;
    Float_t sum = 0, count = 0;
    KaRecoKernels::MaskedSum(raw + begin, p.ped.data() + begin, p.use.data() + begin, len, sum, count);
@@ -193,17 +179,12 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
    unsigned char *out = p.marks.data() + begin;
    // The first pass marks the hits too: without channels outside their
    // window the mean is the common mode and those marks stand.
-   const Int_t outside = KaRecoKernels::MarkOutsideAndAbove(raw + begin, p.lo.data() + begin, p.hi.data() + begin,
-                                                            p.limit.data() + begin, cm, out, p.above.data() + begin, len);
-   if (!outside) {
+   if (!KaRecoKernels::MarkOutsideAndAbove(raw + begin, p.lo.data() + begin, p.hi.data() + begin,
+                                           p.limit.data() + begin, cm, out, p.above.data() + begin, len)) {
       aboveValid = true;
       return cm;
    }
    aboveValid = false;
-   if (Dragged(outside, count)) {
-      cm = ChipMedian(p, raw, begin, end, scratch);
-      KaRecoKernels::MarkOutside(raw + begin, p.lo.data() + begin, p.hi.data() + begin, cm, out, len);
-   }
    for (int pass = 0; pass < 3; ++pass) {
       if (pass > 0 && !KaRecoKernels::MarkOutside(raw + begin, p.lo.data() + begin, p.hi.data() + begin, cm, out, len))
          break;
@@ -215,6 +196,10 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
             --keptN;
          }
       });
+      if (pass == 0 && KaRobust::DraggedMean(keptN, Int_t(count))) {
+         cm = float(KaRobust::MedianDeviation(raw, p.ped.data(), p.use.data(), begin, end, scratch));
+         continue;
+      }
       if (keptN == 0) break;
       const float next = float(kept / keptN);
       if (next == cm) break;
@@ -240,18 +225,10 @@ bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
       const std::vector<Int_t> &outside = p.screen.GetOutside(c);
       for (int pass = 0; pass < 3; ++pass) {
          double kept = chip.sum;
-         Int_t keptN = count, marked = 0;
-         for (Int_t i : outside) {
-            const Float_t x = Float_t(raw[i]) - cm;
-            if (x < p.lo[i] || x > p.hi[i]) {
-               ++marked;
-               if (p.good[i]) {
-                  kept -= Float_t(raw[i]) - p.ped[i];
-                  --keptN;
-               }
-            }
-         }
-         if (pass == 0 && Dragged(marked, count)) return false;
+         Int_t keptN = count;
+         const Int_t marked =
+            p.screen.Exclude(c, raw, cm, p.lo.data(), p.hi.data(), p.use.data(), p.ped.data(), kept, keptN);
+         if (pass == 0 && KaRobust::DraggedMean(keptN, count)) return false;
          if (!marked || keptN == 0) break;
          const float next = float(kept / keptN);
          if (next == cm) break;

@@ -13,6 +13,7 @@
 #include "TKaDetector.h"
 #include "TKaEvent.h"
 #include "TKaPad.h"
+#include "TKaSarnFamily.h"
 #include "TKaSignalProcessor.h"
 #include "TKaTestData.h"
 
@@ -348,4 +349,73 @@ TEST(CalibrationTruth, LargeChargeLeavesTheCommonModeOfItsGroup)
    std::printf("%ld records with a silicon-pad charge above 2000 counts; largest common-mode deviation %.2f errors\n",
                large, worst);
    EXPECT_GE(large, 10);
+}
+
+// A pedestal run in which every third record has one large charge (3000
+// counts) on a pad of the silicon pad detector, whose 128 channels are one
+// readout group: the charge moves the mean of the group by some 23 counts,
+// beyond every channel's window, so the common mode of such a record must
+// come from a robust start. The figures are checked as above, with the
+// charged values counting as signal.
+TEST(CalibrationTruth, PedestalRunWithLargeChargesInAChip)
+{
+   const double k = 5;
+   const Long64_t records = 6000;
+   RunSimulation sim;
+   sim.kind = RunSimulation::kPedestalRun;
+   sim.records = records;
+   sim.seed = 17;
+   sim.physics.deadRate = sim.physics.noisyRate = 0.02;
+   KeptTruth truth;
+   TKaCalibrator calibrator;
+   std::uint32_t state = 12345;
+   SimulateAndRead(
+      sim, truth,
+      [&](TKaEvent &event, size_t r) {
+         TKaDetector *pads = event.GetFamily(TKaSarnFamily::kFamID)->GetDetector(1);
+         const auto &status = std::find_if(truth.run.detectors.begin(), truth.run.detectors.end(), [](const auto &d) {
+                                 return d.family == TKaSarnFamily::kFamID;
+                              })->status;
+         state = state * 1664525u + 1013904223u;
+         const Int_t channel = Int_t((state >> 8) % pads->GetNChannels());
+         // Charge on working channels only.
+         if (r % 3 == 1 && status[channel] == norrik::kGoodChannel) {
+            Short_t &value = pads->GetRawData()[channel];
+            value = Short_t(std::min(value + 3000, 4095));
+         }
+         calibrator.AddRecord();
+      },
+      [&](TKaEvent &event) {
+         TString why;
+         ASSERT_TRUE(calibrator.Begin(&event, why)) << why;
+      });
+   TString why;
+   std::unique_ptr<TKaCalibration> calib(calibrator.Finish(why));
+   ASSERT_TRUE(calib) << why;
+   double worstNoise = 0, worstCM = 0;
+   for (const DetectorTruth &d : truth.run.detectors) {
+      const TKaDetCalib *c = calib->FindDetCalib(d.family, d.detector);
+      ASSERT_TRUE(c);
+      for (Int_t chip = 0; chip < c->GetNChips(); ++chip) {
+         const double rel = c->GetCMSpread(chip) / d.commonModeWidth[chip] - 1;
+         worstCM = std::max(worstCM, std::fabs(rel));
+         EXPECT_LT(std::fabs(rel), std::min(0.10, k * 1.15 / std::sqrt(2.0 * records)))
+            << d.family << ":" << d.detector << " chip " << chip;
+      }
+      for (size_t i = 0; i < d.pedestal.size(); ++i) {
+         const std::string where = std::to_string(d.family) + ":" + std::to_string(d.detector) + ":" + std::to_string(i);
+         const UChar_t expected = d.status[i] == norrik::kDeadChannel    ? TKaDetCalib::kDead
+                                  : d.status[i] == norrik::kNoisyChannel ? TKaDetCalib::kNoisy
+                                                                         : 0;
+         EXPECT_EQ(c->GetStatus(Int_t(i)), expected) << where;
+         if (expected) continue;
+         const double noise2 = d.noise[i] * d.noise[i];
+         const double used = c->GetNUsed(Int_t(i));
+         const double dn = std::fabs(c->GetNoise(Int_t(i)) / d.noise[i] - 1);
+         worstNoise = std::max(worstNoise, dn / SpreadError(noise2, Long64_t(used)));
+         EXPECT_LT(dn, k * SpreadError(noise2, Long64_t(used))) << where;
+      }
+   }
+   std::printf("large charges in one chip: worst noise %.2f errors, worst common mode %.2f%%\n", worstNoise,
+               100 * worstCM);
 }

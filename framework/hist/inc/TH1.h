@@ -27,9 +27,22 @@ class TVirtualHistPainter;
 class THRunningSum {
    Long64_t fBits;
 
+   // The bits are read and written as the integer they are (a bit_cast of the member itself
+   // is read by clang as a double).
+   static Long64_t BitsOf(Double_t value) { return __builtin_bit_cast(Long64_t, value); }
+
 public:
-   THRunningSum(Double_t value = 0) : fBits(__builtin_bit_cast(Long64_t, value)) {}
-   operator Double_t() const { return __builtin_bit_cast(Double_t, fBits); }
+   THRunningSum(Double_t value = 0) : fBits(BitsOf(value)) {}
+   operator Double_t() const
+   {
+      const Long64_t bits = fBits;
+      return __builtin_bit_cast(Double_t, bits);
+   }
+   THRunningSum &operator=(Double_t value)
+   {
+      fBits = BitsOf(value);
+      return *this;
+   }
    THRunningSum &operator+=(Double_t value) { return *this = Double_t(*this) + value; }
    THRunningSum &operator-=(Double_t value) { return *this = Double_t(*this) - value; }
    THRunningSum &operator*=(Double_t value) { return *this = Double_t(*this) * value; }
