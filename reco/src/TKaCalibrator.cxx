@@ -291,10 +291,6 @@ void Flush(DetPass &det)
    det.partRecords = 0;
 }
 
-// Whether the mean of all the set is no start for the clipping: more than
-// half of the set lies outside its window around it.
-bool DraggedMean(Int_t keptN, Int_t count) { return 2 * keptN < count; }
-
 // ChipCommonMode on the raw values as they are: the values within their raw
 // ranges are inside their windows for every common mode the ranges cover,
 // so only the others are looked at, with the same arithmetic. 1 with the
@@ -317,7 +313,7 @@ int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, double &cm
          if (!det.screen.Exclude(c, raw, shift, det.lo.data(), det.hi.data(), det.use.data(), det.ped0.data(), kept,
                                  keptN))
             break;
-         if (pass == 0 && DraggedMean(keptN, count)) return -1;
+         if (pass == 0 && KaRobust::DraggedMean(keptN, count)) return -1;
          if (keptN < 2) return 0;
          const double next = kept / keptN;
          m = keptN;
@@ -356,13 +352,8 @@ bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, do
             --keptN;
          }
       });
-      if (pass == 0 && DraggedMean(keptN, Int_t(count))) {
-         // A large charge has moved the mean off most of the set: start again
-         // from the set's median.
-         det.scratch.clear();
-         for (Int_t i = begin; i < end; ++i)
-            if (det.use[i] > 0 && raw[i] != -1) det.scratch.push_back(Float_t(raw[i]) - det.ped0[i]);
-         mean = KaRobust::Median(det.scratch);
+      if (pass == 0 && KaRobust::DraggedMean(keptN, Int_t(count))) {
+         mean = KaRobust::MedianDeviation(raw, det.ped0.data(), det.use.data(), begin, end, det.scratch);
          continue;
       }
       if (keptN < 2) return false;
