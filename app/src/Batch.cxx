@@ -120,6 +120,8 @@ pid_t Start(const std::string &program, const BatchStep &step)
       argv.push_back(const_cast<char *>(a.c_str()));
    argv.push_back(nullptr);
    int log = open(step.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+   // The stop signals are blocked (StopSignals) across fork: one sent to the child before it
+   // resets its handlers stays pending and ends it once it unblocks them.
    pid_t pid = fork();
    if (pid == 0) {
       int null = open("/dev/null", O_RDONLY);

@@ -23,7 +23,8 @@ bool FrameworkOutput::Create(const std::string &path, const std::string &title, 
    if (!fPending.CreateForWriter(path, PendingFile::kSeeking, error)) return false;
    fFile = std::make_unique<TFile>(fPending.TempPath().c_str(), "RECREATE", title.c_str(), compression);
    fClosed = false;
-   if (!fFile->IsOpen() || (identity && !identity->Empty() && !identity->WriteTo(*fFile))) {
+   // Read back, it names itself as if written under its final name.
+   if (!fFile->IsOpen() || !fFile->SetRecordedName(path.c_str()) || (identity && !identity->Empty() && !identity->WriteTo(*fFile))) {
       error = path + ": cannot be written";
       return false;
    }

@@ -3,6 +3,7 @@
 #include "SetupFolder.h"
 #include "SetupIdentity.h"
 
+#include "TBufferFile.h"
 #include "TFile.h"
 #include "TH1.h"
 #include "TKaEvent.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using clitest::Norrik;
@@ -25,6 +28,25 @@ std::string IdentityIn(const std::string &path)
    TFile file(path.c_str());
    std::unique_ptr<TNamed> named(dynamic_cast<TNamed *>(file.Get(norrik::SetupIdentity::kKey)));
    return named ? named->GetTitle() : "";
+}
+
+// The name a file records of itself in its top directory record, "" when unreadable.
+std::string NameRecordedIn(const std::string &path)
+{
+   std::ifstream in(path, std::ios::binary);
+   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+   if (bytes.size() < 100) return "";
+   TBufferFile head(TBuffer::kRead, 12, bytes.data(), kFALSE);
+   head.SetBufferOffset(8);
+   Int_t begin = 0;
+   head >> begin;
+   if (begin <= 0 || (size_t)begin >= bytes.size()) return "";
+   TBufferFile b(TBuffer::kRead, (Int_t)(bytes.size() - begin), bytes.data() + begin, kFALSE);
+   TKey key;
+   TString stored;
+   if (!key.ReadKeyBuffer(b, b.BufferSize())) return "";
+   b.ReadTString(stored);
+   return std::string(key.GetName()) == stored.Data() ? stored.Data() : "key and record disagree";
 }
 
 int IdentityKeys(const std::string &path)
@@ -133,7 +155,10 @@ TEST_F(SetupIdentityFiles, EveryFrameworkFileOfASetupCarriesItsIdentity)
       clitest::Outcome r = Norrik(commands[i]);
       ASSERT_EQ(r.status, 0) << commands[i][0] << ": " << r.err;
       EXPECT_EQ(IdentityIn(dir.File(outputs[i])), expected) << outputs[i];
+      EXPECT_EQ(NameRecordedIn(dir.File(outputs[i])), dir.File(outputs[i])) << "as if written there directly";
    }
+   ASSERT_EQ(Norrik({"signal", sig, "--pedestal-dir", ".", "--tree", "here.root"}, dir.Path()).status, 0);
+   EXPECT_EQ(NameRecordedIn(dir.File("here.root")), "here.root");
    // Readers that look for their own keys still find them.
    EXPECT_EQ(Norrik({"signal", sig, "--calibration", calibration, "--tree", dir.File("sn.root")}).status, 0);
 }

@@ -70,6 +70,11 @@ TEST_F(HistFit, LandauRecoversItsParametersByChiSquareAndLikelihood)
       ASSERT_EQ(h.Fit(&f, option), 0);
       ExpectAgrees(f, truth);
       EXPECT_NEAR(f.GetMaximumX(), mpv - 0.22278 * sigma, 4 * f.GetParError(1) + 4 * f.GetParError(2));
+      // Started at its minimum, the fit stays there and says it converged.
+      const double found[] = {f.GetParameter(0), f.GetParameter(1), f.GetParameter(2)}, chi2 = f.GetChisquare();
+      ASSERT_EQ(h.Fit(&f, option), 0);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(f.GetParameter(i), found[i], 1e-3 * f.GetParError(i)) << i;
+      EXPECT_NEAR(f.GetChisquare(), chi2, 1e-6 * chi2);
    }
 }
 

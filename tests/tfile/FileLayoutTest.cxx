@@ -97,3 +97,37 @@ TEST_F(FileLayout, StreamerInfoListsTheClassesWritten)
    std::sort(names.begin(), names.end());
    EXPECT_EQ(names, (std::vector<std::string>{"TNamed", "TObject"}));
 }
+
+// A file written under one path and renamed later records the name it was given, as if it
+// had been written under that name: in its top directory record and its own keys' names.
+TEST_F(FileLayout, RecordedNameReplacesThePathWritten)
+{
+   WriteSmallFile();
+   const std::vector<unsigned char> direct = fBytes;
+   {
+      TFile file("staged.root", "RECREATE");
+      ASSERT_TRUE(file.IsOpen());
+      ASSERT_TRUE(file.SetRecordedName("m.root"));
+      TNamed named("n", "t");
+      EXPECT_GT(named.Write(), 0);
+      EXPECT_FALSE(file.SetRecordedName("late.root")); // the directory record's size is fixed by now
+      file.Close();
+   }
+   const std::vector<unsigned char> staged = Bytes("staged.root");
+   ASSERT_EQ(staged.size(), direct.size());
+   // A short key: 26 bytes of numbers, then class name, name and title.
+   auto keyName = [](const std::vector<unsigned char> &b, size_t key) {
+      size_t at = key + 26;
+      at += 1 + b.at(at);
+      return std::string(b.begin() + at + 1, b.begin() + at + 1 + b.at(at));
+   };
+   const size_t topKey = U32(staged, 8), keysList = U32(staged, topKey + 48 + 26);
+   EXPECT_EQ(keyName(staged, topKey), "m.root");
+   EXPECT_EQ(keyName(staged, keysList), "m.root");
+   const size_t afterKey = topKey + U16(staged, topKey + 14);
+   EXPECT_EQ(std::string(staged.begin() + afterKey + 1, staged.begin() + afterKey + 1 + staged[afterKey]), "m.root");
+
+   TFile back("staged.root");
+   ASSERT_TRUE(back.IsOpen());
+   EXPECT_NE(back.Get("n"), nullptr);
+}

@@ -8,6 +8,7 @@
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_multifit_nlinear.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -59,6 +60,70 @@ FitFunctions &Functions()
 {
    static FitFunctions *functions = new FitFunctions;
    return *functions;
+}
+
+// The decrease of the minimised sum that a Gauss-Newton step from here predicts, g·(JᵀJ)⁻¹·g with
+// g = Jᵀr: how far the fit is from its minimum, in units of the chi-square.
+double DistanceToMinimum(gsl_multifit_nlinear_workspace *w, gsl_matrix *inverse, gsl_vector *g)
+{
+   gsl_matrix *jacobian = gsl_multifit_nlinear_jac(w);
+   gsl_blas_dgemv(CblasTrans, 1.0, jacobian, gsl_multifit_nlinear_residual(w), 0.0, g);
+   gsl_multifit_nlinear_covar(jacobian, 1e-12, inverse);
+   double distance = 0;
+   for (size_t i = 0; i < g->size; ++i)
+      for (size_t j = 0; j < g->size; ++j)
+         distance += gsl_vector_get(g, i) * gsl_matrix_get(inverse, i, j) * gsl_vector_get(g, j);
+   return distance;
+}
+
+double SumOfSquares(gsl_multifit_nlinear_workspace *w)
+{
+   double sum = 0;
+   gsl_blas_ddot(gsl_multifit_nlinear_residual(w), gsl_multifit_nlinear_residual(w), &sum);
+   return sum;
+}
+
+// Iterates until the predicted decrease is negligible (a change of the chi-square far below
+// the 1 that defines an error), the step or the gradient is small, or the sum stops falling
+// by more than rounding. A fit started at its minimum stops there at once: with derivatives
+// by finite differences the tolerances on step and gradient alone may never be met there.
+int Minimise(gsl_multifit_nlinear_workspace *w, size_t npar)
+{
+   const int kMaxIterations = 500;
+   const double kXtol = 1e-8, kGtol = 1e-8, kFtol = 1e-12, kDistance = 1e-8;
+   gsl_matrix *inverse = gsl_matrix_alloc(npar, npar);
+   gsl_vector *gradient = gsl_vector_alloc(npar);
+   double sum = SumOfSquares(w);
+   int status = GSL_EMAXITER, flat = 0;
+   for (int iteration = 0; iteration <= kMaxIterations; ++iteration) {
+      if (!std::isfinite(sum)) {
+         status = GSL_EBADFUNC;
+         break;
+      }
+      if (DistanceToMinimum(w, inverse, gradient) <= kDistance * std::max(sum, 1.0)) {
+         status = GSL_SUCCESS;
+         break;
+      }
+      if (iteration == kMaxIterations) break;
+      status = gsl_multifit_nlinear_iterate(w);
+      // A stop for lack of progress near the minimum is a converged fit.
+      if (status == GSL_ENOPROG) {
+         status = GSL_SUCCESS;
+         break;
+      }
+      if (status != GSL_SUCCESS) break;
+      const double previous = sum;
+      sum = SumOfSquares(w);
+      int info = 0;
+      if (gsl_multifit_nlinear_test(kXtol, kGtol, 0, &info, w) == GSL_SUCCESS) break;
+      // Two steps in a row that change the sum by no more than rounding.
+      flat = std::fabs(previous - sum) <= kFtol * std::max(sum, 1.0) ? flat + 1 : 0;
+      if (flat == 2) break;
+      status = GSL_EMAXITER;
+   }
+   gsl_vector_free(gradient);
+   gsl_matrix_free(inverse);
+   return status;
 }
 
 bool HasOption(const std::string &options, char c)
@@ -146,11 +211,8 @@ Int_t TH1::Fit(TF1 *f, Option_t *option, Option_t *, Double_t xmin, Double_t xma
    for (size_t i = 0; i < npar; ++i) p0[i] = f->GetParameter(i);
    gsl_vector_view start0 = gsl_vector_view_array(p0.data(), npar);
    gsl_error_handler_t *previous = gsl_set_error_handler_off();
-   int info = 0;
    int status = gsl_multifit_nlinear_init(&start0.vector, &fdf, w);
-   if (status == GSL_SUCCESS) status = gsl_multifit_nlinear_driver(500, 1e-10, 1e-10, 1e-12, nullptr, nullptr, &info, w);
-   // A stop for lack of progress near the minimum is a converged fit.
-   if (status == GSL_ENOPROG) status = GSL_SUCCESS;
+   if (status == GSL_SUCCESS) status = Minimise(w, npar);
 
    const gsl_vector *best = gsl_multifit_nlinear_position(w);
    gsl_matrix *covariance = gsl_matrix_alloc(npar, npar);

@@ -38,6 +38,7 @@ protected:
    Int_t    fCompress;    // compression setting (0: none)
    TString  fOption;      // open mode: CREATE, RECREATE, READ or UPDATE
    TString  fTempName;    //!name written to until Close, empty when writing in place
+   TString  fRecordedName; //!name the file records of itself, when not its path (SetRecordedName)
    std::vector<TFree>          fFree;           //!segments no longer in use
    std::vector<const TClass *> fClassesWritten; //!classes streamed into records, in order
    std::vector<char>           fDirNamePart;    //!key and name of the directory record read from the file
@@ -46,6 +47,7 @@ protected:
    std::vector<char> fZipBuffer; //!compressed data of the record being written
 
    Bool_t   Init(Bool_t create);
+   const TString &RecordedName() const { return fRecordedName.IsNull() ? fName : fRecordedName; }
    Bool_t   ReadHeader(Long64_t fileSize);
    Bool_t   ReadTopDirectory();
    TKey    *ReadRecordKey(Long64_t seek, Int_t nbytes);
@@ -98,6 +100,10 @@ public:
    Long64_t          GetSeekInfo() const { return fSeekInfo; }
    Int_t             GetNbytesInfo() const { return fNbytesInfo; }
    Option_t         *GetOption() const { return fOption.Data(); }
+   // Norrik's extension: the name a new file records of itself (its top directory and its own
+   // keys) when it is written under another path and renamed later, so that it reads back as if
+   // written under that name. Only before the first record is written; kFALSE (reported) after.
+   Bool_t            SetRecordedName(const char *name);
    // The StreamerInfo records of the file, as a new list owned by the caller (null if none).
    virtual TList    *GetStreamerInfoList();
 

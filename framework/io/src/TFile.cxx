@@ -214,10 +214,21 @@ Bool_t TFile::Init(Bool_t create)
    fBEGIN = kHeaderBytes;
    fSeekDir = fBEGIN;
    fSeekParent = 0;
-   TKey dirKey(GetName(), GetTitle(), "TFile", 1, fBEGIN, 0, this);
-   fNbytesName = dirKey.GetKeylen() + fName.Sizeof() + fTitle.Sizeof();
+   TKey dirKey(RecordedName().Data(), GetTitle(), "TFile", 1, fBEGIN, 0, this);
+   fNbytesName = dirKey.GetKeylen() + RecordedName().Sizeof() + fTitle.Sizeof();
    fEND = fBEGIN + fNbytesName + kDirHeaderSize;
    return kTRUE;
+}
+
+Bool_t TFile::SetRecordedName(const char *name)
+{
+   // The top directory record's size depends on the name: it can change while nothing follows it.
+   if (!fWritable || !fDirNamePart.empty() || fEND != fBEGIN + fNbytesName + kDirHeaderSize) {
+      Error("SetRecordedName", "file %s: the recorded name is set before anything is written", GetName());
+      return kFALSE;
+   }
+   fRecordedName = name ? name : "";
+   return Init(kTRUE);
 }
 
 Bool_t TFile::ReadHeader(Long64_t fileSize)
@@ -540,7 +551,7 @@ void TFile::WriteStreamerInfo()
 
 void TFile::WriteKeys()
 {
-   TKey *key = MakeKey(GetName(), GetTitle(), "TFile", 1, fBEGIN, this);
+   TKey *key = MakeKey(RecordedName().Data(), GetTitle(), "TFile", 1, fBEGIN, this);
    key = WriteRecord(key, [this](TBuffer &b) { FillKeysBuffer(b); });
    if (!key) return;
    fSeekKeys = key->GetSeekKey();
@@ -550,7 +561,7 @@ void TFile::WriteKeys()
 
 void TFile::WriteFree()
 {
-   TKey *key = MakeKey(GetName(), GetTitle(), "TFile", 1, fBEGIN, this);
+   TKey *key = MakeKey(RecordedName().Data(), GetTitle(), "TFile", 1, fBEGIN, this);
    Long64_t data = 0;
    for (const TFree &segment : fFree) data += segment.Sizeof();
    // The open end starts after this record; its entry is larger once it lies beyond the small form.
@@ -600,10 +611,10 @@ void TFile::WriteHead()
    }
    Long64_t start = fBEGIN - b.Length();
    if (fDirNamePart.empty()) {
-      TKey dirKey(GetName(), GetTitle(), "TFile", 1, fBEGIN, 0, this);
-      dirKey.SetObjlen(fName.Sizeof() + fTitle.Sizeof() + kDirHeaderSize);
+      TKey dirKey(RecordedName().Data(), GetTitle(), "TFile", 1, fBEGIN, 0, this);
+      dirKey.SetObjlen(RecordedName().Sizeof() + fTitle.Sizeof() + kDirHeaderSize);
       dirKey.FillBuffer(b);
-      b.WriteTString(fName);
+      b.WriteTString(RecordedName());
       b.WriteTString(fTitle);
    } else {
       // A file opened for update keeps its directory record as it was written.
