@@ -65,6 +65,7 @@ TEST(Analyse, WritesTheFileAndReportAndFindsTheInefficientPads)
       << o.out;
    EXPECT_NE(o.out.find("stage             us/record      share\n"), std::string::npos) << o.out;
    EXPECT_NE(o.out.find("analyse: wrote run.root and run.png\n"), std::string::npos) << o.out;
+   EXPECT_EQ(o.err.find("Info in <"), std::string::npos) << "the report names the picture: " << o.err;
    EXPECT_TRUE(Exists(runs.dir.File("run.png")));
    std::unique_ptr<TFile> file(TFile::Open(runs.dir.File("run.root").c_str()));
    ASSERT_TRUE(file && file->IsOpen());
