@@ -9,6 +9,7 @@
 #include "PendingFile.h"
 #include "SetupFolder.h"
 #include "StdoutDiversion.h"
+#include "WorkerThread.h"
 
 #include "TKaCalibration.h"
 #include "TKaDetHit.h"
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -28,7 +28,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace norrik {
@@ -49,17 +48,9 @@ std::string RunList(const std::vector<int> &runs)
 template <class Batch>
 class Handoff {
 public:
-   explicit Handoff(std::function<void(Batch &)> handle) : fHandle(std::move(handle))
+   explicit Handoff(std::function<void(Batch &)> handle)
+      : fHandle(std::move(handle)), fWorker(StartWorkerThread("norrik-writer", [this] { Work(); }))
    {
-      // Signals from outside go to the giving thread; the worker takes only
-      // those its own calls raise (a closed pipe, a full disk, a fault).
-      sigset_t outside, saved;
-      sigfillset(&outside);
-      for (int own : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
-         sigdelset(&outside, own);
-      pthread_sigmask(SIG_BLOCK, &outside, &saved);
-      fWorker = std::thread([this] { Work(); });
-      pthread_sigmask(SIG_SETMASK, &saved, nullptr);
    }
    Handoff(const Handoff &) = delete;
    Handoff &operator=(const Handoff &) = delete;
@@ -106,7 +97,6 @@ private:
 
    void Work()
    {
-      pthread_setname_np(pthread_self(), "norrik-writer");
       for (;;) {
          std::unique_ptr<Batch> batch;
          {
