@@ -15,6 +15,19 @@ namespace norrik {
 bool SavePicture(TVirtualPad &pad, const std::string &path, const std::vector<std::string> &inputs,
                  std::string &error);
 
+// While it lives, the framework's Info messages ("png file ... has been created") are dropped;
+// its warnings and errors still show. For a command whose own report names what it wrote.
+class QuietFrameworkInfo {
+public:
+   QuietFrameworkInfo();
+   ~QuietFrameworkInfo();
+   QuietFrameworkInfo(const QuietFrameworkInfo &) = delete;
+   QuietFrameworkInfo &operator=(const QuietFrameworkInfo &) = delete;
+
+private:
+   int fLevel;
+};
+
 } // namespace norrik
 
 #endif

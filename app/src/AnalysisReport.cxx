@@ -40,6 +40,8 @@ bool WriteAnalysisReport(const TrackHistograms &tracks, const std::vector<PlaneH
       map->SetMaximum(1);
       map->Draw("COLZ");
    }
+   // The command's report names the pictures.
+   QuietFrameworkInfo quiet;
    for (const std::string &file : {path, pdf ? path.substr(0, path.rfind('.')) + ".pdf" : std::string()}) {
       if (file.empty()) continue;
       if (!SavePicture(canvas, file, inputs, error)) {

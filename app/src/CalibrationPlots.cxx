@@ -178,11 +178,7 @@ bool WriteCalibrationPlots(const TKaCalibration &calibration, const std::string 
       return false;
    }
    // The pictures are listed once at the end, not announced one by one.
-   struct QuietInfo {
-      Int_t level = gErrorIgnoreLevel;
-      QuietInfo() { gErrorIgnoreLevel = std::max(level, kWarning); }
-      ~QuietInfo() { gErrorIgnoreLevel = level; }
-   } quiet;
+   QuietFrameworkInfo quiet;
    for (int d = 0; d < calibration.GetNDetCalibs(); ++d) {
       const TKaDetCalib *c = calibration.GetDetCalib(d);
       if (!c) continue;

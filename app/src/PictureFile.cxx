@@ -5,6 +5,7 @@
 #include "TError.h"
 #include "TVirtualPad.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace norrik {
@@ -41,6 +42,16 @@ private:
 };
 
 } // namespace
+
+QuietFrameworkInfo::QuietFrameworkInfo() : fLevel(gErrorIgnoreLevel)
+{
+   gErrorIgnoreLevel = std::max<Int_t>(fLevel, kWarning);
+}
+
+QuietFrameworkInfo::~QuietFrameworkInfo()
+{
+   gErrorIgnoreLevel = fLevel;
+}
 
 bool SavePicture(TVirtualPad &pad, const std::string &path, const std::vector<std::string> &inputs,
                  std::string &error)

@@ -69,11 +69,13 @@ LandauQuantiles::LandauQuantiles()
    // Lower: x = l from -5.5 to 3, P the probability below l; far to the left
    // the density is sqrt(s / 2 pi) exp(-s) with s = exp(-1 - l), whose
    // integral is erfc(sqrt(s)) / sqrt(2).
-   const double lowerStep = 0.01;
+   // The nodes hold P itself until the logarithms are taken below.
+   const double lowerStart = -5.5, lowerStep = 0.01;
+   const size_t lowerAtOne = 650; // l = 1
    std::vector<Node> lower(851);
-   double below = std::erfc(std::sqrt(std::exp(-1 + 5.5))) / std::sqrt(2.0);
+   double below = std::erfc(std::sqrt(std::exp(-1 - lowerStart))) / std::sqrt(2.0);
    for (size_t i = 0; i < lower.size(); ++i) {
-      const double l = -5.5 + lowerStep * i;
+      const double l = lowerStart + lowerStep * i;
       if (i > 0)
          below += Integral(lower[i - 1].x, l);
       lower[i] = {l, below, gsl_ran_landau_pdf(l) / below};
@@ -90,9 +92,9 @@ LandauQuantiles::LandauQuantiles()
          above += Integral(l, std::exp(upper[i + 1].x));
       upper[i] = {x, above, -l * gsl_ran_landau_pdf(l) / above};
    }
-   // Both meet at l = 1 (lower node 650, upper node 0); their sum there is
-   // the density's normalisation.
-   const double lnTotal = std::log(lower[650].lnP + upper[0].lnP);
+   // Both meet at l = 1 (upper node 0); their sum there is the density's
+   // normalisation.
+   const double lnTotal = std::log(lower[lowerAtOne].lnP + upper[0].lnP);
    for (Node &n : lower)
       n.lnP = std::log(n.lnP) - lnTotal;
    for (Node &n : upper)

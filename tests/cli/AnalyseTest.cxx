@@ -65,6 +65,7 @@ TEST(Analyse, WritesTheFileAndReportAndFindsTheInefficientPads)
       << o.out;
    EXPECT_NE(o.out.find("stage             us/record      share\n"), std::string::npos) << o.out;
    EXPECT_NE(o.out.find("analyse: wrote run.root and run.png\n"), std::string::npos) << o.out;
+   EXPECT_EQ(o.err.find("Info in <"), std::string::npos) << "the report names the picture: " << o.err;
    EXPECT_TRUE(Exists(runs.dir.File("run.png")));
    std::unique_ptr<TFile> file(TFile::Open(runs.dir.File("run.root").c_str()));
    ASSERT_TRUE(file && file->IsOpen());
@@ -96,11 +97,10 @@ TEST(Analyse, WritesTheFileAndReportAndFindsTheInefficientPads)
    EXPECT_LE(std::fabs(m - expected), 2 * std::sqrt(var) + 1e-9) << m << " of " << n;
    std::printf("overall: %.0f of %.0f, expected %.1f +- %.1f\n", m, n, expected, std::sqrt(var));
 
-   // The simulator draws a pad's charge as peak - width ln z², z normal: a Moyal density whose
-   // mode is the peak, 150 counts for the silicon pads. The reported value is the mode of the
-   // fitted Landau (not its location parameter), so both mean the most probable charge. A Landau
-   // fitted near the peak of a Moyal density puts the mode 1.3 counts low (400000 draws), its
-   // statistical error here is 0.6 counts: three of them and the shape's pull stay inside 2%.
+   // The simulator draws a pad's charge from a Landau density whose maximum is the peak, 150
+   // counts for the silicon pads. The reported value is the maximum of the Landau fitted over the
+   // whole tail (not its location parameter, 0.22278 widths above it), so both mean the most
+   // probable charge; its statistical error here is 0.6 counts, the 2% allowed five of them.
    auto *mpv = dynamic_cast<TH1 *>(file->Get("charge_mpv_5_1"));
    ASSERT_TRUE(mpv);
    std::printf("most probable cluster charge %.2f +- %.2f (simulated 150)\n", mpv->GetBinContent(1), mpv->GetBinError(1));

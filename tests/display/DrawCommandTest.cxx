@@ -36,6 +36,19 @@ protected:
 
 } // namespace
 
+// The framework's line is draw's only word on the picture; --quiet drops it, and the
+// framework's errors still show.
+TEST_F(DrawCommand, QuietDropsTheFrameworkInfoLine)
+{
+   const std::string png = Scratch("quiet.png");
+   const Outcome quiet = Norrik("draw --quiet " + png);
+   EXPECT_EQ(quiet.status, 0) << quiet.err;
+   EXPECT_EQ(quiet.err, "");
+   EXPECT_GT(Picture(png).Width(), 0);
+   const Outcome unknown = Norrik("draw --quiet " + Scratch("picture.xyz"));
+   EXPECT_NE(unknown.err.find("Error in <TCanvas::"), std::string::npos) << unknown.err;
+}
+
 TEST_F(DrawCommand, DrawsTheSampleSetUpFromEachDirection)
 {
    for (const char *view : {"default", "beam", "side", "top"}) {

@@ -4,6 +4,9 @@
 #include "Options.h"
 #include "StandardOutput.h"
 
+#include "TError.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -85,7 +88,8 @@ int FinishStandardOutput(const std::string &command, int status)
    return status == 0 ? 1 : status;
 }
 
-enum class LibraryMessageRoute { kNowhere, kStandardError };
+// kQuiet: --quiet given, which drops the framework's Info messages too.
+enum class LibraryMessageRoute { kNowhere, kQuiet, kStandardError };
 
 // Takes --quiet and --verbose out of the command's arguments (up to a "--").
 LibraryMessageRoute TakeMessageOptions(std::vector<std::string> &args)
@@ -93,7 +97,7 @@ LibraryMessageRoute TakeMessageOptions(std::vector<std::string> &args)
    LibraryMessageRoute route = LibraryMessageRoute::kNowhere;
    for (auto arg = args.begin(); arg != args.end() && *arg != "--";) {
       if (*arg == "--quiet" || *arg == "--verbose") {
-         route = *arg == "--quiet" ? LibraryMessageRoute::kNowhere : LibraryMessageRoute::kStandardError;
+         route = *arg == "--quiet" ? LibraryMessageRoute::kQuiet : LibraryMessageRoute::kStandardError;
          arg = args.erase(arg);
       } else {
          ++arg;
@@ -105,6 +109,7 @@ LibraryMessageRoute TakeMessageOptions(std::vector<std::string> &args)
 void RouteLibraryMessages(LibraryMessageRoute route)
 {
    norrik::SendLibraryMessages(route == LibraryMessageRoute::kStandardError ? &std::cerr : nullptr);
+   if (route == LibraryMessageRoute::kQuiet) gErrorIgnoreLevel = std::max<Int_t>(gErrorIgnoreLevel, kWarning);
 }
 
 } // namespace
