@@ -31,8 +31,8 @@ public:
    bool Next(RawHeader &header, std::string &error);
 
 private:
-   static constexpr size_t kBatchHeaders = 4096;
-   static constexpr int kInFlight = 4;
+   static constexpr size_t kBatchHeaders = 1024;
+   static constexpr int kInFlight = 2;
 
    struct Batch {
       std::vector<RawHeader> headers;
