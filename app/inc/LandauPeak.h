@@ -12,7 +12,8 @@ struct LandauPeak {
    int ndf = 0;
 };
 
-// Fits a Landau around the peak of h; not ok below 100 entries or when the fit fails.
+// Fits a Landau to h from below its peak over the whole tail; not ok below 100 entries or when
+// the fit fails. The mode is the fitted density's maximum, 0.22278 widths below its location.
 LandauPeak FitLandauPeak(TH1 &h);
 
 } // namespace norrik

@@ -3,6 +3,7 @@
 
 #include "KaRawRecord.h"
 
+#include <memory>
 #include <string>
 
 namespace norrik {
@@ -45,21 +46,20 @@ private:
    bool Fail(const std::string &what, std::string &error) const;
    // The header bytes at fNext.
    const unsigned char *HeaderBytes(std::string &error);
-   bool MapWindowAt(long long offset);
-   void Unmap();
+
+   // The headers are read from blocks of the file, which pass through memory
+   // once; one block at a time, so that the memory used stays the same
+   // however large the file.
+   static constexpr long long kBlockSize = 1 << 16;
 
    std::string fPath;
    int fFd = -1;
    long long fSize = 0;
    long long fNext = 0;
    long long fRecords = 0;
-   // A window of the file mapped into memory, where it can be mapped; one at
-   // a time, so that the memory used stays the same however large the file.
-   bool fMappable = false;
-   const unsigned char *fMap = nullptr;
-   long long fMapStart = 0;
-   long long fMapSize = 0;
-   unsigned char fHeader[KaRawRecord::kHeaderSize] = {};
+   std::unique_ptr<unsigned char[]> fBlock;
+   long long fBlockStart = 0;
+   long long fBlockLength = 0;
 };
 
 } // namespace norrik

@@ -16,7 +16,7 @@ namespace norrik {
 // Every channel has a pedestal level of its own (the same in every run of a
 // set-up) and Gaussian noise. A pedestal run holds pedestal records only. In a
 // signal run every signal record carries `tracks` straight tracks through the
-// planes, each leaving a Landau-distributed charge (Moyal approximation) on the
+// planes, each leaving a Landau-distributed charge (SimRandom::Landau) on the
 // pad or strip it crosses. The run's randomness comes from the seed alone, so
 // that the same settings give the same file byte for byte. ADC values are
 // clamped to the 12-bit range 0-4095, VA1 and RK53 values to one byte.

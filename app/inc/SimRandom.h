@@ -49,8 +49,11 @@ public:
    }
    // n numbers as Gauss draws them, five from each engine call.
    void Gauss(float *out, int n);
-   // Moyal's approximation of the Landau distribution: -ln(z^2) for a
-   // standard normal z has its peak at 0 and the long tail to high values.
+   // A Landau-distributed number whose most probable value is peak:
+   // peak + width (l - LandauQuantiles::kMode) for l drawn from the standard
+   // Landau density, one engine call each. In the terms of the framework's
+   // TMath::Landau(x, location, sigma), whose maximum lies at
+   // location - 0.22278 sigma: location = peak + 0.22278 width, sigma = width.
    double Landau(double peak, double width);
 
 private:

@@ -24,11 +24,10 @@ LandauPeak PeakOf(const TF1 &f)
 
 } // namespace
 
-// Fitted from half the full width at half maximum below the peak to one full
-// width above, where noise clusters and the tail do not weigh. (The simulated
-// deposits follow a Moyal density, whose tail falls faster than the Landau's:
-// a fit up to five widths above the peak would pull the mode 3% low.) The
-// range follows the fit for up to three passes; a pass that starts at the
+// Fitted from half the full width at half maximum below the peak, where noise
+// clusters do not weigh, to the histogram's end, the whole tail, by the
+// Poisson likelihood of every bin (the tail's bins hold few clusters or none).
+// The range follows the fit for up to three passes; a pass that starts at the
 // previous one's minimum may not meet the fitter's tolerances, and the
 // previous pass stands then.
 LandauPeak FitLandauPeak(TH1 &h)
@@ -40,8 +39,8 @@ LandauPeak FitLandauPeak(TH1 &h)
    for (int pass = 0; pass < 3; ++pass) {
       // The Landau density is 4.02 sigma wide at half its maximum.
       const double mode = f.GetMaximumX(), fwhm = 4.02 * f.GetParameter(2);
-      f.SetRange(mode - 0.5 * fwhm, mode + fwhm);
-      if (h.Fit(&f, "QR") != 0) return peak;
+      f.SetRange(mode - 0.5 * fwhm, h.GetXaxis()->GetXmax());
+      if (h.Fit(&f, "QLR") != 0) return peak;
       peak = PeakOf(f);
    }
    return peak;

@@ -1,54 +1,20 @@
 #include "RawScanner.h"
 
 #include "InputFile.h"
-#include "MappedCopy.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace norrik {
 
-namespace {
-
-const long long kWindowSize = 4 << 20;
-
-} // namespace
-
 RawScanner::~RawScanner()
 {
-   Unmap();
    if (fFd >= 0)
       close(fFd);
-}
-
-void RawScanner::Unmap()
-{
-   if (fMap)
-      munmap(const_cast<unsigned char *>(fMap), static_cast<size_t>(fMapSize));
-   fMap = nullptr;
-   fMapSize = 0;
-}
-
-// Maps the window holding the header at offset: from the page it starts in.
-bool RawScanner::MapWindowAt(long long offset)
-{
-   Unmap();
-   const long long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
-   const long long start = offset / page * page;
-   const long long size = std::min(kWindowSize, fSize - start);
-   void *map = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fFd, start);
-   if (map == MAP_FAILED)
-      return false;
-   madvise(map, static_cast<size_t>(size), MADV_SEQUENTIAL);
-   fMap = static_cast<const unsigned char *>(map);
-   fMapStart = start;
-   fMapSize = size;
-   return true;
 }
 
 bool RawScanner::Open(const std::string &path, std::string &error)
@@ -63,8 +29,6 @@ bool RawScanner::Open(const std::string &path, std::string &error)
       return false;
    }
    fSize = info.st_size;
-   // Mapped, the headers are read where they lie, without copying the records between them.
-   fMappable = S_ISREG(info.st_mode) && fSize > 0;
    return true;
 }
 
@@ -74,37 +38,37 @@ bool RawScanner::Fail(const std::string &what, std::string &error) const
    return false;
 }
 
+// Reads the block that starts at the header at fNext. A block short of its
+// header means the file shrank: its size is then taken as it stands.
 const unsigned char *RawScanner::HeaderBytes(std::string &error)
 {
-   const long long end = fNext + KaRawRecord::kHeaderSize;
-   const bool held = fMap && fNext >= fMapStart && end <= fMapStart + fMapSize;
-   if (held || (fMappable && MapWindowAt(fNext) && end <= fMapStart + fMapSize)) {
-      if (CopyMapped(fHeader, fMap + (fNext - fMapStart), KaRawRecord::kHeaderSize))
-         return fHeader;
-      // The file shrank under the mapping: from now on it is read as it stands.
-      Unmap();
-      fMappable = false;
-      struct stat info;
-      if (fstat(fFd, &info) == 0 && info.st_size < fSize)
-         fSize = info.st_size;
-      if (fSize - fNext < KaRawRecord::kHeaderSize) {
-         Fail("is cut off inside its header", error);
-         return nullptr;
-      }
-   }
-   // Without a mapping, only the header: the library's reader reads the records themselves.
-   long long got = 0;
-   while (got < KaRawRecord::kHeaderSize) {
-      ssize_t n = pread(fFd, fHeader + got, KaRawRecord::kHeaderSize - got, fNext + got);
+   if (fNext >= fBlockStart && fNext + KaRawRecord::kHeaderSize <= fBlockStart + fBlockLength)
+      return fBlock.get() + (fNext - fBlockStart);
+   if (!fBlock)
+      fBlock = std::make_unique<unsigned char[]>(kBlockSize);
+   fBlockStart = fNext;
+   fBlockLength = 0;
+   const long long want = std::min(kBlockSize, fSize - fNext);
+   while (fBlockLength < want) {
+      const ssize_t n = pread(fFd, fBlock.get() + fBlockLength, static_cast<size_t>(want - fBlockLength),
+                              fNext + fBlockLength);
       if (n < 0 && errno == EINTR)
          continue;
-      if (n <= 0) {
-         Fail(n < 0 ? std::string("cannot be read: ") + std::strerror(errno) : "cannot be read", error);
+      if (n < 0) {
+         Fail(std::string("cannot be read: ") + std::strerror(errno), error);
          return nullptr;
       }
-      got += n;
+      if (n == 0)
+         break;
+      fBlockLength += n;
    }
-   return fHeader;
+   if (fBlockLength >= KaRawRecord::kHeaderSize)
+      return fBlock.get();
+   struct stat info;
+   if (fstat(fFd, &info) == 0 && info.st_size < fSize)
+      fSize = info.st_size;
+   Fail(fSize - fNext < KaRawRecord::kHeaderSize ? "is cut off inside its header" : "cannot be read", error);
+   return nullptr;
 }
 
 bool RawScanner::SkipDamaged()

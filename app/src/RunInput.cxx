@@ -1,5 +1,6 @@
 #include "RunInput.h"
 
+#include "HeaderLookahead.h"
 #include "KaDescriptionFile.h"
 #include "Progress.h"
 #include "SetupFolder.h"
@@ -326,14 +327,18 @@ bool RunInput::ReadSource(const Source &source, const std::function<void(TKaEven
    if (!scanner.Open(source.path, error))
       return false;
    std::vector<Layout> layouts = fLayouts;
+   // The headers are checked on a thread of their own, ahead of the reader.
+   HeaderLookahead checked(
+      [&](RawHeader &header, std::string &why) { return NextChecked(scanner, layouts, header, why); },
+      source.records);
    TKaTestData reader(const_cast<char *>(source.path.c_str()));
    RawHeader next;
-   bool more = NextChecked(scanner, layouts, next, error);
+   bool more = checked.Next(next, error);
    for (long long done = 0; more && (source.records < 0 || done < source.records); ++done) {
       const RawHeader current = next;
       // The reader looks at the key of the record after the one it reads: that one is checked first.
       if (source.records < 0 || done + 1 < source.records) {
-         more = NextChecked(scanner, layouts, next, error);
+         more = checked.Next(next, error);
          if (!error.empty())
             return false;
       }

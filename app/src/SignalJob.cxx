@@ -9,6 +9,7 @@
 #include "PendingFile.h"
 #include "SetupFolder.h"
 #include "StdoutDiversion.h"
+#include "WorkerThread.h"
 
 #include "TKaCalibration.h"
 #include "TKaDetHit.h"
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -28,7 +28,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace norrik {
@@ -49,17 +48,9 @@ std::string RunList(const std::vector<int> &runs)
 template <class Batch>
 class Handoff {
 public:
-   explicit Handoff(std::function<void(Batch &)> handle) : fHandle(std::move(handle))
+   explicit Handoff(std::function<void(Batch &)> handle)
+      : fHandle(std::move(handle)), fWorker(StartWorkerThread("norrik-writer", [this] { Work(); }))
    {
-      // Signals from outside go to the giving thread; the worker takes only
-      // those its own calls raise (a closed pipe, a full disk, a fault).
-      sigset_t outside, saved;
-      sigfillset(&outside);
-      for (int own : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
-         sigdelset(&outside, own);
-      pthread_sigmask(SIG_BLOCK, &outside, &saved);
-      fWorker = std::thread([this] { Work(); });
-      pthread_sigmask(SIG_SETMASK, &saved, nullptr);
    }
    Handoff(const Handoff &) = delete;
    Handoff &operator=(const Handoff &) = delete;
@@ -106,7 +97,6 @@ private:
 
    void Work()
    {
-      pthread_setname_np(pthread_self(), "norrik-writer");
       for (;;) {
          std::unique_ptr<Batch> batch;
          {
@@ -169,7 +159,7 @@ public:
             const float value = hit.GetValue();
             // Only the channel's bit is read here: its texts are for the writing thread.
             if (channels->Ready(channel))
-               batch.Add({{&channels->texts[static_cast<size_t>(channel)], nullptr}, value, index});
+               batch.Add({&channels->texts[static_cast<size_t>(channel)], value, index});
             else
                batch.Add({MakePad(family, detector, *channels, channel, &hit), value, index});
          });
@@ -217,10 +207,21 @@ private:
    };
    struct PadText;
    struct Apart;
-   // Where the texts of a hit's pad are: in its channel's line or kept apart.
-   struct PadSource {
-      const PadText *text;
-      const Apart *apart;
+   // Where the texts of a hit's pad are: in its channel's line or, marked by
+   // the lowest bit, kept apart; one word, so that a line takes 16 bytes.
+   class PadSource {
+   public:
+      PadSource() = default;
+      PadSource(const PadText *text) : fAt(reinterpret_cast<std::uintptr_t>(text)) {}
+      PadSource(const Apart *apart) : fAt(reinterpret_cast<std::uintptr_t>(apart) | 1) {}
+      Texts View() const
+      {
+         return fAt & 1 ? reinterpret_cast<const Apart *>(fAt & ~std::uintptr_t(1))->View()
+                        : reinterpret_cast<const PadText *>(fAt)->View();
+      }
+
+   private:
+      std::uintptr_t fAt = 0;
    };
    // One hit's line to be written.
    struct Line {
@@ -228,6 +229,7 @@ private:
       float value;
       std::uint32_t record; // in its batch
    };
+   static_assert(sizeof(Line) == 16, "lines of 16 bytes");
    // Lines in a plain array, so that adding one is a store and a count.
    struct Batch {
       std::vector<Record> records;
@@ -271,7 +273,7 @@ private:
    {
       for (const Line &line : Lines(batch)) {
          const Record &record = batch.records[line.record];
-         const Texts pad = line.pad.text ? line.pad.text->View() : line.pad.apart->View();
+         const Texts pad = line.pad.View();
          char *at = fOut.Room(sizeof record.text + Chunked(pad.beforeSize) + Chunked(pad.afterSize) + kLongestValue);
          at = CopyChunks(at, record.text, record.size);
          at = CopyChunks(at, pad.before, pad.beforeSize);
@@ -339,7 +341,7 @@ private:
       if (!text || text->beforeSize == PadText::kApart) {
          const auto kept = fApart.find(key);
          if (kept != fApart.end())
-            return {nullptr, &kept->second};
+            return &kept->second;
       }
       TKaPad *pad = hit->GetPad();
       std::string before = std::to_string(family.GetID()) + "\t" + std::to_string(detector.GetDetID()) + "\t" +
@@ -359,7 +361,7 @@ private:
          text->beforeSize = static_cast<unsigned char>(before.size());
          text->afterSize = static_cast<unsigned char>(afterSize);
          channels.SetReady(static_cast<size_t>(channel));
-         return {text, nullptr};
+         return text;
       }
       Apart &apart = fApart[key];
       apart.text.assign(Chunked(before.size()) + Chunked(afterSize), '\0');
@@ -369,7 +371,7 @@ private:
       apart.afterSize = afterSize;
       if (text)
          text->beforeSize = PadText::kApart;
-      return {nullptr, &apart};
+      return &apart;
    }
 
    OutputBuffer &fOut;

@@ -1,5 +1,7 @@
 #include "SimRandom.h"
 
+#include "SimLandau.h"
+
 #include <cmath>
 
 namespace norrik {
@@ -101,11 +103,8 @@ void SimRandom::Gauss(float *out, int n)
 
 double SimRandom::Landau(double peak, double width)
 {
-   double z;
-   do
-      z = Gauss();
-   while (std::fabs(z) < 1e-150);
-   return peak - width * std::log(z * z);
+   static const LandauQuantiles &quantiles = LandauQuantiles::Get();
+   return peak + width * (quantiles(Next()) - LandauQuantiles::kMode);
 }
 
 double ChannelUniform(std::uint64_t salt, int family, int detector, int channel)

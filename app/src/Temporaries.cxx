@@ -1,7 +1,5 @@
 #include "Temporaries.h"
 
-#include "MappedCopy.h"
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -73,19 +71,9 @@ const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,   S
 const int kMaxSignal = 65;
 struct sigaction gPrevious[kMaxSignal + 1];
 
-extern "C" void RemoveOnSignal(int sig, siginfo_t *info, void *context)
+extern "C" void RemoveOnSignal(int sig, siginfo_t *, void *)
 {
    const int saved = errno;
-   // A bus error inside a mapped copy is that copy's to handle: the run goes on.
-   if (sig == SIGBUS && InsideMappedCopy()) {
-      const struct sigaction &previous = gPrevious[sig];
-      if (previous.sa_flags & SA_SIGINFO)
-         previous.sa_sigaction(sig, info, context);
-      else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN)
-         previous.sa_handler(sig);
-      errno = saved;
-      return;
-   }
    RemoveAll();
    // The signal takes its previous course: delivered again once this handler returns.
    sigaction(sig, &gPrevious[sig], nullptr);

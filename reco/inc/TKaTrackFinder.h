@@ -98,6 +98,11 @@ public:
    // it, and the error of that prediction. False when the track has no
    // cluster there or the other planes do not fix it.
    Bool_t UnbiasedResidual(const TKaTrack &track, Int_t plane, Double_t &residual, Double_t &error) const;
+   // The same of measurements kept from a track (measured coordinate and
+   // error per plane, an error of 0 where there is none), weighted by the
+   // errors given rather than the resolutions set.
+   Bool_t UnbiasedResidual(const Double_t *measured, const Double_t *error, Int_t plane, Double_t &residual,
+                           Double_t &predictionError) const;
 
    // Sets the telescope planes' resolutions from the variances of their
    // unbiased residuals on tracks through every telescope plane (variance[k]

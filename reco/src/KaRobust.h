@@ -20,6 +20,23 @@ inline double Median(std::vector<float> &values)
    return m;
 }
 
+// The median of raw - ped over the channels of [begin, end) in the set (use
+// above 0) with a value (raw not -1); scratch holds the values.
+inline double MedianDeviation(const short *raw, const float *ped, const float *use, int begin, int end,
+                              std::vector<float> &scratch)
+{
+   scratch.clear();
+   for (int i = begin; i < end; ++i)
+      if (use[i] > 0 && raw[i] != -1) scratch.push_back(float(raw[i]) - ped[i]);
+   return Median(scratch);
+}
+
+// Whether the mean of all of a chip's set is no start for clipping it: fewer
+// than half of the set (kept of count) lie within their windows around it, as
+// when a large charge on one channel has moved it. The clipping then starts
+// from the set's median.
+inline bool DraggedMean(int kept, int count) { return 2 * kept < count; }
+
 // Mean and spread of values by sigma clipping: start from the median and the
 // median absolute deviation, then keep the values within cut spreads of the
 // mean and recompute, twice. The spread never falls below floor.

@@ -69,6 +69,7 @@ struct DetPass {
    std::vector<unsigned char> blockInside;
    Int_t blockRecords = 0;
    std::vector<double> invSet, invSet2; // per chip 1 / M and 1 / M^2 for the whole set
+   std::vector<float> scratch;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
@@ -290,9 +291,6 @@ void Flush(DetPass &det)
    det.partRecords = 0;
 }
 
-// The common mode of the chip [begin, end) of one record: the mean deviation
-// of the channels of the set, then again without those beyond their window,
-// until the mean stays. False when fewer than two channels are left.
 // ChipCommonMode on the raw values as they are: the values within their raw
 // ranges are inside their windows for every common mode the ranges cover,
 // so only the others are looked at, with the same arithmetic. 1 with the
@@ -315,6 +313,7 @@ int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, double &cm
          if (!det.screen.Exclude(c, raw, shift, det.lo.data(), det.hi.data(), det.use.data(), det.ped0.data(), kept,
                                  keptN))
             break;
+         if (pass == 0 && KaRobust::DraggedMean(keptN, count)) return -1;
          if (keptN < 2) return 0;
          const double next = kept / keptN;
          m = keptN;
@@ -326,6 +325,10 @@ int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, double &cm
    return 1;
 }
 
+// The common mode of the chip [begin, end) of one record: the mean deviation
+// of the channels of the set (their median when most of the set lies beyond
+// its windows around that mean), then again without those beyond their
+// window, until the mean stays. False when fewer than two channels are left.
 bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m, bool &allInside)
 {
    allInside = false;
@@ -349,6 +352,10 @@ bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, do
             --keptN;
          }
       });
+      if (pass == 0 && KaRobust::DraggedMean(keptN, Int_t(count))) {
+         mean = KaRobust::MedianDeviation(raw, det.ped0.data(), det.use.data(), begin, end, det.scratch);
+         continue;
+      }
       if (keptN < 2) return false;
       const double next = kept / keptN;
       m = keptN;

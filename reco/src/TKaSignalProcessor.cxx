@@ -162,18 +162,15 @@ Bool_t TKaSignalProcessor::Bind(TKaEvent *event, TString &why)
 namespace {
 
 // The common mode of the chip [begin, end): the median of the good channels'
-// pedestal-subtracted values, or their mean, then the mean again without the
-// channels beyond their window, until it stays.
+// pedestal-subtracted values, or their mean (their median when the mean is
+// dragged, KaRobust::DraggedMean), then the mean again without the channels
+// beyond their window, until it stays.
 float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, Int_t method, std::vector<float> &scratch,
                      bool &aboveValid)
 {
    aboveValid = false;
-   if (method == TKaSignalProcessor::kCMMedian) {
-      scratch.clear();
-      for (Int_t i = begin; i < end; ++i)
-         if (p.good[i] && raw[i] != -1) scratch.push_back(float(raw[i]) - p.ped[i]);
-      return float(KaRobust::Median(scratch));
-   }
+   if (method == TKaSignalProcessor::kCMMedian)
+      return float(KaRobust::MedianDeviation(raw, p.ped.data(), p.use.data(), begin, end, scratch));
    const Int_t len = end - begin;
    Float_t sum = 0, count = 0;
    KaRecoKernels::MaskedSum(raw + begin, p.ped.data() + begin, p.use.data() + begin, len, sum, count);
@@ -199,6 +196,10 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
             --keptN;
          }
       });
+      if (pass == 0 && KaRobust::DraggedMean(keptN, Int_t(count))) {
+         cm = float(KaRobust::MedianDeviation(raw, p.ped.data(), p.use.data(), begin, end, scratch));
+         continue;
+      }
       if (keptN == 0) break;
       const float next = float(kept / keptN);
       if (next == cm) break;
@@ -211,7 +212,8 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
 // values within their raw ranges are neither outside their window nor hits
 // for any common mode the ranges cover, so only the others are looked at,
 // with the same float arithmetic. False when the chip needs the full path:
-// a negative raw value, no good channel, or a common mode beyond the ranges.
+// a negative raw value, no good channel, a common mode beyond the ranges, or
+// a first mean dragged by a large charge.
 bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
 {
    using Screen = KaRecoKernels::PlaneScreen;
@@ -226,6 +228,7 @@ bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
          Int_t keptN = count;
          const Int_t marked =
             p.screen.Exclude(c, raw, cm, p.lo.data(), p.hi.data(), p.use.data(), p.ped.data(), kept, keptN);
+         if (pass == 0 && KaRobust::DraggedMean(keptN, count)) return false;
          if (!marked || keptN == 0) break;
          const float next = float(kept / keptN);
          if (next == cm) break;

@@ -239,6 +239,33 @@ Bool_t TKaTrackFinder::UnbiasedResidual(const TKaTrack &track, Int_t plane, Doub
    return kTRUE;
 }
 
+Bool_t TKaTrackFinder::UnbiasedResidual(const Double_t *measured, const Double_t *error, Int_t plane,
+                                        Double_t &residual, Double_t &predictionError) const
+{
+   const Int_t n = GetNPlanes();
+   if (plane < 0 || plane >= n || !(error[plane] > 0)) return kFALSE;
+   KaLineFit fit;
+   double h[4];
+   for (Int_t k = 0; k < n; ++k) {
+      if (k == plane || !(error[k] > 0)) continue;
+      const TrackPlane &p = fWork->planes[k];
+      Row(p, h);
+      fit.Add(h, measured[k] + p.offset, 1 / (error[k] * error[k]));
+   }
+   double par[4], cov[4][4];
+   if (!fit.Solve(par, cov)) return kFALSE;
+   const TrackPlane &p = fWork->planes[plane];
+   Row(p, h);
+   double predicted = -p.offset, variance = 0;
+   for (int i = 0; i < 4; ++i) {
+      predicted += h[i] * par[i];
+      for (int j = 0; j < 4; ++j) variance += h[i] * cov[i][j] * h[j];
+   }
+   residual = measured[plane] - predicted;
+   predictionError = std::sqrt(std::max(0.0, variance));
+   return kTRUE;
+}
+
 Bool_t TKaTrackFinder::SetResolutionsFromResiduals(const Double_t *variance)
 {
    const std::vector<TrackPlane> &planes = fWork->planes;

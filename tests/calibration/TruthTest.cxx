@@ -13,6 +13,7 @@
 #include "TKaDetector.h"
 #include "TKaEvent.h"
 #include "TKaPad.h"
+#include "TKaSarnFamily.h"
 #include "TKaSignalProcessor.h"
 #include "TKaTestData.h"
 
@@ -37,10 +38,11 @@ public:
    void Record(const norrik::RecordTruth &record) override
    {
       records.push_back(record);
-      records.back().commonMode.clear();
+      if (!keepCommonMode) records.back().commonMode.clear();
    }
    bool Finish(std::string &) override { return true; }
 
+   bool keepCommonMode = false;
    norrik::RunTruth run;
    std::vector<norrik::RecordTruth> records;
 };
@@ -85,6 +87,17 @@ std::unique_ptr<TKaCalibration> CalibratedPedestalRun(RunSimulation sim, KeptTru
    calibration.reset(calibrator.Finish(why));
    EXPECT_TRUE(calibration) << why;
    return calibration;
+}
+
+// The charge the truth puts on each channel of plane d in a record.
+std::vector<double> TrueCharge(const norrik::RecordTruth &record, const DetectorTruth &d)
+{
+   std::vector<double> charge(d.pedestal.size(), 0);
+   for (const norrik::CrossingTruth &c : record.crossings)
+      if (c.family == d.family && c.detector == d.detector)
+         for (int s = c.firstShare; s < c.firstShare + c.shares; ++s)
+            charge[record.shares[s].channel] += record.shares[s].charge;
+   return charge;
 }
 
 // Rounding to whole counts adds 1/12 to a channel's variance, which the
@@ -221,11 +234,7 @@ TEST(CalibrationTruth, SignalToNoiseHitsOfASignalRun)
          for (size_t p = 0; p < detectors.size(); ++p) {
             const DetectorTruth &d = detectors[p];
             const Int_t plane = processor.FindPlane(d.family, d.detector);
-            std::vector<double> charge(d.pedestal.size(), 0);
-            for (const norrik::CrossingTruth &c : record.crossings)
-               if (c.family == d.family && c.detector == d.detector)
-                  for (int s = c.firstShare; s < c.firstShare + c.shares; ++s)
-                     charge[record.shares[s].channel] += record.shares[s].charge;
+            const std::vector<double> charge = TrueCharge(record, d);
             std::vector<char> selected(d.pedestal.size(), 0);
             for (Int_t h = 0; h < processor.GetNHits(plane); ++h) selected[processor.GetHitChannel(plane, h)] = 1;
             TKaDetector *det = processor.GetDetector(plane);
@@ -278,4 +287,135 @@ TEST(CalibrationTruth, SignalToNoiseHitsOfASignalRun)
    EXPECT_LT(noiseRate, 1e-3);
    EXPECT_LT(noiseRate, 1e-5);
    EXPECT_NEAR(spread2, 1, 0.03);
+}
+
+// The silicon pads read out as one group of 128: a charge of 2,000 counts or
+// more on one pad (a Landau tail reaches it in 1 of about 120 crossings; the
+// ADC saturates at 4095) moves the plain mean of the group by more than the
+// 5-noise windows of all its channels. The common mode must still be the
+// truth's, within its error sqrt((noise^2 + 1/12) / N) over the N channels
+// without charge: 5 of them, in every record, with and without such a charge.
+TEST(CalibrationTruth, LargeChargeLeavesTheCommonModeOfItsGroup)
+{
+   RunSimulation pedestal;
+   pedestal.records = 1000;
+   pedestal.seed = 31;
+   KeptTruth pedestalTruth;
+   std::unique_ptr<TKaCalibration> calib = CalibratedPedestalRun(pedestal, pedestalTruth);
+   ASSERT_TRUE(calib);
+
+   RunSimulation signal = pedestal;
+   signal.kind = RunSimulation::kSignalRun;
+   signal.records = 3000;
+   signal.seed = 32;
+   signal.run = 2;
+   KeptTruth truth;
+   truth.keepCommonMode = true;
+   TKaSignalProcessor processor(calib.get());
+   long large = 0;
+   double worst = 0;
+   SimulateAndRead(
+      signal, truth,
+      [&](TKaEvent &, size_t r) {
+         processor.Process();
+         const norrik::RecordTruth &record = truth.records[r];
+         size_t chip = 0;
+         for (const DetectorTruth &d : truth.run.detectors) {
+            if (d.family != 5) {
+               chip += d.commonModeWidth.size();
+               continue;
+            }
+            ASSERT_EQ(d.commonModeWidth.size(), 1u);
+            const std::vector<double> charge = TrueCharge(record, d);
+            double variance = 0;
+            int n = 0;
+            for (size_t i = 0; i < charge.size(); ++i)
+               if (charge[i] == 0) variance += d.noise[i] * d.noise[i] + 1.0 / 12, ++n;
+            const double error = std::sqrt(variance) / n;
+            const double found = processor.GetCommonMode(processor.FindPlane(d.family, d.detector), 0);
+            const double pull = (found - record.commonMode[chip]) / error;
+            const bool big = *std::max_element(charge.begin(), charge.end()) > 2000;
+            large += big;
+            worst = std::max(worst, std::fabs(pull));
+            EXPECT_LT(std::fabs(pull), 5) << "record " << r << (big ? " with a large charge" : "") << ": common mode "
+                                          << found << ", true " << record.commonMode[chip] << " +- " << error;
+            chip += 1;
+         }
+      },
+      [&](TKaEvent &event) {
+         TString why;
+         ASSERT_TRUE(processor.Bind(&event, why)) << why;
+      });
+   std::printf("%ld records with a silicon-pad charge above 2000 counts; largest common-mode deviation %.2f errors\n",
+               large, worst);
+   EXPECT_GE(large, 10);
+}
+
+// A pedestal run in which every third record has one large charge (3000
+// counts) on a pad of the silicon pad detector, whose 128 channels are one
+// readout group: the charge moves the mean of the group by some 23 counts,
+// beyond every channel's window, so the common mode of such a record must
+// come from a robust start. The figures are checked as above, with the
+// charged values counting as signal.
+TEST(CalibrationTruth, PedestalRunWithLargeChargesInAChip)
+{
+   const double k = 5;
+   const Long64_t records = 6000;
+   RunSimulation sim;
+   sim.kind = RunSimulation::kPedestalRun;
+   sim.records = records;
+   sim.seed = 17;
+   sim.physics.deadRate = sim.physics.noisyRate = 0.02;
+   KeptTruth truth;
+   TKaCalibrator calibrator;
+   std::uint32_t state = 12345;
+   SimulateAndRead(
+      sim, truth,
+      [&](TKaEvent &event, size_t r) {
+         TKaDetector *pads = event.GetFamily(TKaSarnFamily::kFamID)->GetDetector(1);
+         const auto &status = std::find_if(truth.run.detectors.begin(), truth.run.detectors.end(), [](const auto &d) {
+                                 return d.family == TKaSarnFamily::kFamID;
+                              })->status;
+         state = state * 1664525u + 1013904223u;
+         const Int_t channel = Int_t((state >> 8) % pads->GetNChannels());
+         // Charge on working channels only.
+         if (r % 3 == 1 && status[channel] == norrik::kGoodChannel) {
+            Short_t &value = pads->GetRawData()[channel];
+            value = Short_t(std::min(value + 3000, 4095));
+         }
+         calibrator.AddRecord();
+      },
+      [&](TKaEvent &event) {
+         TString why;
+         ASSERT_TRUE(calibrator.Begin(&event, why)) << why;
+      });
+   TString why;
+   std::unique_ptr<TKaCalibration> calib(calibrator.Finish(why));
+   ASSERT_TRUE(calib) << why;
+   double worstNoise = 0, worstCM = 0;
+   for (const DetectorTruth &d : truth.run.detectors) {
+      const TKaDetCalib *c = calib->FindDetCalib(d.family, d.detector);
+      ASSERT_TRUE(c);
+      for (Int_t chip = 0; chip < c->GetNChips(); ++chip) {
+         const double rel = c->GetCMSpread(chip) / d.commonModeWidth[chip] - 1;
+         worstCM = std::max(worstCM, std::fabs(rel));
+         EXPECT_LT(std::fabs(rel), std::min(0.10, k * 1.15 / std::sqrt(2.0 * records)))
+            << d.family << ":" << d.detector << " chip " << chip;
+      }
+      for (size_t i = 0; i < d.pedestal.size(); ++i) {
+         const std::string where = std::to_string(d.family) + ":" + std::to_string(d.detector) + ":" + std::to_string(i);
+         const UChar_t expected = d.status[i] == norrik::kDeadChannel    ? TKaDetCalib::kDead
+                                  : d.status[i] == norrik::kNoisyChannel ? TKaDetCalib::kNoisy
+                                                                         : 0;
+         EXPECT_EQ(c->GetStatus(Int_t(i)), expected) << where;
+         if (expected) continue;
+         const double noise2 = d.noise[i] * d.noise[i];
+         const double used = c->GetNUsed(Int_t(i));
+         const double dn = std::fabs(c->GetNoise(Int_t(i)) / d.noise[i] - 1);
+         worstNoise = std::max(worstNoise, dn / SpreadError(noise2, Long64_t(used)));
+         EXPECT_LT(dn, k * SpreadError(noise2, Long64_t(used))) << where;
+      }
+   }
+   std::printf("large charges in one chip: worst noise %.2f errors, worst common mode %.2f%%\n", worstNoise,
+               100 * worstCM);
 }

@@ -97,11 +97,10 @@ TEST(Analyse, WritesTheFileAndReportAndFindsTheInefficientPads)
    EXPECT_LE(std::fabs(m - expected), 2 * std::sqrt(var) + 1e-9) << m << " of " << n;
    std::printf("overall: %.0f of %.0f, expected %.1f +- %.1f\n", m, n, expected, std::sqrt(var));
 
-   // The simulator draws a pad's charge as peak - width ln z², z normal: a Moyal density whose
-   // mode is the peak, 150 counts for the silicon pads. The reported value is the mode of the
-   // fitted Landau (not its location parameter), so both mean the most probable charge. A Landau
-   // fitted near the peak of a Moyal density puts the mode 1.3 counts low (400000 draws), its
-   // statistical error here is 0.6 counts: three of them and the shape's pull stay inside 2%.
+   // The simulator draws a pad's charge from a Landau density whose maximum is the peak, 150
+   // counts for the silicon pads. The reported value is the maximum of the Landau fitted over the
+   // whole tail (not its location parameter, 0.22278 widths above it), so both mean the most
+   // probable charge; its statistical error here is 0.6 counts, the 2% allowed five of them.
    auto *mpv = dynamic_cast<TH1 *>(file->Get("charge_mpv_5_1"));
    ASSERT_TRUE(mpv);
    std::printf("most probable cluster charge %.2f +- %.2f (simulated 150)\n", mpv->GetBinContent(1), mpv->GetBinError(1));

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -263,12 +264,11 @@ TEST_F(Campaign, SettingIsMergedAsSoonAsItsRunsAreDone)
 
 TEST_F(Campaign, KilledBatchLeavesOnlyCompleteOutputsAndResumes)
 {
-   // Runs long enough that the kill finds commands running.
    std::string list = List(Raw("ped1.raw") + " pedestal\n");
    std::string text = clitest::ReadFile(list);
    for (int run = 10; run < 14; ++run) {
       std::string raw = dir.File("big" + std::to_string(run) + ".raw");
-      ASSERT_EQ(Norrik({"simulate", raw, "--run", std::to_string(run), "--records", "40000", "--seed",
+      ASSERT_EQ(Norrik({"simulate", raw, "--run", std::to_string(run), "--records", "10000", "--seed",
                         std::to_string(run)})
                    .status,
                 0);
@@ -276,15 +276,26 @@ TEST_F(Campaign, KilledBatchLeavesOnlyCompleteOutputsAndResumes)
    }
    clitest::WriteFile(list, text);
    std::string out = dir.File("out");
-   int pid = clitest::StartNorrik({"batch", list, "--jobs", "2", "--output", out});
-   std::this_thread::sleep_for(std::chrono::milliseconds(150));
+   // The kill comes once an analysis is writing (its staging folder is in runs/), or when the
+   // batch has ended by itself; the batch runs at a lower priority, so that its commands are
+   // still at work when the test, at its own, comes to send the signal.
+   int pid = clitest::StartNorrikSlowly({"batch", list, "--jobs", "2", "--output", out});
+   bool writing = false;
+   for (int i = 0; i < 15000 && !writing && !clitest::Ended(pid); ++i) {
+      if (std::filesystem::is_directory(out + "/runs"))
+         for (const std::string &name : clitest::Entries(out + "/runs"))
+            writing = writing || name.rfind(".norrik-", 0) == 0;
+      if (!writing)
+         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+   }
    kill(pid, SIGTERM);
    int status = clitest::Wait(pid);
    EXPECT_TRUE(status == 128 + SIGTERM || status == 0) << status;
+   ASSERT_TRUE(std::filesystem::is_directory(out + "/runs"));
    // What carries a final name is complete; nothing else is left behind.
    for (const std::string &name : clitest::Entries(out + "/runs")) {
       EXPECT_EQ(name.find(".norrik-"), std::string::npos) << name;
-      EXPECT_EQ(TreeLine(out + "/runs/" + name), "TREE: tracks;1\t40000 entries") << name;
+      EXPECT_EQ(TreeLine(out + "/runs/" + name), "TREE: tracks;1\t10000 entries") << name;
    }
    EXPECT_FALSE(clitest::Exists(out + "/Setting_A.root") && status != 0);
    // Exactly what is missing is done again: the steps that did not finish (no record of their
@@ -296,5 +307,5 @@ TEST_F(Campaign, KilledBatchLeavesOnlyCompleteOutputsAndResumes)
    EXPECT_EQ(resumed.status, 0) << resumed.err;
    EXPECT_EQ(resumed.out, "batch: " + std::to_string(missing) + " done, " + std::to_string(6 - missing) +
                              " up to date, 0 failed, in " + out + "\n");
-   EXPECT_EQ(TreeLine(out + "/Setting_A.root"), "TREE: tracks;1\t160000 entries");
+   EXPECT_EQ(TreeLine(out + "/Setting_A.root"), "TREE: tracks;1\t40000 entries");
 }

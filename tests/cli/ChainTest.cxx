@@ -7,6 +7,7 @@
 #include "TLeaf.h"
 #include "TTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -294,4 +295,40 @@ TEST_F(Chain, DeviceAsOutputIsWrittenInPlace)
    clitest::Outcome run = Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--hits", "/dev/null"});
    EXPECT_EQ(run.status, 0) << run.err;
    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// Pads whose texts are too long for a channel's cache line (a detector placed
+// far away) are kept apart: their lines hold the same hits, in the same order,
+// as with the sample set-up, and only the coordinates differ.
+TEST_F(Chain, LongPadTextsGiveTheSameLines)
+{
+   const std::string setup = clitest::CopySetup(work);
+   const std::string geometry = setup + "/AllGeometry.dat";
+   std::string placements = clitest::ReadFile(geometry);
+   const std::string near = "SI1 5 1 0.0 0.0 -4.0 ", far = "SI1 5 1 -123456789.0 987654321.0 -4.0 ";
+   ASSERT_NE(placements.find(near), std::string::npos);
+   placements.replace(placements.find(near), near.size(), far);
+   clitest::WriteFile(geometry, placements);
+
+   const std::string sample = work.File("sample.txt"), moved = work.File("moved.txt");
+   ASSERT_EQ(Norrik({"signal", Sig(), "--pedestal-dir", dir->Path(), "--hits", sample}).status, 0);
+   clitest::Outcome run = Norrik({"signal", Sig(), "--setup", setup, "--pedestal-dir", dir->Path(), "--hits", moved});
+   ASSERT_EQ(run.status, 0) << run.err;
+   const auto near_rows = HitRows(clitest::ReadFile(sample)), far_rows = HitRows(clitest::ReadFile(moved));
+   ASSERT_EQ(far_rows.size(), near_rows.size());
+   int silicon = 0;
+   for (size_t i = 0; i < near_rows.size(); ++i) {
+      const auto &a = near_rows[i], &b = far_rows[i];
+      ASSERT_EQ(b.size(), 10u);
+      EXPECT_TRUE(std::equal(a.begin(), a.begin() + 7, b.begin())) << i;
+      if (a[2] != "5") {
+         EXPECT_EQ(a, b) << i;
+         continue;
+      }
+      ++silicon;
+      EXPECT_EQ(std::atof(b[7].c_str()), std::atof(a[7].c_str()) - 123456789.0) << b[7];
+      EXPECT_EQ(std::atof(b[8].c_str()), std::atof(a[8].c_str()) + 987654321.0) << b[8];
+      EXPECT_EQ(b[9], a[9]);
+   }
+   EXPECT_GT(silicon, 100);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ std::vector<char *> Argv(const std::vector<std::string> &args)
 }
 
 int Spawn(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,
-          const std::string &err)
+          const std::string &err, int niceness = 0)
 {
    std::vector<char *> argv = Argv(args);
    pid_t pid = fork();
@@ -38,6 +39,8 @@ int Spawn(const std::vector<std::string> &args, const std::string &cwd, const st
       if (!err.empty())
          dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
       if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+         _exit(126);
+      if (niceness != 0 && setpriority(PRIO_PROCESS, 0, niceness) != 0)
          _exit(126);
       // As from an interactive shell, whatever started the tests (a background job ignores SIGINT).
       for (int sig = 1; sig < NSIG; ++sig)
@@ -56,6 +59,12 @@ int Wait(int pid)
    int status = 0;
    waitpid(pid, &status, 0);
    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool Ended(int pid)
+{
+   siginfo_t info = {};
+   return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 Outcome Norrik(const std::vector<std::string> &args, const std::string &cwd)
@@ -93,6 +102,11 @@ Outcome NorrikWithStdout(const std::vector<std::string> &args, const std::string
 int StartNorrik(const std::vector<std::string> &args)
 {
    return Spawn(args, "", "/dev/null", "/dev/null");
+}
+
+int StartNorrikSlowly(const std::vector<std::string> &args)
+{
+   return Spawn(args, "", "/dev/null", "/dev/null", 10);
 }
 
 std::vector<std::string> Entries(const std::string &folder)

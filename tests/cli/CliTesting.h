@@ -25,8 +25,15 @@ Outcome NorrikWithStdout(const std::vector<std::string> &args, const std::string
 
 // Starts norrik without waiting; returns the child's pid.
 int StartNorrik(const std::vector<std::string> &args);
+// The same at a low scheduling priority (nice 10), for tests that signal a
+// command while it works: on a loaded machine the command then runs about ten
+// times slower than the test, which, waking at its own priority, still comes
+// in time for the step it waits for.
+int StartNorrikSlowly(const std::vector<std::string> &args);
 // Waits for a child started with StartNorrik; its exit status or 128 + signal.
 int Wait(int pid);
+// Whether such a child has ended, leaving it to Wait.
+bool Ended(int pid);
 
 // Names of the entries of a folder, sorted.
 std::vector<std::string> Entries(const std::string &folder);

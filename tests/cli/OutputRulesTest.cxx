@@ -230,12 +230,15 @@ TEST_F(OutputRules, ConcurrentPedestalRunsLeaveOneWholeSet)
 
 namespace {
 
-// Starts a command, waits until its staging folder appears in folder, then sends sig.
-int InterruptWhileWriting(const std::vector<std::string> &args, const std::string &folder, int sig)
+// Starts a command, waits until its staging folder appears in folder, then sends sig. A
+// command that may be through before the test comes to send the signal runs slowly.
+int InterruptWhileWriting(const std::vector<std::string> &args, const std::string &folder, int sig,
+                          bool slowly = false)
 {
-   int pid = clitest::StartNorrik(args);
+   int pid = slowly ? clitest::StartNorrikSlowly(args) : clitest::StartNorrik(args);
    bool started = false;
-   for (int i = 0; i < 3000 && !started; ++i) {
+   // Up to 30 s for a start on a loaded machine.
+   for (int i = 0; i < 15000 && !started && !clitest::Ended(pid); ++i) {
       for (const std::string &name : clitest::Entries(folder))
          started = started || name.rfind(".norrik-", 0) == 0;
       if (!started)
@@ -243,7 +246,7 @@ int InterruptWhileWriting(const std::vector<std::string> &args, const std::strin
    }
    kill(pid, sig);
    // A command that lives on is ended after a while, so that it cannot fill the disk.
-   for (int i = 0; i < 500; ++i) {
+   for (int i = 0; i < 1000; ++i) {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) {
          EXPECT_TRUE(started) << args[0] << " never started writing";
@@ -267,7 +270,8 @@ TEST_F(OutputRules, EveryEndingSignalRemovesTheTemporaries)
       EXPECT_EQ(status, 128 + sig) << strsignal(sig);
       EXPECT_TRUE(clitest::Entries(out).empty()) << strsignal(sig);
    }
-   // Long enough for the signal to come while they write: 20 copies of 1,000 records.
+   // Long enough for the signal to come while they write: 1,000 records take write 5 s; signal
+   // is through 20 copies of them in 50 ms, unless it runs slowly.
    std::string raw = dir.File("long.raw"), longer = dir.File("longer.raw");
    ASSERT_EQ(Norrik({"simulate", raw, "--records", "1000"}).status, 0);
    const std::string records = clitest::ReadFile(raw);
@@ -278,7 +282,7 @@ TEST_F(OutputRules, EveryEndingSignalRemovesTheTemporaries)
    for (const std::vector<std::string> &args :
         {std::vector<std::string>{"write", raw, out + "/events.root"},
          std::vector<std::string>{"signal", longer, "--pedestal-dir", dir.Path(), "--hits", out + "/hits.txt"}}) {
-      EXPECT_EQ(InterruptWhileWriting(args, out, SIGUSR1), 128 + SIGUSR1) << args[0];
+      EXPECT_EQ(InterruptWhileWriting(args, out, SIGUSR1, args[0] == "signal"), 128 + SIGUSR1) << args[0];
       EXPECT_TRUE(clitest::Entries(out).empty()) << args[0];
    }
 }
