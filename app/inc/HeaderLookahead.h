@@ -31,7 +31,7 @@ public:
    bool Next(RawHeader &header, std::string &error);
 
 private:
-   static constexpr size_t kBatchHeaders = 256;
+   static constexpr size_t kBatchHeaders = 4096;
    static constexpr int kInFlight = 4;
 
    struct Batch {

@@ -179,7 +179,7 @@ public:
 
 private:
    static constexpr size_t kLongestValue = 64; // what FormatFixed4 may write
-   static constexpr size_t kBatchLines = 1 << 12;
+   static constexpr size_t kBatchLines = 1 << 15;
 
    // Texts are copied in whole chunks of fixed size, which the compiler does
    // without a call; sources are readable and destinations have room up to
