@@ -1,5 +1,7 @@
 #include "ChannelReadout.h"
 
+#include "KaCompilerFeatures.h"
+
 #include <algorithm>
 
 namespace norrik {
@@ -45,13 +47,6 @@ ChannelReadout::ChannelReadout(int family, int detector, int channels, const Res
    fGauss.assign(channels, 0.0f);
 }
 
-// The readout loop is built for AVX2 too and chosen at load time, where the compiler can.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-#define NORRIK_READOUT_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define NORRIK_READOUT_CLONES
-#endif
-
 template <class T>
 inline __attribute__((always_inline)) void ChannelReadout::Digitise(const double *charge, SimRandom &random, T *values, double *chipShift)
 {
@@ -74,14 +69,15 @@ inline __attribute__((always_inline)) void ChannelReadout::Digitise(const double
    }
 }
 
-NORRIK_READOUT_CLONES void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint8_t *values,
-                                                double *chipShift)
+// The readout loop is built for AVX2 too and chosen at load time, where the compiler can.
+NORRIK_CPU_CLONES void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint8_t *values,
+                                            double *chipShift)
 {
    Digitise(charge, random, values, chipShift);
 }
 
-NORRIK_READOUT_CLONES void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint16_t *values,
-                                                double *chipShift)
+NORRIK_CPU_CLONES void ChannelReadout::Read(const double *charge, SimRandom &random, std::uint16_t *values,
+                                            double *chipShift)
 {
    Digitise(charge, random, values, chipShift);
 }

@@ -27,9 +27,8 @@ LandauPeak PeakOf(const TF1 &f)
 // Fitted from half the full width at half maximum below the peak, where noise
 // clusters do not weigh, to the histogram's end, the whole tail, by the
 // Poisson likelihood of every bin (the tail's bins hold few clusters or none).
-// The range follows the fit for up to three passes; a pass that starts at the
-// previous one's minimum may not meet the fitter's tolerances, and the
-// previous pass stands then.
+// The range follows the fit for up to three passes; should a pass fail, the
+// previous one stands.
 LandauPeak FitLandauPeak(TH1 &h)
 {
    LandauPeak peak;

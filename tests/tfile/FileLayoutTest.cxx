@@ -110,7 +110,11 @@ TEST_F(FileLayout, RecordedNameReplacesThePathWritten)
       ASSERT_TRUE(file.SetRecordedName("m.root"));
       TNamed named("n", "t");
       EXPECT_GT(named.Write(), 0);
+      testing::internal::CaptureStderr();
       EXPECT_FALSE(file.SetRecordedName("late.root")); // the directory record's size is fixed by now
+      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                "Error in <TFile::SetRecordedName>: file staged.root: the name recorded can only be set before "
+                "anything is written\n");
       file.Close();
    }
    const std::vector<unsigned char> staged = Bytes("staged.root");
@@ -129,5 +133,5 @@ TEST_F(FileLayout, RecordedNameReplacesThePathWritten)
 
    TFile back("staged.root");
    ASSERT_TRUE(back.IsOpen());
-   EXPECT_NE(back.Get("n"), nullptr);
+   EXPECT_NE(std::unique_ptr<TObject>(back.Get("n")), nullptr);
 }

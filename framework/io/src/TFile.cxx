@@ -224,7 +224,7 @@ Bool_t TFile::SetRecordedName(const char *name)
 {
    // The top directory record's size depends on the name: it can change while nothing follows it.
    if (!fWritable || !fDirNamePart.empty() || fEND != fBEGIN + fNbytesName + kDirHeaderSize) {
-      Error("SetRecordedName", "file %s: the recorded name is set before anything is written", GetName());
+      Error("SetRecordedName", "file %s: the name recorded can only be set before anything is written", GetName());
       return kFALSE;
    }
    fRecordedName = name ? name : "";
