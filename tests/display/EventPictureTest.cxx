@@ -94,8 +94,9 @@ TEST(Palette, BrightensStepByStep)
    for (int i = 0; i < norrik::ColourScale::kColours; ++i) {
       const double l = Luminance(norrik::ColourScale::PaletteColour(i));
       EXPECT_GT(l, previous) << i;
-      if (previous >= 0)
+      if (previous >= 0) {
          EXPECT_LT(l - previous, 0.05) << i;
+      }
       previous = l;
    }
 }

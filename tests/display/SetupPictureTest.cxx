@@ -158,7 +158,9 @@ TEST(SetupPicture, TitleFitsTheWidth)
    picture.Draw(*event, *canvas, 700);
    norrik::SendLibraryMessages(&std::cout);
    for (TText *text : Drawn<TText>(*canvas))
-      if (text->GetTitle() == title) EXPECT_LT(0.55 * text->GetTextSize() * title.size(), 0.96);
+      if (text->GetTitle() == title) {
+         EXPECT_LT(0.55 * text->GetTextSize() * title.size(), 0.96);
+      }
 }
 
 TEST(SetupPicture, AngledViewsHaveThreeAxesClearOfEachOtherAndOfTheDetectors)

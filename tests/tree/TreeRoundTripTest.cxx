@@ -150,7 +150,9 @@ TEST_F(TreeRoundTrip, AutoSaveKeepsOneCycleAndTheTreeReadsAfterIt)
       tree.Branch("i", &i, "i/I", 1000);
       for (i = 0; i < 1000; i++) {
          tree.Fill();
-         if (i % 300 == 299) EXPECT_GT(tree.AutoSave(), 0);
+         if (i % 300 == 299) {
+            EXPECT_GT(tree.AutoSave(), 0);
+         }
       }
       tree.Write();
       file.Close();

@@ -10,8 +10,6 @@
 #include "TClass.h"
 #include "TMemberInspector.h"
 
-#include <cinttypes>
-
 namespace {
 
 template <typename T> struct NumberTraits;
@@ -49,7 +47,7 @@ template <typename T>
 TString TLeafNumber<T>::FormatValue(Int_t i) const
 {
    if (std::is_floating_point<T>::value) return TString::Format("%.7g", GetValue(i));
-   if (fIsUnsigned) return TString::Format("%" PRIu64, (ULong64_t)ValueAt<Unsigned_t>(i));
+   if (fIsUnsigned) return TString::Format("%llu", (unsigned long long)ValueAt<Unsigned_t>(i));
    return TString::Format("%lld", (long long)GetValueLong64(i));
 }
 
