@@ -34,6 +34,7 @@ public:
    void Finish(HistogramList &list);
    const DeviceEfficiency &Result() const { return fResult; }
    TH2F *EfficiencyMap() const { return fMapEfficiency; }
+   TH1F *ResidualU() const { return fResidualU; }
 
 private:
    int fPlane;

@@ -24,14 +24,25 @@ bool WriteAnalysisReport(const TrackHistograms &tracks, const std::vector<PlaneH
       tracks.slopeY->Draw();
    canvas.cd(pad++);
    tracks.slopeX->Draw();
+   // A telescope plane's residual, unless the fit pins every one to zero (two
+   // planes per projection): then a device's residual tells the resolution.
+   const PlaneHistograms *shown = nullptr;
    for (const PlaneHistograms &plane : planes)
       if (plane.residual) {
-         canvas.cd(pad++);
-         plane.residual->Draw();
-         canvas.cd(pad++);
-         plane.charge->Draw();
-         break;
+         if (!shown) shown = &plane;
+         if (plane.residual->GetStdDev() > 1e-9) {
+            shown = &plane;
+            break;
+         }
       }
+   if (shown) {
+      TH1 *residual = shown->residual;
+      if (residual->GetStdDev() <= 1e-9 && !devices.empty()) residual = devices.front().ResidualU();
+      canvas.cd(pad++);
+      residual->Draw();
+      canvas.cd(pad++);
+      shown->charge->Draw();
+   }
    for (const DeviceUnderTest &d : devices) {
       if (pad > 6) break;
       canvas.cd(pad++);
