@@ -35,12 +35,20 @@ public:
    // Builds the grids; call once all pads are in.
    void Index();
 
+   // A point on the plane, with its radius and azimuth when there are sectors.
+   struct Point {
+      double a, b, r, phi;
+   };
+
    const std::vector<Pad> &Pads() const { return fPads; }
+   Point At(double a, double b) const;
    // The channel of the pad at (a, b), the lowest when pads overlap, or -1.
-   int ChannelAt(double a, double b) const;
+   int ChannelAt(double a, double b) const { return ChannelAt(At(a, b)); }
+   int ChannelAt(const Point &p) const;
    // The shares of a cloud of width sigma at (a, b), appended to out; with
    // sigma 0 all of it goes to the pad at the point.
-   void Shares(double a, double b, double sigma, std::vector<Share> &out) const;
+   void Shares(double a, double b, double sigma, std::vector<Share> &out) const { Shares(At(a, b), sigma, out); }
+   void Shares(const Point &p, double sigma, std::vector<Share> &out) const;
 
 private:
    // Pads by cell of a uniform grid over their bounding box in one pair of
@@ -53,18 +61,29 @@ private:
       template <class Action>
       void Visit(double low1, double high1, double low2, double high2, Action visit) const
       {
-         if (fPadsOfCell.empty() || high1 < fOrigin1 || high2 < fOrigin2)
+         if (fPadsOfCell.empty() || high1 < fOrigin1 || high2 < fOrigin2 || low1 > fOrigin1 + fN1 * fCell1 ||
+             low2 > fOrigin2 + fN2 * fCell2)
             return;
          const int i1 = Cell(low1, fOrigin1, fCell1, fN1), j1 = Cell(high1, fOrigin1, fCell1, fN1);
          const int i2 = Cell(low2, fOrigin2, fCell2, fN2), j2 = Cell(high2, fOrigin2, fCell2, fN2);
-         if (low1 > fOrigin1 + fN1 * fCell1 || low2 > fOrigin2 + fN2 * fCell2)
-            return;
          for (int i = i1; i <= j1; ++i)
             for (int j = i2; j <= j2; ++j) {
                const int cell = i * fN2 + j;
                for (int k = fFirst[cell]; k < fFirst[cell + 1]; ++k)
                   visit(fPadsOfCell[k]);
             }
+      }
+
+      // Visit for the box of one point: the pads of its cell.
+      template <class Action>
+      void VisitPoint(double x1, double x2, Action visit) const
+      {
+         if (fPadsOfCell.empty() || x1 < fOrigin1 || x2 < fOrigin2 || x1 > fOrigin1 + fN1 * fCell1 ||
+             x2 > fOrigin2 + fN2 * fCell2)
+            return;
+         const int cell = Cell(x1, fOrigin1, fCell1, fN1) * fN2 + Cell(x2, fOrigin2, fCell2, fN2);
+         for (int k = fFirst[cell]; k < fFirst[cell + 1]; ++k)
+            visit(fPadsOfCell[k]);
       }
 
    private:
@@ -79,12 +98,8 @@ private:
       std::vector<int> fPadsOfCell;
    };
 
-   // A point on the plane, with its radius and azimuth when there are sectors.
-   struct Point {
-      double a, b, r, phi;
-   };
-   Point At(double a, double b) const;
    bool Contains(const Pad &pad, const Point &p) const;
+   // The share of the cloud on the pad, or 0 where it is negligible.
    double Fraction(const Pad &pad, const Point &p, double sigma) const;
 
    std::vector<Pad> fPads;

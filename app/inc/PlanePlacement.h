@@ -27,7 +27,10 @@ public:
 
 private:
    PlanePlacement() = default;
+   // The axes' dot products that Local solves with, fixed once the axes are.
+   void Prepare();
    SimVector fCentre, fU, fV, fNormal;
+   double fUU = 0, fUV = 0, fVV = 0, fDet = 0;
 };
 
 } // namespace norrik

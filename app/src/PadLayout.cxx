@@ -11,6 +11,7 @@ namespace {
 
 const double kPi = 4 * std::atan(1.0);
 const double kReach = 5; // cloud widths beyond which a pad gets nothing
+const double kNegligible = 1e-9; // shares up to this are dropped
 const int kMaxCellsPerAxis = 4096;
 const long long kMaxCells = 1 << 20;
 
@@ -125,12 +126,18 @@ bool PadLayout::Contains(const Pad &pad, const Point &p) const
 
 double PadLayout::Fraction(const Pad &pad, const Point &p, double sigma) const
 {
-   if (!pad.sector)
-      return Integral(pad.low1 - p.a, pad.high1 - p.a, sigma) * Integral(pad.low2 - p.b, pad.high2 - p.b, sigma);
+   // The second factor is at most 1, so a first one within kNegligible of 0
+   // leaves a negligible product.
+   if (!pad.sector) {
+      const double first = Integral(pad.low1 - p.a, pad.high1 - p.a, sigma);
+      return std::fabs(first) > kNegligible ? first * Integral(pad.low2 - p.b, pad.high2 - p.b, sigma) : 0;
+   }
+   const double first = Integral(pad.low1 - p.r, pad.high1 - p.r, sigma);
+   if (!(std::fabs(first) > kNegligible))
+      return 0;
    const double mid = (pad.low2 + pad.high2) / 2, half = (pad.high2 - pad.low2) / 2;
    const double along = p.r * Turned(p.phi, mid);
-   return Integral(pad.low1 - p.r, pad.high1 - p.r, sigma) *
-          Integral(-p.r * half - along, p.r * half - along, sigma);
+   return first * Integral(-p.r * half - along, p.r * half - along, sigma);
 }
 
 PadLayout::Point PadLayout::At(double a, double b) const
@@ -143,33 +150,31 @@ PadLayout::Point PadLayout::At(double a, double b) const
    return p;
 }
 
-int PadLayout::ChannelAt(double a, double b) const
+int PadLayout::ChannelAt(const Point &p) const
 {
-   const Point p = At(a, b);
    int best = -1;
    auto consider = [&](int index) {
       const Pad &pad = fPads[index];
       if ((best < 0 || pad.channel < best) && Contains(pad, p))
          best = pad.channel;
    };
-   fRectangles.Visit(a, a, b, b, consider);
+   fRectangles.VisitPoint(p.a, p.b, consider);
    if (fHasSectors) {
-      fSectors.Visit(p.r, p.r, p.phi, p.phi, consider);
-      fSectors.Visit(p.r, p.r, p.phi + 2 * kPi, p.phi + 2 * kPi, consider);
+      fSectors.VisitPoint(p.r, p.phi, consider);
+      fSectors.VisitPoint(p.r, p.phi + 2 * kPi, consider);
    }
    return best;
 }
 
-void PadLayout::Shares(double a, double b, double sigma, std::vector<Share> &out) const
+void PadLayout::Shares(const Point &p, double sigma, std::vector<Share> &out) const
 {
    if (!(sigma > 0)) {
-      const int channel = ChannelAt(a, b);
+      const int channel = ChannelAt(p);
       if (channel >= 0)
          out.push_back({channel, 1.0});
       return;
    }
    const size_t first = out.size();
-   const Point p = At(a, b);
    if (++fQuery == 0) {
       std::fill(fSeen.begin(), fSeen.end(), 0);
       fQuery = 1;
@@ -179,11 +184,11 @@ void PadLayout::Shares(double a, double b, double sigma, std::vector<Share> &out
          return;
       fSeen[index] = fQuery;
       const double fraction = Fraction(fPads[index], p, sigma);
-      if (fraction > 1e-9)
+      if (fraction > kNegligible)
          out.push_back({fPads[index].channel, fraction});
    };
    const double reach = kReach * sigma;
-   fRectangles.Visit(a - reach, a + reach, b - reach, b + reach, take);
+   fRectangles.Visit(p.a - reach, p.a + reach, p.b - reach, p.b + reach, take);
    if (fHasSectors) {
       const double dphi = p.r > reach ? std::asin(reach / p.r) : kPi;
       for (double turn : {0.0, 2 * kPi})

@@ -24,6 +24,13 @@ PlanePlacement::PlanePlacement(TKaDetector &det)
    fU = Direction(det.GetThX(), det.GetPhX());
    fV = Direction(det.GetThY(), det.GetPhY());
    fNormal = fU.Cross(fV).Unit();
+   Prepare();
+}
+
+void PlanePlacement::Prepare()
+{
+   fUU = fU.Dot(fU), fUV = fU.Dot(fV), fVV = fV.Dot(fV);
+   fDet = fUU * fVV - fUV * fUV;
 }
 
 PlanePlacement PlanePlacement::Moved(const PlaneOffset &offset) const
@@ -34,6 +41,7 @@ PlanePlacement PlanePlacement::Moved(const PlaneOffset &offset) const
    moved.fU = fU * c + fNormal.Cross(fU) * s;
    moved.fV = fV * c + fNormal.Cross(fV) * s;
    moved.fNormal = fNormal;
+   moved.Prepare();
    return moved;
 }
 
@@ -49,11 +57,9 @@ bool PlanePlacement::Intersect(const SimVector &p, const SimVector &d, SimVector
 void PlanePlacement::Local(const SimVector &p, double &a, double &b) const
 {
    const SimVector r = p - fCentre;
-   const double uu = fU.Dot(fU), uv = fU.Dot(fV), vv = fV.Dot(fV);
    const double ru = r.Dot(fU), rv = r.Dot(fV);
-   const double det = uu * vv - uv * uv;
-   a = det != 0 ? (ru * vv - rv * uv) / det : 0;
-   b = det != 0 ? (rv * uu - ru * uv) / det : 0;
+   a = fDet != 0 ? (ru * fVV - rv * fUV) / fDet : 0;
+   b = fDet != 0 ? (rv * fUU - ru * fUV) / fDet : 0;
 }
 
 } // namespace norrik

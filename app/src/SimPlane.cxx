@@ -92,7 +92,8 @@ void SimPlane::Deposit(int track, const SimVector &hit, double cosine, SimRandom
    CrossingTruth crossing{track, fFamily, fDetector, -1, 0, 0, hit.x, hit.y, hit.z, 0, false,
                           static_cast<int>(truth.shares.size()), 0};
    fTrue.Local(hit, crossing.u, crossing.v);
-   const int struck = crossing.pad = fLayout.ChannelAt(crossing.u, crossing.v);
+   const PadLayout::Point point = fLayout.At(crossing.u, crossing.v);
+   const int struck = crossing.pad = fLayout.ChannelAt(point);
    bool detected = struck >= 0 && (fEfficiency >= 1 || random.Uniform() < fEfficiency);
    if (detected) {
       const double charge = random.Landau(fResponse.peak, fResponse.width) / std::fabs(cosine);
@@ -100,7 +101,7 @@ void SimPlane::Deposit(int track, const SimVector &hit, double cosine, SimRandom
       if (detected) {
          crossing.charge = charge;
          fShares.clear();
-         fLayout.Shares(crossing.u, crossing.v, fCloud, fShares);
+         fLayout.Shares(point, fCloud, fShares);
          const size_t first = truth.shares.size();
          for (const PadLayout::Share &share : fShares) {
             const double q = charge * share.fraction;
