@@ -67,14 +67,14 @@ double SimRandom::Tail(bool upper)
 
 namespace {
 
-// True when one of the five 12-bit fields of the low 60 bits is 0 (the
-// classic test for a zero field: no false negatives, and a hit only with a
-// zero field present).
-bool HasZeroField(std::uint64_t bits)
+// True when one of the five 12-bit fields of the low 60 bits is 0 or 4095:
+// its eleven neighbouring-bit differences are all 0. No false negatives, and
+// a hit only with such a field present (a borrow starts only at a 0 lane).
+bool HasTailField(std::uint64_t bits)
 {
-   const std::uint64_t ones = 0x001001001001001ULL, highs = 0x800800800800800ULL;
-   const std::uint64_t v = bits & 0x0FFFFFFFFFFFFFFFULL;
-   return ((v - ones) & ~v & highs) != 0;
+   const std::uint64_t lanes = 0x7FF7FF7FF7FF7FFULL, ones = 0x001001001001001ULL, highs = 0x800800800800800ULL;
+   const std::uint64_t differences = (bits ^ (bits >> 1)) & lanes;
+   return ((differences - ones) & highs) != 0;
 }
 
 } // namespace
@@ -90,7 +90,7 @@ void SimRandom::Gauss(float *out, int n)
       for (int j = 0; j < kPerWord; ++j)
          o[j] = kTable.mean[unsigned(bits >> (kBits * j)) & mask];
       // The outermost intervals, 0 and 4095, are the tails.
-      if (HasZeroField(bits) || HasZeroField(~bits))
+      if (HasTailField(bits))
          for (int j = 0; j < kPerWord; ++j) {
             const unsigned k = unsigned(bits >> (kBits * j)) & mask;
             if (k == 0 || k == mask)
