@@ -72,7 +72,7 @@ DetectorTruth SimPlane::Truth() const
    return t;
 }
 
-void SimPlane::AddCharge(int channel, double charge, RecordTruth &truth, size_t first)
+inline __attribute__((always_inline)) void SimPlane::AddCharge(int channel, double charge, RecordTruth &truth, size_t first)
 {
    if (channel < 0 || channel >= static_cast<int>(fCharge.size()) || fReadout.Dead(channel) || charge <= 0)
       return;
