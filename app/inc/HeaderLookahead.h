@@ -1,12 +1,11 @@
 #ifndef NORRIK_HEADERLOOKAHEAD_H
 #define NORRIK_HEADERLOOKAHEAD_H
 
+#include "BatchChannel.h"
 #include "RawScanner.h"
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,18 +40,12 @@ private:
    };
 
    void Work();
-   std::unique_ptr<Batch> TakeSpare();
 
    Check fCheck;
    long long fLimit;
    std::unique_ptr<Batch> fTaking; // the batch being taken from
    size_t fAt = 0;
-   std::mutex fMutex;
-   std::condition_variable fChanged;
-   std::vector<std::unique_ptr<Batch>> fReady; // oldest first
-   std::vector<std::unique_ptr<Batch>> fSpare;
-   int fMade = 0;
-   bool fStop = false;
+   BatchChannel<Batch, kInFlight> fChannel;
    std::thread fWorker; // last: started when everything it uses is made
 };
 

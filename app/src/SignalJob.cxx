@@ -9,6 +9,7 @@
 #include "PendingFile.h"
 #include "SetupFolder.h"
 #include "StdoutDiversion.h"
+#include "BatchChannel.h"
 #include "WorkerThread.h"
 
 #include "TKaCalibration.h"
@@ -17,10 +18,8 @@
 
 #include <cerrno>
 #include <charconv>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <cmath>
 #include <cstdlib>
@@ -57,72 +56,29 @@ public:
    ~Handoff() { Finish(); }
 
    // A batch to fill, as the handler left it.
-   std::unique_ptr<Batch> Take()
-   {
-      std::unique_lock<std::mutex> lock(fMutex);
-      fChanged.wait(lock, [this] { return !fSpare.empty() || fMade < kInFlight; });
-      if (fSpare.empty()) {
-         ++fMade;
-         return std::make_unique<Batch>();
-      }
-      std::unique_ptr<Batch> batch = std::move(fSpare.back());
-      fSpare.pop_back();
-      return batch;
-   }
-
-   void Give(std::unique_ptr<Batch> batch)
-   {
-      {
-         std::lock_guard<std::mutex> lock(fMutex);
-         fQueue.push_back(std::move(batch));
-      }
-      fChanged.notify_all();
-   }
+   std::unique_ptr<Batch> Take() { return fChannel.TakeSpare(); }
+   void Give(std::unique_ptr<Batch> batch) { fChannel.Send(std::move(batch)); }
 
    // Returns when every batch given has been handled.
    void Finish()
    {
       if (!fWorker.joinable())
          return;
-      {
-         std::lock_guard<std::mutex> lock(fMutex);
-         fDone = true;
-      }
-      fChanged.notify_all();
+      fChannel.Close();
       fWorker.join();
    }
 
 private:
-   static constexpr int kInFlight = 4;
-
    void Work()
    {
-      for (;;) {
-         std::unique_ptr<Batch> batch;
-         {
-            std::unique_lock<std::mutex> lock(fMutex);
-            fChanged.wait(lock, [this] { return !fQueue.empty() || fDone; });
-            if (fQueue.empty())
-               return;
-            batch = std::move(fQueue.front());
-            fQueue.pop_front();
-         }
+      while (std::unique_ptr<Batch> batch = fChannel.Receive()) {
          fHandle(*batch);
-         {
-            std::lock_guard<std::mutex> lock(fMutex);
-            fSpare.push_back(std::move(batch));
-         }
-         fChanged.notify_all();
+         fChannel.Recycle(std::move(batch));
       }
    }
 
    std::function<void(Batch &)> fHandle;
-   std::mutex fMutex;
-   std::condition_variable fChanged;
-   std::deque<std::unique_ptr<Batch>> fQueue;
-   std::vector<std::unique_ptr<Batch>> fSpare;
-   int fMade = 0;
-   bool fDone = false;
+   BatchChannel<Batch, 4> fChannel;
    std::thread fWorker; // last: started when everything it uses is made
 };
 
