@@ -14,7 +14,7 @@ namespace KaRecoKernels {
 namespace {
 // The variant the library's kernels use (KaFastPaths), for those written
 // with intrinsics; the compiler's clones choose for themselves.
-inline bool UseAvx2() { return KaFastPaths::Current().fVariant == KaFastPaths::kAvx2; }
+inline bool UseAvx2() { return KaFastPaths::Current().fVariant >= KaFastPaths::kAvx2; }
 } // namespace
 
 // Built with -fopenmp-simd: the sums of a loop may be taken in any order.
