@@ -215,30 +215,45 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    // every channel first), else (a range too wide) listed.
    std::vector<Short_t> low(n), high(n);
    KaCalibKernels::ColumnRanges(det.first.data(), Int_t(records), n, n, low.data(), high.data());
+   // Sixteen channels at a time, each record's values of them side by side.
    std::vector<int> counts, twice;
-   for (Int_t i = 0; i < n; ++i) {
-      KaRobust::Estimate e;
-      if (low[i] <= high[i] && KaRobust::CountedRange(low[i], high[i])) {
-         const size_t bins = size_t(high[i] - low[i]) + 1;
-         counts.assign(bins, 0);
-         size_t kept = 0;
-         for (Long64_t r = 0; r < records; ++r) {
-            const Short_t v = det.first[size_t(r) * n + i];
-            if (v == -1) continue;
-            ++counts[v - low[i]];
-            ++kept;
-         }
-         e = KaRobust::ClippedOfCounts(counts.data(), bins, low[i], kept, twice, cut, kSpreadFloor);
-      } else if (low[i] <= high[i]) {
-         values.clear();
-         for (Long64_t r = 0; r < records; ++r) {
-            const Short_t v = det.first[size_t(r) * n + i];
-            if (v != -1) values.push_back(v);
-         }
-         e = KaRobust::Clipped(values, cut, kSpreadFloor);
+   const Int_t kGroup = 16;
+   for (Int_t first = 0; first < n; first += kGroup) {
+      const Int_t group = std::min(kGroup, n - first);
+      size_t offset[kGroup + 1] = {0};
+      for (Int_t j = 0; j < group; ++j) {
+         const Int_t i = first + j;
+         const bool counted = low[i] <= high[i] && KaRobust::CountedRange(low[i], high[i]);
+         offset[j + 1] = offset[j] + (counted ? size_t(high[i] - low[i]) + 1 : 0);
       }
-      det.ped0[i] = float(e.mean);
-      spread[i] = e.n >= 2 ? float(e.sigma) : 0;
+      counts.assign(offset[group], 0);
+      size_t kept[kGroup] = {0};
+      for (Long64_t r = 0; r < records; ++r) {
+         const Short_t *row = &det.first[size_t(r) * n + first];
+         for (Int_t j = 0; j < group; ++j)
+            if (row[j] != -1 && offset[j + 1] > offset[j]) {
+               ++counts[offset[j] + size_t(row[j] - low[first + j])];
+               ++kept[j];
+            }
+      }
+      for (Int_t j = 0; j < group; ++j) {
+         const Int_t i = first + j;
+         KaRobust::Estimate e;
+         if (offset[j + 1] > offset[j]) {
+            e = KaRobust::ClippedOfCounts(&counts[offset[j]], offset[j + 1] - offset[j], low[i], kept[j], twice, cut,
+                                          kSpreadFloor);
+         } else if (low[i] <= high[i]) {
+            // A range too wide for counts.
+            values.clear();
+            for (Long64_t r = 0; r < records; ++r) {
+               const Short_t v = det.first[size_t(r) * n + i];
+               if (v != -1) values.push_back(v);
+            }
+            e = KaRobust::Clipped(values, cut, kSpreadFloor);
+         }
+         det.ped0[i] = float(e.mean);
+         spread[i] = e.n >= 2 ? float(e.sigma) : 0;
+      }
    }
    // Channels far from their chip's median take no part in the common mode.
    det.inCM.assign(n, 1);
@@ -258,7 +273,10 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    // The corrected values record by record (NaN where nothing was written,
    // rows of a multiple of 8).
    const Int_t stride = (n + 7) / 8 * 8;
-   std::vector<float> corrected(size_t(stride) * size_t(records), std::numeric_limits<float>::quiet_NaN());
+   std::unique_ptr<float[]> corrected(new float[size_t(stride) * size_t(records)]);
+   for (Long64_t r = 0; r < records; ++r)
+      std::fill(&corrected[size_t(r) * stride + n], &corrected[size_t(r + 1) * stride],
+                std::numeric_limits<float>::quiet_NaN());
    std::vector<double> cmSum2(det.nChips, 0), mean(n), sigma(n);
    std::vector<Long64_t> taken(n);
    for (int round = 0; round < 2; ++round) {
@@ -283,7 +301,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
          mean[i] = 0;
          sigma[i] = std::max<double>(spread[i], 1);
       }
-      KaCalibKernels::ClippedColumns(corrected.data(), Int_t(records), stride, n, cut, kSpreadFloor, mean.data(),
+      KaCalibKernels::ClippedColumns(corrected.get(), Int_t(records), stride, n, cut, kSpreadFloor, mean.data(),
                                      sigma.data(), taken.data());
       for (Int_t i = 0; i < n; ++i) spread[i] = taken[i] >= 2 ? float(sigma[i]) : 0;
       selectByNoise(true);
