@@ -1,5 +1,6 @@
 #include "KaRecoKernels.h"
 
+#include "KaCompilerFeatures.h"
 #include "KaFastPaths.h"
 
 #include <algorithm>
@@ -181,6 +182,33 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Beyond16(const Sho
    return _mm256_subs_epu16(u, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(width)));
 }
 
+// The outside marks of a chip's n channels (bits as fOutside's) when some
+// may be outside (any), else those of its last channels only; whether one is.
+__attribute__((target("avx2"), always_inline)) inline bool MarkChip(const Short_t *r, Short_t shift, const Short_t *low,
+                                                                     const UShort_t *width, Int_t n, bool any,
+                                                                     UInt_t *bits)
+{
+   const Int_t whole = n / 16;
+   const __m256i by = _mm256_set1_epi16(shift);
+   UInt_t found = 0;
+   if (any)
+      for (Int_t w = 0; w < whole; ++w) {
+         const __m256i beyond = Beyond16(r + 16 * w, by, low + 16 * w, width + 16 * w);
+         bits[w] = ~UInt_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(beyond, _mm256_setzero_si256())));
+         found |= bits[w];
+      }
+   if (16 * whole < n) {
+      if (!found)
+         for (Int_t w = 0; w < whole; ++w) bits[w] = 0;
+      UInt_t b = 0;
+      for (Int_t i = 16 * whole; i < n; ++i)
+         b |= UInt_t(Outside(r[i], shift, low[i], width[i])) * 3u << (2 * (i - 16 * whole));
+      bits[whole] = b;
+      found |= b;
+   }
+   return found;
+}
+
 __attribute__((target("avx2"))) void ScreenAvx2(const Short_t *raw, const Arrays &a, Chip *chips, UInt_t *outside)
 {
    const Int_t nChips = (a.n + a.chipSize - 1) / a.chipSize;
@@ -243,22 +271,59 @@ __attribute__((target("avx2"))) void ScreenAvx2(const Short_t *raw, const Arrays
       if (w < whole) over = _mm256_or_si256(over, Beyond16(r + 16 * w, by, low + 16 * w, width + 16 * w));
       over = _mm256_or_si256(over, over2);
       // The marks are written only for a chip with a value outside.
-      UInt_t found = 0;
-      if (!_mm256_testz_si256(over, over))
-         for (w = 0; w < whole; ++w) {
-            const __m256i beyond = Beyond16(r + 16 * w, by, low + 16 * w, width + 16 * w);
-            bits[w] = ~UInt_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(beyond, _mm256_setzero_si256())));
-            found |= bits[w];
-         }
-      if (16 * whole < n) {
-         if (!found)
-            for (w = 0; w < whole; ++w) bits[w] = 0;
-         UInt_t b = 0;
-         for (Int_t i = 16 * whole; i < n; ++i)
-            b |= UInt_t(Outside(r[i], Short_t(chip.shift), low[i], width[i])) * 3u << (2 * (i - 16 * whole));
-         bits[whole] = b;
-         found |= b;
+      const bool found = MarkChip(r, Short_t(chip.shift), low, width, n, !_mm256_testz_si256(over, over), bits);
+      chip.state = found ? PlaneScreen::kOutside : PlaneScreen::kInside;
+   }
+}
+#endif
+
+#if defined(NORRIK_AVX512_KERNEL)
+// ScreenAvx2 with 32 channels to a register, the last ones of a chip masked.
+NORRIK_AVX512_KERNEL void ScreenAvx512(const Short_t *raw, const Arrays &a, Chip *chips, UInt_t *outside)
+{
+   const Int_t nChips = (a.n + a.chipSize - 1) / a.chipSize;
+   auto lanes = [](Int_t left) { return left >= 32 ? ~__mmask32(0) : (__mmask32(1) << left) - 1; };
+   for (Int_t c = 0; c < nChips; ++c) {
+      const Int_t first = c * a.chipSize, n = std::min(a.chipSize, a.n - first);
+      const Short_t *r = raw + first, *use = a.use + first;
+      __m512i s = _mm512_setzero_si512(), any = s;
+      for (Int_t i = 0; i < n; i += 32) {
+         const __mmask32 in = lanes(n - i);
+         const __m512i v = _mm512_maskz_loadu_epi16(in, r + i);
+         s = _mm512_add_epi32(s, _mm512_madd_epi16(v, _mm512_maskz_loadu_epi16(in, use + i)));
+         any = _mm512_or_si512(any, v);
       }
+      // The zero-masked halves: gcc 12 warns of the others' undefined source.
+      const __mmask8 all = 0xff;
+      const __m256i half = _mm256_add_epi32(_mm512_maskz_extracti64x4_epi64(all, s, 0),
+                                            _mm512_maskz_extracti64x4_epi64(all, s, 1));
+      __m128i t = _mm_add_epi32(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+      t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
+      t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
+      chips[c].shift = _mm_cvtsi128_si32(t); // until the next round
+      // A negative value sets the sign bit of its 16-bit lane.
+      chips[c].state = _mm512_movepi16_mask(any) ? PlaneScreen::kFull : PlaneScreen::kInside;
+   }
+   for (Int_t c = 0; c < nChips; ++c) {
+      Chip &chip = chips[c];
+      if (chip.state == PlaneScreen::kFull || !FirstCommonMode(chip.shift, a.setSize[c], a.setPedestal[c], chip))
+         chip.state = PlaneScreen::kFull;
+   }
+   for (Int_t c = 0; c < nChips; ++c) {
+      Chip &chip = chips[c];
+      if (chip.state == PlaneScreen::kFull) continue;
+      const Int_t first = c * a.chipSize, n = std::min(a.chipSize, a.n - first);
+      const Short_t *r = raw + first, *low = a.low + first;
+      const UShort_t *width = a.width + first;
+      const __m512i by = _mm512_set1_epi16(Short_t(chip.shift));
+      __mmask32 over = 0;
+      for (Int_t i = 0; i < n; i += 32) {
+         const __mmask32 in = lanes(n - i);
+         const __m512i u = _mm512_sub_epi16(_mm512_sub_epi16(_mm512_maskz_loadu_epi16(in, r + i), by),
+                                            _mm512_maskz_loadu_epi16(in, low + i));
+         over |= _mm512_mask_cmpgt_epu16_mask(in, u, _mm512_maskz_loadu_epi16(in, width + i));
+      }
+      const bool found = MarkChip(r, Short_t(chip.shift), low, width, n, over != 0, outside + size_t(c) * a.words);
       chip.state = found ? PlaneScreen::kOutside : PlaneScreen::kInside;
    }
 }
@@ -271,6 +336,9 @@ void PlaneScreen::Screen(const Short_t *raw)
    fListChip = -1;
    const Arrays a = {fUse.data(), fLow.data(), fWidth.data(), fSetSize.data(), fSetPedestal.data(), fN, fChipSize, fWords};
 #if defined(__x86_64__)
+#if defined(NORRIK_AVX512_KERNEL)
+   if (KaFastPaths::Current().fVariant >= KaFastPaths::kAvx512) return ScreenAvx512(raw, a, fChips.data(), fOutside.data());
+#endif
    if (UseAvx2()) return ScreenAvx2(raw, a, fChips.data(), fOutside.data());
 #endif
    ScreenPortable(raw, a, fChips.data(), fOutside.data());

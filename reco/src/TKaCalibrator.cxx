@@ -83,6 +83,9 @@ struct DetPass {
    std::vector<Short_t> blockSums;
    std::vector<Int_t> nBlockRows;
    Int_t blockRecords = 0;
+   // Per chip of the record: the common mode, the set's size it came from (0: none).
+   std::vector<double> cmOf;
+   std::vector<Int_t> mOf;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
@@ -327,6 +330,8 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.blockSums.resize(size_t(kBlockRecords) * nChips);
    det.nBlockRows.assign(nChips, 0);
    det.blockRecords = 0;
+   det.cmOf.resize(nChips);
+   det.mOf.resize(nChips);
 }
 
 // ChipCommonMode on the raw values as they are: the values within their raw
@@ -428,6 +433,8 @@ void Accumulate(DetPass &det, const Short_t *raw)
 {
    det.screen.Screen(raw);
    bool waits = false;
+   double *cmOf = det.cmOf.data();
+   Int_t *mOf = det.mOf.data();
    for (Int_t c = 0; c < det.nChips; ++c) {
       const Int_t begin = c * det.chipSize, end = det.ChipEnd(c);
       double cm = 0;
@@ -435,21 +442,15 @@ void Accumulate(DetPass &det, const Short_t *raw)
       const KaRecoKernels::PlaneScreen::Chip &chip = det.screen.GetChip(c);
       // The chips wholly inside as FastChipCommonMode takes them, the others through it.
       bool allInside = chip.state == KaRecoKernels::PlaneScreen::kInside && m >= 2;
-      if (allInside ? (cm = chip.sum / m, true) : ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
-         det.sumCM[c] += cm;
-         det.sumCM2[c] += cm * cm;
-         const bool whole = m == det.screen.GetSetSize(c); // the common case, its inverses ready
-         det.sumInvM[c] += whole ? det.invSet[c] : 1.0 / m;
-         det.sumInvM2[c] += whole ? det.invSet2[c] : 1.0 / (double(m) * m);
-         ++det.nCM[c];
-         // The bin, clamped to the ends: below 0 the first, else the whole part.
-         const Int_t bins = TKaDetCalib::kCMBins;
-         const double at = (cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins;
-         ++det.cmCounts[size_t(c) * bins + (at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at))];
-      } else {
+      if (allInside) {
+         cm = chip.sum / m;
+      } else if (!ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
          cm = 0;
+         m = 0;
          allInside = false;
       }
+      cmOf[c] = cm;
+      mOf[c] = m;
       if (allInside) {
          // The set's raw sum less S0: the screen's sum is the raw sum less P, exactly.
          const Long64_t sum = Long64_t(chip.sum + det.setPedestal[c]) - det.setBase[c];
@@ -468,6 +469,23 @@ void Accumulate(DetPass &det, const Short_t *raw)
                                          det.sumD.data() + begin, det.sumD2.data() + begin, det.sumE.data() + begin,
                                          det.sumE2.data() + begin, det.used.data() + begin, end - begin);
    }
+   // The common modes' sums, every chip side by side (m = 0: none found).
+   for (Int_t c = 0; c < det.nChips; ++c) {
+      const double cm = cmOf[c], found = mOf[c] > 0;
+      det.sumCM[c] += found * cm;
+      det.sumCM2[c] += found * (cm * cm);
+      const bool whole = mOf[c] == det.screen.GetSetSize(c); // the common case, its inverses ready
+      const double m = mOf[c] > 0 ? mOf[c] : 1;
+      det.sumInvM[c] += found * (whole ? det.invSet[c] : 1.0 / m);
+      det.sumInvM2[c] += found * (whole ? det.invSet2[c] : 1.0 / (m * m));
+      det.nCM[c] += mOf[c] > 0;
+      // The bin, clamped to the ends: below 0 the first, else the whole part.
+      const Int_t bins = TKaDetCalib::kCMBins;
+      const double at = (cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins;
+      cmOf[c] = at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at);
+   }
+   for (Int_t c = 0; c < det.nChips; ++c)
+      if (mOf[c] > 0) ++det.cmCounts[size_t(c) * TKaDetCalib::kCMBins + Int_t(cmOf[c])];
    if (!waits) return;
    std::copy(raw, raw + det.plane.nChannels, det.block.begin() + size_t(det.blockRecords) * det.plane.nChannels);
    if (++det.blockRecords == kBlockRecords) SumBlock(det);
