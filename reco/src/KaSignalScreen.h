@@ -1,8 +1,8 @@
 #ifndef NORRIK_KaSignalScreen
 #define NORRIK_KaSignalScreen
 
-// The first look at the readout chips of a plane in a signal record, on the
-// raw values as they are, with the ranges of ScreenRange (KaRecoKernels.h):
+// The first look at the readout chips of a plane in a record (of a signal
+// run, or of the calibration pass), on the raw values as they are, with the ranges of ScreenRange (KaRecoKernels.h):
 // per chip the integer sum of its set, the first common mode, and the
 // channels outside their ranges, listed; the chips that are not all inside
 // are listed too. Each raw value is read twice, in integer vectors (32 to a
@@ -17,10 +17,10 @@ namespace KaRecoKernels {
 
 class SignalScreen {
 public:
-   // Of a chip, as PlaneScreen's: kFull when it needs the full path (a
+   // Of a chip: kFull when it needs the full path (a
    // negative raw value, an empty set, a common mode out of reach), kInside
    // when every value is inside its range, kOutside otherwise.
-   enum EState { kFull = PlaneScreen::kFull, kInside = PlaneScreen::kInside, kOutside = PlaneScreen::kOutside };
+   enum EState { kFull = -1, kInside = 0, kOutside = 1 };
    struct Chip {
       double sum = 0; // of raw - pedestal over the set
       Float_t cm = 0; // their mean

@@ -2,6 +2,7 @@
 
 #include "KaCalibKernels.h"
 #include "KaRecoKernels.h"
+#include "KaSignalScreen.h"
 #include "KaRecoSetup.h"
 #include "KaRobust.h"
 #include "TKaCalibration.h"
@@ -62,7 +63,8 @@ struct DetPass {
    std::vector<float> use, lo, hi, accept;
    std::vector<unsigned char> outside;
    // The same on the raw values as they are.
-   KaRecoKernels::PlaneScreen screen;
+   KaRecoKernels::SignalScreen screen;
+   std::vector<Float_t> firstCM; // per chip, from the screen
    std::vector<double> invSet, invSet2; // per chip 1 / M and 1 / M^2 for the whole set
    std::vector<float> scratch;
 
@@ -179,6 +181,7 @@ void PrepareSet(DetPass &det)
       }
    det.outside.assign(n + 8, 0);
    det.screen.Begin(n, det.chipSize);
+   det.firstCM.resize(det.nChips);
    for (Int_t i = 0; i < n; ++i)
       if (det.inCM[i]) {
          det.screen.SetInSet(i, det.ped0[i]);
@@ -287,7 +290,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
       PrepareSet(det);
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t *raw = &det.first[size_t(r) * n];
-         det.screen.Screen(raw);
+         det.screen.Screen(raw, det.firstCM.data());
          for (Int_t c = 0; c < det.nChips; ++c) {
             double cm = 0;
             Int_t m = 0;
@@ -340,7 +343,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
 // common mode, 0 for none, -1 when the chip needs the full path.
 int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, double &cm, Int_t &m, bool &allInside)
 {
-   using Screen = KaRecoKernels::PlaneScreen;
+   using Screen = KaRecoKernels::SignalScreen;
    const Int_t c = begin / det.chipSize, count = det.screen.GetSetSize(c);
    const Screen::Chip &chip = det.screen.GetChip(c);
    if (count < 2 || chip.state == Screen::kFull) return -1;
@@ -353,8 +356,8 @@ int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, double &cm
          if (!det.screen.Covers(c, shift)) return -1;
          double kept = chip.sum;
          Int_t keptN = count;
-         if (!det.screen.Exclude(c, raw, shift, det.lo.data(), det.hi.data(), det.use.data(), det.ped0.data(), kept,
-                                 keptN))
+         if (!KaRecoKernels::ScreenRange::Exclude(det.screen.GetOutside(c), chip.nOutside, raw, shift, det.lo.data(),
+                                                  det.hi.data(), det.use.data(), det.ped0.data(), kept, keptN))
             break;
          if (pass == 0 && KaRobust::DraggedMean(keptN, count)) return -1;
          if (keptN < 2) return 0;
@@ -431,7 +434,7 @@ void SumBlock(DetPass &det)
 // Adds one record's raw values to the sums of a detector.
 void Accumulate(DetPass &det, const Short_t *raw)
 {
-   det.screen.Screen(raw);
+   det.screen.Screen(raw, det.firstCM.data());
    bool waits = false;
    double *cmOf = det.cmOf.data();
    Int_t *mOf = det.mOf.data();
@@ -439,9 +442,9 @@ void Accumulate(DetPass &det, const Short_t *raw)
       const Int_t begin = c * det.chipSize, end = det.ChipEnd(c);
       double cm = 0;
       Int_t m = det.screen.GetSetSize(c);
-      const KaRecoKernels::PlaneScreen::Chip &chip = det.screen.GetChip(c);
+      const KaRecoKernels::SignalScreen::Chip &chip = det.screen.GetChip(c);
       // The chips wholly inside as FastChipCommonMode takes them, the others through it.
-      bool allInside = chip.state == KaRecoKernels::PlaneScreen::kInside && m >= 2;
+      bool allInside = chip.state == KaRecoKernels::SignalScreen::kInside && m >= 2;
       if (allInside) {
          cm = chip.sum / m;
       } else if (!ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
