@@ -232,22 +232,30 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
          const bool counted = low[i] <= high[i] && KaRobust::CountedRange(low[i], high[i]);
          offset[j + 1] = offset[j] + (counted ? size_t(high[i] - low[i]) + 1 : 0);
       }
-      counts.assign(offset[group], 0);
-      size_t kept[kGroup] = {0};
+      // A value goes to its count (the channel's first one less its lowest
+      // value, plus the value), or, not counted (nothing written, a range
+      // too wide), to a count of the channel's own beyond the others.
+      const size_t left = offset[group];
+      counts.assign(left + group, 0);
+      Long64_t at[kGroup];
+      bool counted[kGroup];
+      for (Int_t j = 0; j < group; ++j) {
+         at[j] = Long64_t(offset[j]) - low[first + j];
+         counted[j] = offset[j + 1] > offset[j];
+      }
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t *row = &det.first[size_t(r) * n + first];
-         for (Int_t j = 0; j < group; ++j)
-            if (row[j] != -1 && offset[j + 1] > offset[j]) {
-               ++counts[offset[j] + size_t(row[j] - low[first + j])];
-               ++kept[j];
-            }
+         for (Int_t j = 0; j < group; ++j) {
+            const Short_t v = row[j];
+            ++counts[v != -1 && counted[j] ? size_t(at[j] + v) : left + j];
+         }
       }
       for (Int_t j = 0; j < group; ++j) {
          const Int_t i = first + j;
          KaRobust::Estimate e;
-         if (offset[j + 1] > offset[j]) {
-            e = KaRobust::ClippedOfCounts(&counts[offset[j]], offset[j + 1] - offset[j], low[i], kept[j], twice, cut,
-                                          kSpreadFloor);
+         if (counted[j]) {
+            e = KaRobust::ClippedOfCounts(&counts[offset[j]], offset[j + 1] - offset[j], low[i],
+                                          size_t(records - counts[left + j]), twice, cut, kSpreadFloor);
          } else if (low[i] <= high[i]) {
             // A range too wide for counts.
             values.clear();
