@@ -480,23 +480,26 @@ void Accumulate(DetPass &det, const Short_t *raw)
                                          det.sumD.data() + begin, det.sumD2.data() + begin, det.sumE.data() + begin,
                                          det.sumE2.data() + begin, det.used.data() + begin, end - begin);
    }
-   // The common modes' sums, every chip side by side (m = 0: none found).
+   // The common modes' sums, after the chips (m = 0: none found).
    for (Int_t c = 0; c < det.nChips; ++c) {
-      const double cm = cmOf[c], found = mOf[c] > 0;
-      det.sumCM[c] += found * cm;
-      det.sumCM2[c] += found * (cm * cm);
-      const bool whole = mOf[c] == det.screen.GetSetSize(c); // the common case, its inverses ready
-      const double m = mOf[c] > 0 ? mOf[c] : 1;
-      det.sumInvM[c] += found * (whole ? det.invSet[c] : 1.0 / m);
-      det.sumInvM2[c] += found * (whole ? det.invSet2[c] : 1.0 / (m * m));
-      det.nCM[c] += mOf[c] > 0;
+      const Int_t m = mOf[c];
+      if (m <= 0) continue;
+      const double cm = cmOf[c];
+      det.sumCM[c] += cm;
+      det.sumCM2[c] += cm * cm;
+      if (m == det.screen.GetSetSize(c)) { // the common case, its inverses ready
+         det.sumInvM[c] += det.invSet[c];
+         det.sumInvM2[c] += det.invSet2[c];
+      } else {
+         det.sumInvM[c] += 1.0 / m;
+         det.sumInvM2[c] += 1.0 / (double(m) * m);
+      }
+      ++det.nCM[c];
       // The bin, clamped to the ends: below 0 the first, else the whole part.
       const Int_t bins = TKaDetCalib::kCMBins;
       const double at = (cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins;
-      cmOf[c] = at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at);
+      ++det.cmCounts[size_t(c) * bins + (at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at))];
    }
-   for (Int_t c = 0; c < det.nChips; ++c)
-      if (mOf[c] > 0) ++det.cmCounts[size_t(c) * TKaDetCalib::kCMBins + Int_t(cmOf[c])];
    if (!waits) return;
    std::copy(raw, raw + det.plane.nChannels, det.block.begin() + size_t(det.blockRecords) * det.plane.nChannels);
    if (++det.blockRecords == kBlockRecords) SumBlock(det);
