@@ -479,6 +479,8 @@ Int_t TBufferFile::WriteObjectAny(const void *obj, const TClass *ptrClass)
       Error("WriteObjectAny", "ptrClass argument may not be 0");
       return 0;
    }
+   // The object's map slot is fetched while its class is: neither waits for the other.
+   fWrittenObjects.Prefetch(obj);
    const TObject *tobj = static_cast<const TObject *>(obj);
    WriteObjectClass(tobj, tobj->IsA());
    return 1;
