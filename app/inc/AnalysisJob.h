@@ -56,7 +56,7 @@ struct AnalysisJob {
    struct Plane {
       int family = 0, detector = 0;
       bool telescope = false;
-      double resolution = 0; // mm, as the tracks weigh it
+      double resolution = 0; // mm, as the tracks weigh it (learnt by class: the rms of the learning tracks' cluster errors)
       // the alignment's correction, when aligned
       bool reference = false;
       double shiftU = 0, shiftV = 0, rotation = 0; // mm, mm, mrad

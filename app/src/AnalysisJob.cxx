@@ -136,7 +136,7 @@ bool AnalysisJob::Run(std::string &error)
             if ((signalRecords == kEtaRecords + 1 && etaPlanes > 0) ||
                 (signalRecords == kEtaRebuildRecords + 1 && etaRebuiltPlanes > 0))
                learner.Restart(signalRecords);
-            learner.Add(finder, signalRecords);
+            learner.Add(clusters, finder, signalRecords);
          }
          if (onTracks) onTracks(signalRecords, clusters, finder);
          clock.Lap(kTrack);

@@ -14,7 +14,7 @@ namespace KaRecoKernels {
 namespace {
 // The variant the library's kernels use (KaFastPaths), for those written
 // with intrinsics; the compiler's clones choose for themselves.
-inline bool UseAvx2() { return KaFastPaths::Current().fVariant == KaFastPaths::kAvx2; }
+inline bool UseAvx2() { return KaFastPaths::Current().fVariant >= KaFastPaths::kAvx2; }
 } // namespace
 
 // Built with -fopenmp-simd: the sums of a loop may be taken in any order.
@@ -80,148 +80,6 @@ Int_t MarkAbove(const Short_t *__restrict raw, const Float_t *__restrict limit, 
    return marked;
 }
 
-NORRIK_KERNEL
-void Accumulate(const Short_t *__restrict raw, const Float_t *__restrict ped, const Float_t *__restrict window,
-                Float_t cm, Float_t *__restrict sumD, Float_t *__restrict sumD2, Float_t *__restrict sumE,
-                Float_t *__restrict sumE2, Float_t *__restrict used, Int_t n)
-{
-   for (Int_t i = 0; i < n; ++i) {
-      const Float_t r = raw[i];
-      const Float_t d = r - ped[i];
-      const Float_t e = d - cm;
-      const Float_t take = Float_t(r != -1.f) * Float_t(std::fabs(e) < window[i]);
-      const Float_t td = take * d, te = take * e;
-      sumD[i] += td;
-      sumD2[i] += td * d;
-      sumE[i] += te;
-      sumE2[i] += te * e;
-      used[i] += take;
-   }
-}
-
-NORRIK_KERNEL
-void AccumulateAll(const Short_t *__restrict raw, const Float_t *__restrict ped, Float_t cm, Float_t *__restrict sumD,
-                   Float_t *__restrict sumD2, Float_t *__restrict sumE, Float_t *__restrict sumE2,
-                   Float_t *__restrict used, Int_t n)
-{
-   // The same operations as Accumulate's with take = 1.
-   for (Int_t i = 0; i < n; ++i) {
-      const Float_t d = Float_t(raw[i]) - ped[i];
-      const Float_t e = d - cm;
-      sumD[i] += d;
-      sumD2[i] += d * d;
-      sumE[i] += e;
-      sumE2[i] += e * e;
-      used[i] += 1.f;
-   }
-}
-
-namespace {
-
-void AccumulateBlockPortable(const Short_t *__restrict raw, Int_t stride, Int_t records, const Float_t *__restrict ped,
-                     const Float_t *__restrict cm, Float_t *__restrict sumD, Float_t *__restrict sumD2,
-                     Float_t *__restrict sumE, Float_t *__restrict sumE2, Float_t *__restrict used, Int_t n)
-{
-   // Eight channels at a time, their sums in registers over the records
-   // (GCC's vectors: the machine's registers, whichever it has).
-   typedef Float_t Lanes __attribute__((vector_size(32)));
-   typedef Short_t Values __attribute__((vector_size(16)));
-   typedef Int_t Ints __attribute__((vector_size(32)));
-   const Int_t kLanes = 8;
-   Int_t first = 0;
-   for (; first + kLanes <= n; first += kLanes) {
-      Lanes d1, d2, e1, e2, p, u;
-      __builtin_memcpy(&d1, sumD + first, sizeof d1);
-      __builtin_memcpy(&d2, sumD2 + first, sizeof d2);
-      __builtin_memcpy(&e1, sumE + first, sizeof e1);
-      __builtin_memcpy(&e2, sumE2 + first, sizeof e2);
-      __builtin_memcpy(&p, ped + first, sizeof p);
-      __builtin_memcpy(&u, used + first, sizeof u);
-      for (Int_t r = 0; r < records; ++r) {
-         Values row;
-         __builtin_memcpy(&row, raw + size_t(r) * stride + first, sizeof row);
-         const Lanes d = __builtin_convertvector(__builtin_convertvector(row, Ints), Lanes) - p;
-         const Lanes e = d - cm[r];
-         d1 += d;
-         d2 += d * d;
-         e1 += e;
-         e2 += e * e;
-      }
-      // Whole numbers: the same as adding 1 per record.
-      u += Float_t(records);
-      __builtin_memcpy(sumD + first, &d1, sizeof d1);
-      __builtin_memcpy(sumD2 + first, &d2, sizeof d2);
-      __builtin_memcpy(sumE + first, &e1, sizeof e1);
-      __builtin_memcpy(sumE2 + first, &e2, sizeof e2);
-      __builtin_memcpy(used + first, &u, sizeof u);
-   }
-   if (first < n)
-      for (Int_t r = 0; r < records; ++r)
-         AccumulateAll(raw + size_t(r) * stride + first, ped + first, cm[r], sumD + first, sumD2 + first, sumE + first,
-                       sumE2 + first, used + first, n - first);
-}
-
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) void AccumulateBlockAvx2(const Short_t *__restrict raw, Int_t stride, Int_t records,
-                                                         const Float_t *__restrict ped, const Float_t *__restrict cm,
-                                                         Float_t *__restrict sumD, Float_t *__restrict sumD2,
-                                                         Float_t *__restrict sumE, Float_t *__restrict sumE2,
-                                                         Float_t *__restrict used, Int_t n)
-{
-   Int_t first = 0;
-   for (; first + 8 <= n; first += 8) {
-      __m256 d1 = _mm256_loadu_ps(sumD + first), d2 = _mm256_loadu_ps(sumD2 + first);
-      __m256 e1 = _mm256_loadu_ps(sumE + first), e2 = _mm256_loadu_ps(sumE2 + first);
-      const __m256 p = _mm256_loadu_ps(ped + first);
-      const Short_t *row = raw + first;
-      for (Int_t r = 0; r < records; ++r, row += stride) {
-         const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row));
-         const __m256 d = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(values)), p);
-         const __m256 e = _mm256_sub_ps(d, _mm256_broadcast_ss(cm + r));
-         d1 = _mm256_add_ps(d1, d);
-         d2 = _mm256_add_ps(d2, _mm256_mul_ps(d, d));
-         e1 = _mm256_add_ps(e1, e);
-         e2 = _mm256_add_ps(e2, _mm256_mul_ps(e, e));
-      }
-      _mm256_storeu_ps(sumD + first, d1);
-      _mm256_storeu_ps(sumD2 + first, d2);
-      _mm256_storeu_ps(sumE + first, e1);
-      _mm256_storeu_ps(sumE2 + first, e2);
-      _mm256_storeu_ps(used + first, _mm256_add_ps(_mm256_loadu_ps(used + first), _mm256_set1_ps(Float_t(records))));
-   }
-   // The last channels one by one, each over the records.
-   for (; first < n; ++first) {
-      Float_t d1 = sumD[first], d2 = sumD2[first], e1 = sumE[first], e2 = sumE2[first];
-      const Float_t p = ped[first];
-      const Short_t *value = raw + first;
-      for (Int_t r = 0; r < records; ++r, value += stride) {
-         const Float_t d = Float_t(*value) - p;
-         const Float_t e = d - cm[r];
-         d1 += d;
-         d2 += d * d;
-         e1 += e;
-         e2 += e * e;
-      }
-      sumD[first] = d1;
-      sumD2[first] = d2;
-      sumE[first] = e1;
-      sumE2[first] = e2;
-      used[first] += Float_t(records);
-   }
-}
-#endif
-
-} // namespace
-
-void AccumulateBlock(const Short_t *raw, Int_t stride, Int_t records, const Float_t *ped, const Float_t *cm,
-                     Float_t *sumD, Float_t *sumD2, Float_t *sumE, Float_t *sumE2, Float_t *used, Int_t n)
-{
-#if defined(__x86_64__)
-   if (UseAvx2()) return AccumulateBlockAvx2(raw, stride, records, ped, cm, sumD, sumD2, sumE, sumE2, used, n);
-#endif
-   AccumulateBlockPortable(raw, stride, records, ped, cm, sumD, sumD2, sumE, sumE2, used, n);
-}
-
 void PlaneScreen::Begin(Int_t nChannels, Int_t chipSize)
 {
    fN = nChannels;
@@ -244,7 +102,7 @@ void PlaneScreen::SetInSet(Int_t i, double pedestal)
    fSetPedestal[i / fChipSize] += pedestal;
 }
 
-void PlaneScreen::SetBounds(Int_t i, double lo, double hi)
+void ScreenRange::Of(double lo, double hi, Short_t &low, UShort_t &width)
 {
    // Beyond the float rounding of raw - cm for any raw value.
    const double margin = 0.01;
@@ -254,34 +112,29 @@ void PlaneScreen::SetBounds(Int_t i, double lo, double hi)
    // width within [0, 16383], (raw - shift - low) modulo 2^16 is above width
    // for every such value outside the range, and for every one with low -16384.
    if (first <= last) {
-      fLow[i] = Short_t(first);
-      fWidth[i] = UShort_t(last - first);
+      low = Short_t(first);
+      width = UShort_t(last - first);
    } else {
-      fLow[i] = -16384;
-      fWidth[i] = 0;
+      low = -16384;
+      width = 0;
    }
 }
 
+void PlaneScreen::SetBounds(Int_t i, double lo, double hi) { ScreenRange::Of(lo, hi, fLow[i], fWidth[i]); }
+
 namespace {
 
-const Int_t kMaxShift = 1000;
 using Chip = PlaneScreen::Chip;
 using Arrays = PlaneScreen::Arrays;
 
 inline bool Outside(Short_t raw, Short_t shift, Short_t low, UShort_t width)
 {
-   return UShort_t(raw - shift - low) > width;
+   return ScreenRange::Outside(raw, shift, low, width);
 }
 
-// The first common mode and its shift from the sum of the set's raw values.
 inline bool FirstCommonMode(Int_t rawSum, Int_t setSize, double setPedestal, Chip &chip)
 {
-   if (setSize <= 0) return false;
-   chip.sum = rawSum - setPedestal;
-   chip.cm = Float_t(chip.sum / setSize);
-   if (!(std::fabs(chip.cm) < kMaxShift)) return false;
-   chip.shift = Int_t(std::floor(chip.cm));
-   return true;
+   return ScreenRange::FirstCommonMode(rawSum, setSize, setPedestal, chip);
 }
 
 void ScreenPortable(const Short_t *raw, const Arrays &a, Chip *chips, UInt_t *outside)
