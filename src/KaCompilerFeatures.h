@@ -22,4 +22,11 @@
 #define NORRIK_CPU_CLONES
 #endif
 
+// NORRIK_AVX512_KERNEL: a function built for AVX-512 F and BW, to be called only where
+// KaFastPaths runs its kAvx512 variant. No FMA: floats come out as in the AVX2 and portable
+// builds (gcc's target_clones would need "arch=x86-64-v4", which brings FMA contraction).
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NORRIK_AVX512_KERNEL __attribute__((target("avx512f,avx512bw")))
+#endif
+
 #endif

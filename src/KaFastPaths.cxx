@@ -108,6 +108,7 @@ void JoinPairsAvx2(const UChar_t *__restrict in, Short_t *__restrict out, Int_t 
 }
 
 const Kernels kAvx2Kernels = {kAvx2, ScreenAvx2, WidenAvx2, JoinPairsAvx2};
+const Kernels kAvx512Kernels = {kAvx512, ScreenAvx2, WidenAvx2, JoinPairsAvx2};
 #endif
 
 Bool_t MachineRuns(Variant variant)
@@ -118,6 +119,15 @@ Bool_t MachineRuns(Variant variant)
 #if defined(NORRIK_HAS_AVX2_KERNELS)
       __builtin_cpu_init();
       return __builtin_cpu_supports("avx2") ? kTRUE : kFALSE;
+#else
+      return kFALSE;
+#endif
+   case kAvx512:
+#if defined(NORRIK_HAS_AVX2_KERNELS)
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                ? kTRUE
+                : kFALSE;
 #else
       return kFALSE;
 #endif
@@ -132,6 +142,7 @@ const Kernels *gCurrent = &kPortableKernels;
 const Kernels *Best()
 {
 #if defined(NORRIK_HAS_AVX2_KERNELS)
+   if (MachineRuns(kAvx512)) return &kAvx512Kernels;
    if (MachineRuns(kAvx2)) return &kAvx2Kernels;
 #endif
    return &kPortableKernels;
@@ -146,6 +157,7 @@ const char *Name(Variant variant)
    switch (variant) {
    case kPortable: return "portable";
    case kAvx2: return "avx2";
+   case kAvx512: return "avx512";
    }
    return "";
 }
@@ -153,7 +165,7 @@ const char *Name(Variant variant)
 std::vector<Variant> Runnable()
 {
    std::vector<Variant> variants;
-   for (Variant variant : {kPortable, kAvx2})
+   for (Variant variant : {kPortable, kAvx2, kAvx512})
       if (MachineRuns(variant)) variants.push_back(variant);
    return variants;
 }
@@ -162,6 +174,7 @@ const Kernels &Of(Variant variant)
 {
 #if defined(NORRIK_HAS_AVX2_KERNELS)
    if (variant == kAvx2 && MachineRuns(kAvx2)) return kAvx2Kernels;
+   if (variant == kAvx512 && MachineRuns(kAvx512)) return kAvx512Kernels;
 #endif
    return kPortableKernels;
 }

@@ -12,7 +12,10 @@
 
 namespace KaFastPaths {
 
-enum Variant { kPortable, kAvx2 };
+// Each variant runs where the ones before it run. kAvx512 (AVX-512 F and BW)
+// is for kernels elsewhere that have a version of their own for it; this
+// file's kernels are the AVX2 ones there.
+enum Variant { kPortable, kAvx2, kAvx512 };
 
 const char *Name(Variant variant);
 

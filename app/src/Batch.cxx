@@ -1,5 +1,6 @@
 #include "Batch.h"
 
+#include "PathNames.h"
 #include "PedestalFiles.h"
 
 #include <cerrno>
@@ -24,8 +25,9 @@ bool CheckWritable(std::string path, std::string &error)
    const std::string folder = path;
    struct stat st;
    while (stat(path.c_str(), &st) != 0) {
-      size_t slash = path.rfind('/');
-      path = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+      path = PathParent(path);
+      if (path.empty())
+         path = ".";
    }
    if (!S_ISDIR(st.st_mode) || access(path.c_str(), W_OK | X_OK) != 0) {
       error = "output folder " + folder + ": cannot be written";

@@ -11,7 +11,9 @@
 #include "TKaDetCalib.h"
 #include "TKaDetector.h"
 #include "TKaPad.h"
+#include "TKaRK53Fam.h"
 #include "TKaRK53Pad.h"
+#include "TKaTeleFamily.h"
 #include "TKaTrackFinder.h"
 
 #include <algorithm>
@@ -26,6 +28,22 @@ double BinomialError(double m, double n)
 {
    const double e = m / n;
    return std::sqrt(std::max(e * (1 - e), 1.0 / n) / n);
+}
+
+// The largest cluster charge that no channel at the end of its range can have
+// cut short: the telescope's and the ring pads' sections carry one byte per
+// channel, so a channel clips 255 counts above zero, less its pedestal and a
+// common mode of up to three spreads.
+double UnclippedCharge(const TKaDetCalib &calib)
+{
+   const int family = calib.GetFamID();
+   if (family != TKaTeleFamily::kFamID && family != TKaRK53Family::kFamID) return HUGE_VAL;
+   const double fullScale = 255;
+   double lowest = HUGE_VAL;
+   for (int i = 0; i < calib.GetNChannels(); ++i)
+      if (calib.IsGood(i))
+         lowest = std::min(lowest, fullScale - calib.GetPedestal(i) - 3 * calib.GetCMSpread(calib.GetChip(i)));
+   return lowest;
 }
 
 } // namespace
@@ -142,7 +160,7 @@ void DeviceUnderTest::Finish(HistogramList &list)
       }
    fResult.predicted = (long long)fPredicted->GetEntries();
    fResult.matched = (long long)fMatched->GetEntries();
-   fResult.charge = FitLandauPeak(*fCharge);
+   fResult.charge = FitLandauPeak(*fCharge, UnclippedCharge(*fCalib));
    if (!fResult.charge.ok) return;
    const std::string id = std::to_string(fResult.family) + "_" + std::to_string(fResult.detector);
    auto *mpv = new TH1D(("charge_mpv_" + id).c_str(),

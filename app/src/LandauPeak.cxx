@@ -3,6 +3,7 @@
 #include "TF1.h"
 #include "TH1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -29,7 +30,7 @@ LandauPeak PeakOf(const TF1 &f)
 // Poisson likelihood of every bin (the tail's bins hold few clusters or none).
 // The range follows the fit for up to three passes; should a pass fail, the
 // previous one stands.
-LandauPeak FitLandauPeak(TH1 &h)
+LandauPeak FitLandauPeak(TH1 &h, double unclipped)
 {
    LandauPeak peak;
    if (h.GetEntries() < 100) return peak;
@@ -38,7 +39,7 @@ LandauPeak FitLandauPeak(TH1 &h)
    for (int pass = 0; pass < 3; ++pass) {
       // The Landau density is 4.02 sigma wide at half its maximum.
       const double mode = f.GetMaximumX(), fwhm = 4.02 * f.GetParameter(2);
-      f.SetRange(mode - 0.5 * fwhm, h.GetXaxis()->GetXmax());
+      f.SetRange(mode - 0.5 * fwhm, std::min(unclipped, h.GetXaxis()->GetXmax()));
       if (h.Fit(&f, "QLR") != 0) return peak;
       peak = PeakOf(f);
    }

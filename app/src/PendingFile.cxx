@@ -1,5 +1,7 @@
 #include "PendingFile.h"
 
+#include "PathNames.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -16,12 +18,6 @@ std::string Folder(const std::string &path)
 {
    const size_t slash = path.rfind('/');
    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-std::string BaseName(const std::string &path)
-{
-   const size_t slash = path.rfind('/');
-   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool WriteAll(int fd, const char *data, size_t size)
@@ -58,7 +54,7 @@ bool PendingFile::CreateForWriter(const std::string &path, Writer writer, std::s
 bool PendingFile::Open(const std::string &path, Mode mode, std::string &error)
 {
    Discard();
-   if (BaseName(path).empty()) {
+   if (PathBase(path).empty()) {
       error = path + ": not a file name";
       return false;
    }
@@ -100,7 +96,7 @@ bool PendingFile::Open(const std::string &path, Mode mode, std::string &error)
    fIntoDevice = device;
    if (!device)
       fFinal = target;
-   fTemp = fStaging.Path() + "/" + BaseName(target);
+   fTemp = fStaging.Path() + "/" + PathBase(target);
    if (mode != kDescriptor)
       return true;
    fFd = open(fTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

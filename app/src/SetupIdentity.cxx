@@ -1,6 +1,7 @@
 #include "SetupIdentity.h"
 
 #include "KaRecoSetup.h"
+#include "PathNames.h"
 #include "SetupFolder.h"
 
 #include "TDirectory.h"
@@ -33,12 +34,6 @@ bool HashFile(const std::string &path, std::uint64_t &hash)
       }
    }
    return !in.bad();
-}
-
-std::string BaseName(const std::string &path)
-{
-   const size_t slash = path.rfind('/');
-   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string Detectors(size_t n)
@@ -80,7 +75,7 @@ bool SetupIdentity::Take(const std::string &folder, TKaEvent &event, std::string
       fPlanes.push_back({p.famID, p.detID, p.nChannels});
    fFiles.clear();
    for (const std::string &path : SetupFolder(folder).Files()) {
-      File file{BaseName(path), 0};
+      File file{PathBase(path), 0};
       if (!HashFile(path, file.hash)) {
          error = path + ": cannot be read";
          return false;

@@ -42,20 +42,6 @@ void ForEachMarked(const UChar_t *marks, Int_t n, Visit &&visit)
    }
 }
 
-// Per channel sums of d = raw - ped and e = d - cm, and their squares, over
-// the values whose |e| is below window (an infinite window takes every value).
-void Accumulate(const Short_t *raw, const Float_t *ped, const Float_t *window, Float_t cm, Float_t *sumD,
-                Float_t *sumD2, Float_t *sumE, Float_t *sumE2, Float_t *used, Int_t n);
-
-// Accumulate where every value is taken (none is -1, every |e| below its window).
-void AccumulateAll(const Short_t *raw, const Float_t *ped, Float_t cm, Float_t *sumD, Float_t *sumD2, Float_t *sumE,
-                   Float_t *sumE2, Float_t *used, Int_t n);
-
-// AccumulateAll over several records, in their order, with the same
-// operations: record r's values at raw + r * stride, its common mode cm[r].
-void AccumulateBlock(const Short_t *raw, Int_t stride, Int_t records, const Float_t *ped, const Float_t *cm,
-                     Float_t *sumD, Float_t *sumD2, Float_t *sumE, Float_t *sumE2, Float_t *used, Int_t n);
-
 // ---- On the raw values as they are, 16 channels to an AVX2 register.
 
 // The first look at every readout chip of a plane, on the raw values as they

@@ -84,13 +84,13 @@ inline Estimate ClippedFrom(const std::vector<float> &values, double mean, doubl
 }
 
 // The median of values counted per whole number: counts[k] of them are
-// lowest + k (n in all), as Median takes it.
-inline double MedianOfCounts(const std::vector<int> &counts, double lowest, size_t n)
+// lowest + k (n in all, k below bins), as Median takes it.
+inline double MedianOfCounts(const int *counts, size_t bins, double lowest, size_t n)
 {
    const size_t mid = n / 2;
    double below = 0, at = 0;
    size_t seen = 0;
-   for (size_t k = 0; k < counts.size(); ++k) {
+   for (size_t k = 0; k < bins; ++k) {
       if (!counts[k]) continue;
       if (seen <= mid - 1 && mid - 1 < seen + counts[k]) below = lowest + double(k);
       if (seen <= mid && mid < seen + counts[k]) {
@@ -102,25 +102,67 @@ inline double MedianOfCounts(const std::vector<int> &counts, double lowest, size
    return n % 2 == 0 ? (at + below) / 2 : at;
 }
 
+// ClippedFrom on values counted per whole number (counts[k] of them are
+// lowest + k), each whole number taken once with its count.
+inline Estimate ClippedFromCounts(const int *counts, size_t bins, double lowest, double mean, double sigma,
+                                  double cut, double floor)
+{
+   Estimate e;
+   e.mean = mean;
+   e.sigma = std::max(sigma, floor);
+   for (int pass = 0; pass < 2; ++pass) {
+      double sum = 0, sum2 = 0;
+      size_t n = 0;
+      const double limit = cut * e.sigma;
+      for (size_t k = 0; k < bins; ++k) {
+         const double d = lowest + double(k) - e.mean;
+         if (!counts[k] || !(std::fabs(d) <= limit)) continue;
+         sum += counts[k] * d;
+         sum2 += counts[k] * d * d;
+         n += counts[k];
+      }
+      if (n < 2) break;
+      const double shift = sum / n;
+      e.mean += shift;
+      e.sigma = std::max(std::sqrt(std::max(sum2 / n - shift * shift, 0.0) * n / (n - 1)), floor);
+      e.n = n;
+   }
+   return e;
+}
+
+// Clipped on n values counted per whole number (counts[k] of them are
+// lowest + k); twice holds 2 bins + 1 counts of its own.
+inline Estimate ClippedOfCounts(const int *counts, size_t bins, double lowest, size_t n, std::vector<int> &twice,
+                                double cut, double floor)
+{
+   if (!n) return Estimate();
+   const double median = MedianOfCounts(counts, bins, lowest, n);
+   // Twice the deviations |v - median| are whole numbers too.
+   twice.assign(2 * bins + 1, 0);
+   for (size_t k = 0; k < bins; ++k) twice[size_t(std::fabs(2 * (lowest + double(k)) - 2 * median))] += counts[k];
+   const double deviation = MedianOfCounts(twice.data(), twice.size(), 0, n) / 2;
+   return ClippedFromCounts(counts, bins, lowest, median, 1.4826 * deviation, cut, floor);
+}
+
+// Whether values spread over [lowest, highest] are counted per whole number
+// (when they are whole numbers).
+inline bool CountedRange(double lowest, double highest)
+{
+   return highest - lowest < 4096 && lowest > -1e6 && highest < 1e6;
+}
+
 inline Estimate Clipped(std::vector<float> &values, double cut, double floor)
 {
    if (values.empty()) return Estimate();
-   // Whole numbers in a narrow range (raw values): both medians from counts,
-   // the values left in their order.
+   // Whole numbers in a narrow range (raw values): both medians from counts.
    const auto range = std::minmax_element(values.begin(), values.end());
    const float lowest = *range.first, highest = *range.second;
-   bool whole = highest - lowest < 4096 && lowest > -1e6f && highest < 1e6f;
+   bool whole = CountedRange(lowest, highest);
    for (size_t i = 0; whole && i < values.size(); ++i) whole = values[i] == float(int(values[i]));
    if (whole) {
-      std::vector<int> counts(size_t(highest - lowest) + 1, 0);
+      std::vector<int> counts(size_t(highest - lowest) + 1, 0), twice;
       for (float v : values) ++counts[size_t(v - lowest)];
-      const double median = MedianOfCounts(counts, lowest, values.size());
-      // Twice the deviations |v - median| are whole numbers too.
-      std::vector<int> twice(2 * counts.size() + 1, 0);
-      for (size_t k = 0; k < counts.size(); ++k)
-         twice[size_t(std::fabs(2 * (lowest + double(k)) - 2 * median))] += counts[k];
-      const double deviation = MedianOfCounts(twice, 0, values.size()) / 2;
-      return ClippedFrom(values, median, 1.4826 * deviation, cut, floor);
+      return ClippedOfCounts(counts.data(), counts.size(), lowest, values.size(), twice, cut, floor);
    }
    const double median = Median(values);
    std::vector<float> deviations(values.size());

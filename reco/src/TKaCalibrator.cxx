@@ -1,5 +1,6 @@
 #include "TKaCalibrator.h"
 
+#include "KaCalibKernels.h"
 #include "KaRecoKernels.h"
 #include "KaRecoSetup.h"
 #include "KaRobust.h"
@@ -46,6 +47,8 @@ struct DetPass {
    std::vector<unsigned char> inCM; // channel takes part in the common mode
 
    // Sums over the accepted values: d = raw - ped0, e = d - common mode.
+   // Those of the chips' records wholly inside their windows are kept in
+   // integers until the end (Settle), the others go here at once.
    std::vector<double> sumD, sumD2, sumE, sumE2;
    std::vector<Int_t> used;
    // Per chip: the common mode and the size of the set it came from.
@@ -55,29 +58,38 @@ struct DetPass {
 
    // What the kernels take: the common-mode set as weights, its window as
    // bounds of the raw values, the accepted deviation (infinite outside the
-   // set), and the sums of the last records in single precision.
+   // set).
    std::vector<float> use, lo, hi, accept;
-   std::vector<float> partD, partD2, partE, partE2, partUsed;
    std::vector<unsigned char> outside;
-   Int_t partRecords = 0;
    // The same on the raw values as they are.
    KaRecoKernels::PlaneScreen screen;
-   // Records waiting for their sums: raw values, per chip the common mode
-   // and whether every value was inside its window.
-   std::vector<Short_t> block;
-   std::vector<float> blockCM;
-   std::vector<unsigned char> blockInside;
-   Int_t blockRecords = 0;
    std::vector<double> invSet, invSet2; // per chip 1 / M and 1 / M^2 for the whole set
    std::vector<float> scratch;
+
+   // The integer path. A chip's record wholly inside its windows has the
+   // common mode (S - P) / M, S the sum of the set's raw values, P that of
+   // their pedestals; with x = raw - base per channel (base the pedestal's
+   // nearest whole number) and s = S - S0 (S0 that of P) its sums follow
+   // from those of x, x^2 and x s per channel and of s and s^2 per chip.
+   std::vector<Short_t> base;
+   std::vector<double> setPedestal;  // P per chip
+   std::vector<Long64_t> setBase;    // S0 per chip
+   std::vector<Long64_t> x1, x2, xs; // per channel
+   std::vector<Long64_t> nInside, s1, s2; // per chip
+   // Records waiting for their sums: raw values, per chip the rows and s of
+   // those on the integer path.
+   std::vector<Short_t> block;
+   std::vector<UChar_t> blockRows;
+   std::vector<Short_t> blockSums;
+   std::vector<Int_t> nBlockRows;
+   Int_t blockRecords = 0;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
 
-// Records summed in single precision before they go into the double sums,
-// and records summed together (a divisor of the first).
-const Int_t kPartRecords = 64;
-const Int_t kBlockRecords = 16;
+// Records summed together on the integer path.
+const Int_t kBlockRecords = 32;
+static_assert(kBlockRecords <= KaCalibKernels::kMaxRows, "the integer sums of a block stay within 32 bits");
 
 } // namespace
 
@@ -176,6 +188,13 @@ void PrepareSet(DetPass &det)
       det.invSet[c] = 1.0 / m;
       det.invSet2[c] = 1.0 / (double(m) * m);
    }
+   det.base.resize(n);
+   for (Int_t i = 0; i < n; ++i) det.base[i] = Short_t(std::min(std::max(std::round(det.ped0[i]), 0.f), 32767.f));
+   det.setPedestal.assign(det.nChips, 0);
+   for (Int_t i = 0; i < n; ++i)
+      if (det.inCM[i]) det.setPedestal[i / det.chipSize] += det.ped0[i];
+   det.setBase.resize(det.nChips);
+   for (Int_t c = 0; c < det.nChips; ++c) det.setBase[c] = std::llround(det.setPedestal[c]);
 }
 
 // allInside: every value of the chip is within its window and not -1. The
@@ -192,16 +211,32 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.ped0.assign(n, 0);
    det.window.assign(n, float(cut * kSpreadFloor));
    std::vector<float> spread(n, 0), values;
+   // Per channel the raw values counted per whole number (the range of
+   // every channel first), else (a range too wide) listed.
+   std::vector<Short_t> low(n), high(n);
+   KaCalibKernels::ColumnRanges(det.first.data(), Int_t(records), n, n, low.data(), high.data());
+   std::vector<int> counts, twice;
    for (Int_t i = 0; i < n; ++i) {
-      values.resize(records);
-      size_t kept = 0;
-      for (Long64_t r = 0; r < records; ++r) {
-         const Short_t v = det.first[size_t(r) * n + i];
-         values[kept] = v;
-         kept += v != -1;
+      KaRobust::Estimate e;
+      if (low[i] <= high[i] && KaRobust::CountedRange(low[i], high[i])) {
+         const size_t bins = size_t(high[i] - low[i]) + 1;
+         counts.assign(bins, 0);
+         size_t kept = 0;
+         for (Long64_t r = 0; r < records; ++r) {
+            const Short_t v = det.first[size_t(r) * n + i];
+            if (v == -1) continue;
+            ++counts[v - low[i]];
+            ++kept;
+         }
+         e = KaRobust::ClippedOfCounts(counts.data(), bins, low[i], kept, twice, cut, kSpreadFloor);
+      } else if (low[i] <= high[i]) {
+         values.clear();
+         for (Long64_t r = 0; r < records; ++r) {
+            const Short_t v = det.first[size_t(r) * n + i];
+            if (v != -1) values.push_back(v);
+         }
+         e = KaRobust::Clipped(values, cut, kSpreadFloor);
       }
-      values.resize(kept);
-      KaRobust::Estimate e = KaRobust::Clipped(values, cut, kSpreadFloor);
       det.ped0[i] = float(e.mean);
       spread[i] = e.n >= 2 ? float(e.sigma) : 0;
    }
@@ -220,12 +255,15 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
       }
    };
    selectByNoise(false);
-   std::vector<float> corrected(size_t(n) * size_t(records));
-   std::vector<double> cmSum2(det.nChips, 0);
+   // The corrected values record by record (NaN where nothing was written,
+   // rows of a multiple of 8).
+   const Int_t stride = (n + 7) / 8 * 8;
+   std::vector<float> corrected(size_t(stride) * size_t(records), std::numeric_limits<float>::quiet_NaN());
+   std::vector<double> cmSum2(det.nChips, 0), mean(n), sigma(n);
+   std::vector<Long64_t> taken(n);
    for (int round = 0; round < 2; ++round) {
       for (Int_t i = 0; i < n; ++i) det.window[i] = float(cut * std::max<double>(spread[i], kSpreadFloor));
       PrepareSet(det);
-      std::vector<Long64_t> count(n, 0);
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t *raw = &det.first[size_t(r) * n];
          det.screen.Screen(raw);
@@ -235,25 +273,25 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
             bool allInside = false;
             if (!ChipCommonMode(det, raw, c * det.chipSize, det.ChipEnd(c), cm, m, allInside)) cm = 0;
             if (round == 1) cmSum2[c] += cm * cm;
-            for (Int_t i = c * det.chipSize; i < det.ChipEnd(c); ++i)
-               if (raw[i] != -1) corrected[size_t(i) * records + count[i]++] = float(raw[i] - det.ped0[i] - cm);
+            const Int_t begin = c * det.chipSize;
+            KaCalibKernels::CorrectedRow(raw + begin, det.ped0.data() + begin, cm, &corrected[size_t(r) * stride + begin],
+                                         det.ChipEnd(c) - begin);
          }
       }
       // The corrected values centre on 0 with at most the spread of the round before.
       for (Int_t i = 0; i < n; ++i) {
-         values.assign(corrected.begin() + size_t(i) * records, corrected.begin() + size_t(i) * records + count[i]);
-         KaRobust::Estimate e = KaRobust::ClippedFrom(values, 0, std::max<double>(spread[i], 1), cut, kSpreadFloor);
-         spread[i] = e.n >= 2 ? float(e.sigma) : 0;
+         mean[i] = 0;
+         sigma[i] = std::max<double>(spread[i], 1);
       }
+      KaCalibKernels::ClippedColumns(corrected.data(), Int_t(records), stride, n, cut, kSpreadFloor, mean.data(),
+                                     sigma.data(), taken.data());
+      for (Int_t i = 0; i < n; ++i) spread[i] = taken[i] >= 2 ? float(sigma[i]) : 0;
       selectByNoise(true);
    }
    for (Int_t i = 0; i < n; ++i) det.window[i] = float(cut * std::max<double>(spread[i], kSpreadFloor));
    PrepareSet(det);
    const size_t nChips = det.nChips;
-   det.sumD.assign(n, 0);
-   det.sumD2.assign(n, 0);
-   det.sumE.assign(n, 0);
-   det.sumE2.assign(n, 0);
+   for (auto *sums : {&det.sumD, &det.sumD2, &det.sumE, &det.sumE2}) sums->assign(n, 0);
    det.used.assign(n, 0);
    det.sumCM.assign(nChips, 0);
    det.sumCM2.assign(nChips, 0);
@@ -264,31 +302,13 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.cmRange.resize(nChips);
    for (size_t c = 0; c < nChips; ++c) det.cmRange[c] = float(std::max(5 * std::sqrt(cmSum2[c] / records), 1.0));
    det.cmCounts.assign(nChips * TKaDetCalib::kCMBins, 0);
-   for (auto *part : {&det.partD, &det.partD2, &det.partE, &det.partE2, &det.partUsed}) part->assign(n, 0);
-   det.partRecords = 0;
+   for (auto *sums : {&det.x1, &det.x2, &det.xs}) sums->assign(n, 0);
+   for (auto *sums : {&det.nInside, &det.s1, &det.s2}) sums->assign(nChips, 0);
    det.block.resize(size_t(kBlockRecords) * n);
-   det.blockCM.resize(size_t(kBlockRecords) * nChips);
-   det.blockInside.resize(size_t(kBlockRecords) * nChips);
+   det.blockRows.resize(size_t(kBlockRecords) * nChips);
+   det.blockSums.resize(size_t(kBlockRecords) * nChips);
+   det.nBlockRows.assign(nChips, 0);
    det.blockRecords = 0;
-}
-
-// Adds the single-precision sums to the double ones.
-void Flush(DetPass &det)
-{
-   const size_t n = det.partD.size();
-   auto add = [n](double *__restrict to, float *__restrict from) {
-      for (size_t i = 0; i < n; ++i) to[i] += from[i];
-      std::fill(from, from + n, 0.f);
-   };
-   add(det.sumD.data(), det.partD.data());
-   add(det.sumD2.data(), det.partD2.data());
-   add(det.sumE.data(), det.partE.data());
-   add(det.sumE2.data(), det.partE2.data());
-   Int_t *__restrict used = det.used.data();
-   float *__restrict partUsed = det.partUsed.data();
-   for (size_t i = 0; i < n; ++i) used[i] += Int_t(partUsed[i]);
-   std::fill(partUsed, partUsed + n, 0.f);
-   det.partRecords = 0;
 }
 
 // ChipCommonMode on the raw values as they are: the values within their raw
@@ -366,43 +386,30 @@ bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, do
    return true;
 }
 
-// Adds the waiting records to the single-precision sums, in their order.
+// Adds the waiting records of the integer path to its sums.
 void SumBlock(DetPass &det)
 {
-   const Int_t n = det.plane.nChannels, records = det.blockRecords;
+   const Int_t n = det.plane.nChannels;
+   const Short_t *rows[kBlockRecords];
    for (Int_t c = 0; c < det.nChips; ++c) {
-      const Int_t begin = c * det.chipSize, len = det.ChipEnd(c) - begin;
-      bool allInside = true;
-      for (Int_t r = 0; r < records; ++r) allInside = allInside && det.blockInside[size_t(r) * det.nChips + c];
-      float *sums[] = {det.partD.data() + begin, det.partD2.data() + begin, det.partE.data() + begin,
-                       det.partE2.data() + begin, det.partUsed.data() + begin};
-      if (allInside) {
-         float cms[kBlockRecords];
-         for (Int_t r = 0; r < records; ++r) cms[r] = det.blockCM[size_t(r) * det.nChips + c];
-         KaRecoKernels::AccumulateBlock(det.block.data() + begin, n, records, det.ped0.data() + begin, cms, sums[0],
-                                        sums[1], sums[2], sums[3], sums[4], len);
-         continue;
-      }
-      for (Int_t r = 0; r < records; ++r) {
-         const Short_t *raw = det.block.data() + size_t(r) * n + begin;
-         const Float_t cm = det.blockCM[size_t(r) * det.nChips + c];
-         if (det.blockInside[size_t(r) * det.nChips + c])
-            KaRecoKernels::AccumulateAll(raw, det.ped0.data() + begin, cm, sums[0], sums[1], sums[2], sums[3],
-                                         sums[4], len);
-         else
-            KaRecoKernels::Accumulate(raw, det.ped0.data() + begin, det.accept.data() + begin, cm, sums[0], sums[1],
-                                      sums[2], sums[3], sums[4], len);
-      }
+      const Int_t records = det.nBlockRows[c];
+      if (!records) continue;
+      const Int_t begin = c * det.chipSize;
+      for (Int_t r = 0; r < records; ++r)
+         rows[r] = det.block.data() + size_t(det.blockRows[size_t(c) * kBlockRecords + r]) * n + begin;
+      KaCalibKernels::SumRows(rows, &det.blockSums[size_t(c) * kBlockRecords], records, det.base.data() + begin,
+                              det.ChipEnd(c) - begin, det.x1.data() + begin, det.x2.data() + begin,
+                              det.xs.data() + begin);
+      det.nBlockRows[c] = 0;
    }
-   det.partRecords += records;
    det.blockRecords = 0;
-   if (det.partRecords == kPartRecords) Flush(det);
 }
 
-// Adds one record's raw values to the sums of a detector (once its block is summed).
+// Adds one record's raw values to the sums of a detector.
 void Accumulate(DetPass &det, const Short_t *raw)
 {
    det.screen.Screen(raw);
+   bool waits = false;
    for (Int_t c = 0; c < det.nChips; ++c) {
       const Int_t begin = c * det.chipSize, end = det.ChipEnd(c);
       double cm = 0;
@@ -423,11 +430,58 @@ void Accumulate(DetPass &det, const Short_t *raw)
          cm = 0;
          allInside = false;
       }
-      det.blockCM[size_t(det.blockRecords) * det.nChips + c] = Float_t(cm);
-      det.blockInside[size_t(det.blockRecords) * det.nChips + c] = allInside;
+      if (allInside) {
+         // The set's raw sum, exactly: the screen's sum is it less P.
+         const Long64_t sum = std::llround(det.screen.GetChip(c).sum + det.setPedestal[c]) - det.setBase[c];
+         if (std::abs(sum) <= KaCalibKernels::kMaxDeviation) {
+            const size_t at = size_t(c) * kBlockRecords + det.nBlockRows[c]++;
+            det.blockRows[at] = UChar_t(det.blockRecords);
+            det.blockSums[at] = Short_t(sum);
+            ++det.nInside[c];
+            det.s1[c] += sum;
+            det.s2[c] += sum * sum;
+            waits = true;
+            continue;
+         }
+      }
+      KaCalibKernels::AccumulateWindowed(raw + begin, det.ped0.data() + begin, det.accept.data() + begin, Float_t(cm),
+                                         det.sumD.data() + begin, det.sumD2.data() + begin, det.sumE.data() + begin,
+                                         det.sumE2.data() + begin, det.used.data() + begin, end - begin);
    }
+   if (!waits) return;
    std::copy(raw, raw + det.plane.nChannels, det.block.begin() + size_t(det.blockRecords) * det.plane.nChannels);
-   if (++det.blockRecords == kBlockRecords || det.partRecords + det.blockRecords == kPartRecords) SumBlock(det);
+   if (++det.blockRecords == kBlockRecords) SumBlock(det);
+}
+
+// The sums of the integer path added to the others, record counts included.
+void Settle(DetPass &det)
+{
+   SumBlock(det);
+   for (Int_t c = 0; c < det.nChips; ++c) {
+      const Long64_t records = det.nInside[c];
+      if (!records) continue;
+      const Int_t m = det.screen.GetSetSize(c);
+      // The common mode is (s + offset) / m.
+      const double offset = double(det.setBase[c]) - det.setPedestal[c];
+      const double s1 = double(det.s1[c]), s2 = double(det.s2[c]), n = double(records);
+      const double sumCM = (s1 + n * offset) / m;
+      const double sumCM2 = (s2 + 2 * offset * s1 + n * offset * offset) / (double(m) * m);
+      for (Int_t i = c * det.chipSize; i < det.ChipEnd(c); ++i) {
+         // d = x - delta, delta the pedestal less the base.
+         const double delta = double(det.ped0[i]) - det.base[i];
+         const double x1 = double(det.x1[i]), x2 = double(det.x2[i]);
+         const double sumD = x1 - n * delta;
+         const double sumD2 = x2 - 2 * delta * x1 + n * delta * delta;
+         const double sumDCM = (double(det.xs[i]) + offset * x1) / m - delta * sumCM;
+         det.sumD[i] += sumD;
+         det.sumD2[i] += sumD2;
+         det.sumE[i] += sumD - sumCM;
+         det.sumE2[i] += sumD2 - 2 * sumDCM + sumCM2;
+         det.used[i] += Int_t(records);
+      }
+      det.nInside[c] = det.s1[c] = det.s2[c] = 0;
+   }
+   for (auto *sums : {&det.x1, &det.x2, &det.xs}) std::fill(sums->begin(), sums->end(), 0);
 }
 
 double Variance(double sum, double sum2, Long64_t n)
@@ -538,8 +592,7 @@ TKaCalibration *TKaCalibrator::Finish(TString &why)
             Estimate(det, w.records, fSignalCut, fDeadCut, fNoisyCut);
             for (Long64_t r = 0; r < w.records; ++r) Accumulate(det, &det.first[size_t(r) * det.plane.nChannels]);
          }
-         SumBlock(det);
-         Flush(det);
+         Settle(det);
          calib->AddDetCalib(Conclude(det, w.records, fMinRecords, fDeadCut, fNoisyCut));
       }
    }

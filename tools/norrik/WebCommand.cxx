@@ -3,6 +3,7 @@
 // folder of static files.
 #include "Command.h"
 #include "Options.h"
+#include "PathNames.h"
 #include "Temporaries.h"
 #include "WebServer.h"
 
@@ -146,7 +147,7 @@ bool CollectDataFiles(const std::vector<std::string> &args, norrik::WebSite *sit
             files.push_back({arg + (EndsWith(arg, "/") ? "" : "/") + rel, arg + "/" + rel, prefix + rel, prefix + UrlPath(rel)});
          continue;
       }
-      const std::string base = arg.substr(arg.find_last_of('/') + 1);
+      const std::string base = norrik::PathBase(arg);
       const std::string url = prefix + UrlPath(base);
       if (site && !site->AddFile("/" + url, arg, error)) return false;
       if (!site && access(arg.c_str(), R_OK) != 0) {
@@ -359,8 +360,7 @@ private:
          options.Fail(dir + " exists already");
          return 1;
       }
-      const size_t slash = dir.find_last_of('/');
-      const std::string parent = slash == std::string::npos ? "" : slash == 0 ? "/" : dir.substr(0, slash);
+      const std::string parent = norrik::PathParent(dir);
       norrik::StagingFolder staging;
       if (!staging.Create(parent, error)) {
          options.Fail(error);
