@@ -3,6 +3,7 @@
 #include "AnalysisHistograms.h"
 #include "AnalysisReport.h"
 #include "CalibrationFiles.h"
+#include "ChannelRange.h"
 #include "CorrectedSetup.h"
 #include "DeviceUnderTest.h"
 #include "HistogramList.h"
@@ -68,6 +69,9 @@ bool AnalysisJob::Run(std::string &error)
    }
    TKaClusterFinder clusters;
    clusters.Bind(&processor);
+   // Clipped strips leave a cluster's position off by up to a pitch: a class of errors of their own.
+   for (int k = 0; k < clusters.GetNPlanes(); ++k)
+      clusters.SetClipping(clusters.GetFamID(k), ClippingRaw(clusters.GetFamID(k)));
    TKaTrackFinder finder;
    finder.Bind(&clusters);
    TKaAligner aligner;

@@ -157,15 +157,14 @@ void ShowLearntAgainstTrueErrors(const TKaTrackFinder &finder, const std::vector
 // 5% allowed is 12 of that; the share within one error to
 // sqrt(0.68 * 0.32 / 30000) = 0.27%, the 3% allowed 11 of that; chi2/ndf
 // (ndf 2) has a spread of 1 per track, its mean one of 0.006, the 0.1 allowed
-// 17 of that. Over seeds 42-49: widths 0.974-1.009, within one error
-// 68.7-70.8%, chi2/ndf 0.984-1.025 (the share within one sits above 68%
-// with the truth's class spreads as resolutions too: the errors within a
-// class are not quite normal).
+// 17 of that. Over seeds 42-49: widths 0.984-1.026, within one error
+// 66.9-69.3%, chi2/ndf 0.982-1.020 (68.7-70.8% within one without the
+// class of clipped clusters, whose errors of 20 um rms made the tails).
 // Shown, not held: the pull means are set less by the tracks (1/sqrt(n) =
 // 0.006) than by the eta table, whose statistical error moves a plane's
 // positions by pitch sqrt(F (1 - F) / N) at a point F of the table (0.4 um at
 // F = 0.5 from 16000 clusters, 0.1-0.2 of the evenly shared clusters' 2-4 um):
-// means up to 0.15.
+// means up to 0.17.
 // The kept measurements' unbiased residuals are held equal to the tracks'
 // own, and a kept measurement moved moves a residual by its mix (the
 // learner's inputs).
