@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -225,6 +226,22 @@ TEST(AnalysisJobTruth, PullsAndChiSquareOfTheTracksWithTheLearntResolutionsOnSix
    ASSERT_TRUE(ok) << error;
    EXPECT_EQ(job.etaRebuiltPlanes, 6);
    ASSERT_GT(job.resolutionsFrom, norrik::AnalysisJob::kEtaRebuildRecords);
+   // Learnt by class, and said so: one pitch, every class common enough for its own.
+   ASSERT_EQ(job.classResolutions.size(), 1u);
+   EXPECT_DOUBLE_EQ(job.classResolutions[0].pitch, 0.1);
+   ASSERT_EQ(job.classResolutions[0].rms.size(), size_t(TKaTrackFinder::kErrorClasses));
+   for (double rms : job.classResolutions[0].rms) EXPECT_GT(rms, 0);
+   char *text = nullptr;
+   size_t size = 0;
+   FILE *report = open_memstream(&text, &size);
+   job.Report(report);
+   std::fclose(report);
+   const std::string reported(text, size);
+   std::free(text);
+   EXPECT_NE(reported.find("analyse: cluster errors by class on the 0.100 mm pitch (1 strip; 2 strips, then 3 or more, "
+                           "by charge shared from none to even; clipped): "),
+             std::string::npos)
+      << reported;
 
    Moments par[4], chi2;
    for (auto it = pulls.upper_bound(job.resolutionsFrom); it != pulls.end(); ++it)
