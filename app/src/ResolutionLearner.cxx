@@ -95,6 +95,7 @@ void ResolutionLearner::Add(const TKaClusterFinder &clusters, TKaTrackFinder &fi
    } else if (fTracks >= kClassTracks) {
       fDone = true;
       if (SetByClass(finder)) fByClass = true, fLearnedAt = record;
+      std::vector<Residual>().swap(fResiduals);
    }
 }
 
