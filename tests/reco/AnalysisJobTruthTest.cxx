@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -157,15 +158,14 @@ void ShowLearntAgainstTrueErrors(const TKaTrackFinder &finder, const std::vector
 // 5% allowed is 12 of that; the share within one error to
 // sqrt(0.68 * 0.32 / 30000) = 0.27%, the 3% allowed 11 of that; chi2/ndf
 // (ndf 2) has a spread of 1 per track, its mean one of 0.006, the 0.1 allowed
-// 17 of that. Over seeds 42-49: widths 0.974-1.009, within one error
-// 68.7-70.8%, chi2/ndf 0.984-1.025 (the share within one sits above 68%
-// with the truth's class spreads as resolutions too: the errors within a
-// class are not quite normal).
+// 17 of that. Over seeds 42-49: widths 0.984-1.026, within one error
+// 66.9-69.3%, chi2/ndf 0.982-1.020 (68.7-70.8% within one without the
+// class of clipped clusters, whose errors of 20 um rms made the tails).
 // Shown, not held: the pull means are set less by the tracks (1/sqrt(n) =
 // 0.006) than by the eta table, whose statistical error moves a plane's
 // positions by pitch sqrt(F (1 - F) / N) at a point F of the table (0.4 um at
 // F = 0.5 from 16000 clusters, 0.1-0.2 of the evenly shared clusters' 2-4 um):
-// means up to 0.15.
+// means up to 0.17.
 // The kept measurements' unbiased residuals are held equal to the tracks'
 // own, and a kept measurement moved moves a residual by its mix (the
 // learner's inputs).
@@ -226,6 +226,22 @@ TEST(AnalysisJobTruth, PullsAndChiSquareOfTheTracksWithTheLearntResolutionsOnSix
    ASSERT_TRUE(ok) << error;
    EXPECT_EQ(job.etaRebuiltPlanes, 6);
    ASSERT_GT(job.resolutionsFrom, norrik::AnalysisJob::kEtaRebuildRecords);
+   // Learnt by class, and said so: one pitch, every class common enough for its own.
+   ASSERT_EQ(job.classResolutions.size(), 1u);
+   EXPECT_DOUBLE_EQ(job.classResolutions[0].pitch, 0.1);
+   ASSERT_EQ(job.classResolutions[0].rms.size(), size_t(TKaTrackFinder::kErrorClasses));
+   for (double rms : job.classResolutions[0].rms) EXPECT_GT(rms, 0);
+   char *text = nullptr;
+   size_t size = 0;
+   FILE *report = open_memstream(&text, &size);
+   job.Report(report);
+   std::fclose(report);
+   const std::string reported(text, size);
+   std::free(text);
+   EXPECT_NE(reported.find("analyse: cluster errors by class on the 0.100 mm pitch (1 strip; 2 strips, then 3 or more, "
+                           "by charge shared from none to even; clipped): "),
+             std::string::npos)
+      << reported;
 
    Moments par[4], chi2;
    for (auto it = pulls.upper_bound(job.resolutionsFrom); it != pulls.end(); ++it)
