@@ -21,13 +21,6 @@ public:
    // negative raw value, an empty set, a common mode out of reach), kInside
    // when every value is inside its range, kOutside otherwise.
    enum EState { kFull = PlaneScreen::kFull, kInside = PlaneScreen::kInside, kOutside = PlaneScreen::kOutside };
-   struct Chip {
-      double sum = 0; // of raw - pedestal over the set
-      Float_t cm = 0; // their mean
-      Int_t shift = 0;
-      Int_t state = kFull;
-      Int_t nOutside = 0;
-   };
 
    // Every channel out of the set and without bounds.
    void Begin(Int_t nChannels, Int_t chipSize);
@@ -40,41 +33,56 @@ public:
    // The k-th of them, in chip order.
    Int_t GetPending(Int_t k) const { return fPending[k]; }
 
-   const Chip &GetChip(Int_t c) const { return fChips[c]; }
+   Int_t GetState(Int_t c) const { return fState[c]; }
+   // The sum of raw - pedestal over the chip's set.
+   double GetSum(Int_t c) const { return fSum[c]; }
    Int_t GetSetSize(Int_t c) const { return fSetSize[c]; }
    // Whether a common mode keeps the ranges of the chip's shift.
    bool Covers(Int_t c, double cm) const
    {
-      return cm >= fChips[c].shift - ScreenRange::kBelow && cm <= fChips[c].shift + ScreenRange::kAbove;
+      return cm >= fShift[c] - ScreenRange::kBelow && cm <= fShift[c] + ScreenRange::kAbove;
    }
-   // The channels of chip c outside their ranges, in order (nOutside of them).
+   // The channels of chip c outside their ranges, in order.
+   Int_t GetNOutside(Int_t c) const { return fNOutside[c]; }
    const Int_t *GetOutside(Int_t c) const { return fList.data() + size_t(c) * fChipSize; }
    // Chip c screened again about cm: its shift is cm rounded down. False,
    // changing nothing, when cm is out of reach.
    bool Rescreen(Int_t c, const Short_t *raw, double cm);
 
-   // What the kernels take.
+   // What the kernels take and give: per channel, with room for a vector
+   // beyond the last, in the set as 1 or 0, the range's first raw - shift
+   // and its width; per chip the set's weights in the last vector of each
+   // width (chipSize a multiple of it: none), which ends at the chip's last
+   // channel; the results.
    struct Arrays {
       const Short_t *use, *low;
       const UShort_t *width;
+      const Short_t *lastUse16, *lastUse32;
       const Int_t *setSize;
       const double *setPedestal;
-      Int_t n, chipSize;
+      Int_t n, chipSize, nChips;
+      // Results per chip; shift - 1 in 16 bits for the vectors.
+      Int_t *rawSum, *negative, *shift, *state, *nOutside;
+      Short_t *below;
+      double *sum;
+      Int_t *list, *pending;
    };
 
 private:
-   Arrays Kernels() const;
+   void Bind();
 
    Int_t fN = 0, fChipSize = 1;
-   // Per channel, with room for a vector beyond the last: in the set as 1
-   // or 0, the range's first raw - shift and its width.
    std::vector<Short_t> fUse, fLow;
    std::vector<UShort_t> fWidth;
+   std::vector<Short_t> fLastUse16, fLastUse32;
    std::vector<Int_t> fSetSize;
    std::vector<double> fSetPedestal;
-   std::vector<Chip> fChips;
+   std::vector<Int_t> fRawSum, fNegative, fShift, fState, fNOutside;
+   std::vector<Short_t> fBelow;
+   std::vector<double> fSum;
    std::vector<Int_t> fList; // per chip room for all its channels
    std::vector<Int_t> fPending;
+   Arrays fArrays = {};
 };
 
 } // namespace KaRecoKernels
