@@ -3,6 +3,7 @@
 #include "AnalysisHistograms.h"
 #include "AnalysisReport.h"
 #include "CalibrationFiles.h"
+#include "ChannelRange.h"
 #include "CorrectedSetup.h"
 #include "DeviceUnderTest.h"
 #include "HistogramList.h"
@@ -68,6 +69,9 @@ bool AnalysisJob::Run(std::string &error)
    }
    TKaClusterFinder clusters;
    clusters.Bind(&processor);
+   // Clipped strips leave a cluster's position off by up to a pitch: a class of errors of their own.
+   for (int k = 0; k < clusters.GetNPlanes(); ++k)
+      clusters.SetClipping(clusters.GetFamID(k), ClippingRaw(clusters.GetFamID(k)));
    TKaTrackFinder finder;
    finder.Bind(&clusters);
    TKaAligner aligner;
@@ -136,7 +140,7 @@ bool AnalysisJob::Run(std::string &error)
             if ((signalRecords == kEtaRecords + 1 && etaPlanes > 0) ||
                 (signalRecords == kEtaRebuildRecords + 1 && etaRebuiltPlanes > 0))
                learner.Restart(signalRecords);
-            learner.Add(finder, signalRecords);
+            learner.Add(clusters, finder, signalRecords);
          }
          if (onTracks) onTracks(signalRecords, clusters, finder);
          clock.Lap(kTrack);
@@ -159,6 +163,9 @@ bool AnalysisJob::Run(std::string &error)
    if (!readAll) return false;
 
    resolutionsFrom = learner.LearnedAt();
+   classResolutions.clear();
+   if (learner.ByClass())
+      for (const ResolutionLearner::ClassErrors &e : learner.GetClassErrors()) classResolutions.push_back({e.pitch, e.rms});
    for (int k = 0; k < nPlanes; ++k) planes[k].resolution = finder.GetResolution(k);
    noTrack.clear();
    for (int o = TKaTrackFinder::kNoClusters; o < TKaTrackFinder::kOutcomes; ++o)
@@ -210,6 +217,17 @@ void AnalysisJob::Report(FILE *out) const
       std::fprintf(out, "analyse: telescope resolutions from the residuals up to record %lld:", resolutionsFrom);
       for (const Plane &p : planes)
          if (p.telescope) std::fprintf(out, " %.1f", 1000 * p.resolution);
+      std::fprintf(out, " um\n");
+   }
+   for (const ClassResolutions &c : classResolutions) {
+      std::fprintf(out, "analyse: cluster errors by class on the %.3f mm pitch (1 strip; 2 strips, then 3 or more, "
+                        "by charge shared from none to even; clipped):", c.pitch);
+      for (double rms : c.rms) {
+         if (rms > 0)
+            std::fprintf(out, " %.1f", 1000 * rms);
+         else
+            std::fprintf(out, " -");
+      }
       std::fprintf(out, " um\n");
    }
    if (etaPlanes > 0)

@@ -40,9 +40,10 @@ public:
    static const Int_t kMaxCombinations = 20000;
    // Clusters fall in error classes: 0 the single-strip ones, then the
    // two-strip ones and then the wider ones, each by the charge shared,
-   // min(eta, 1 - eta) in kEtaBands equal bands from 0 to 0.5.
+   // min(eta, 1 - eta) in kEtaBands equal bands from 0 to 0.5; last the
+   // clipped ones (TKaCluster::kClipped).
    static const Int_t kEtaBands = 5;
-   static const Int_t kErrorClasses = 1 + 2 * kEtaBands;
+   static const Int_t kErrorClasses = 2 + 2 * kEtaBands;
 
    TKaTrackFinder();
    TKaTrackFinder(const TKaTrackFinder &other);
@@ -72,6 +73,11 @@ public:
    // unless set for the class); a cluster's error in the fit is its class's.
    Double_t GetResolution(Int_t plane, Int_t errorClass) const;
    void SetResolution(Int_t plane, Int_t errorClass, Double_t sigma);
+   // The term of a class's variance that goes with the noise over the
+   // charge (mm^2): a cluster's variance is then sigma^2 + term / (S/N)^2,
+   // sigma the class's resolution (0 once only the term is set).
+   void SetNoiseTerm(Int_t plane, Int_t errorClass, Double_t term);
+   Double_t GetNoiseTerm(Int_t plane, Int_t errorClass) const;
    Double_t GetError(Int_t plane, const TKaCluster &cluster) const;
    // The plane's measured coordinate of a space point at its z, as a
    // cluster gives it (GetMeasured).
@@ -98,6 +104,10 @@ public:
    // it, and the error of that prediction. False when the track has no
    // cluster there or the other planes do not fix it.
    Bool_t UnbiasedResidual(const TKaTrack &track, Int_t plane, Double_t &residual, Double_t &error) const;
+   // How that prediction mixes the other planes' measured coordinates: the
+   // prediction's change per unit change of each (mix[k], one per plane, 0
+   // where the track has no cluster and on the plane itself).
+   Bool_t ResidualMix(const TKaTrack &track, Int_t plane, Double_t *mix) const;
    // The same of measurements kept from a track (measured coordinate and
    // error per plane, an error of 0 where there is none), weighted by the
    // errors given rather than the resolutions set.

@@ -45,7 +45,7 @@ void ForEachMarked(const UChar_t *marks, Int_t n, Visit &&visit)
 
 // ---- On the raw values as they are, 16 channels to an AVX2 register.
 
-// What the screens share (PlaneScreen here, SignalScreen for signal records):
+// What the screen of a plane's chips (SignalScreen) rests on:
 // float bounds [lo, hi] on raw - cm as an integer range of raw - shift, valid
 // for every cm within [shift - kBelow, shift + kAbove], and a chip's first
 // common mode from the integer sum of its set's raw values.
@@ -91,92 +91,6 @@ struct ScreenRange {
       }
       return marked;
    }
-};
-
-// The first look at every readout chip of a plane, on the raw values as they
-// are. Each chip has a set of channels (those its common mode is taken
-// from) and each channel float bounds [lo, hi] on raw - cm. Screen takes,
-// per chip, the sum of raw - pedestal over the set, their mean as the first
-// common mode, its shift (rounded down), and the channels whose raw value
-// is outside an integer range that stands for the bounds: within it, raw -
-// cm is inside the bounds for every cm within [shift - kBelow, shift +
-// kAbove] (and the float rounding of raw - cm); outside it, a value may or
-// may not be, and is looked at closely. A channel without bounds is never
-// outside, one whose bounds are too narrow always.
-class PlaneScreen {
-public:
-   static constexpr double kBelow = ScreenRange::kBelow, kAbove = ScreenRange::kAbove;
-   // Of a chip: kFull when it needs the full path (a negative raw value,
-   // -1 meaning nothing written; an empty set; a common mode out of reach),
-   // kInside when every value is inside its range, kOutside otherwise.
-   enum EState { kFull = -1, kInside = 0, kOutside = 1 };
-   struct Chip {
-      double sum = 0; // of raw - pedestal over the set
-      Float_t cm = 0; // their mean
-      Int_t shift = 0;
-      Int_t state = kFull;
-   };
-
-   // Every channel out of the set and without bounds.
-   void Begin(Int_t nChannels, Int_t chipSize);
-   // Channel i in the set with its pedestal.
-   void SetInSet(Int_t i, double pedestal);
-   void SetBounds(Int_t i, double lo, double hi);
-   void Screen(const Short_t *raw);
-
-   Int_t GetNChips() const { return Int_t(fChips.size()); }
-   const Chip &GetChip(Int_t c) const { return fChips[c]; }
-   Int_t GetSetSize(Int_t c) const { return fSetSize[c]; }
-   // Whether a common mode keeps the ranges of the chip's shift.
-   bool Covers(Int_t c, double cm) const
-   {
-      return cm >= fChips[c].shift - kBelow && cm <= fChips[c].shift + kAbove;
-   }
-   // The channels of chip c outside their ranges (valid until the next call).
-   const std::vector<Int_t> &GetOutside(Int_t c)
-   {
-      fList.clear();
-      fListChip = c;
-      const Int_t first = c * fChipSize;
-      const UInt_t *bits = &fOutside[size_t(c) * fWords];
-      for (Int_t w = 0; w < fWords; ++w)
-         for (UInt_t b = bits[w]; b;) {
-            const Int_t j = __builtin_ctz(b) / 2;
-            fList.push_back(first + 16 * w + j);
-            b &= ~(3u << (2 * j));
-         }
-      return fList;
-   }
-
-   // Of the channels of chip c outside their ranges: how many have raw - cm
-   // outside [lo, hi]; those of them in the set (use > 0) leave kept (a sum
-   // of raw - ped) and keptN, one by one in channel order.
-   Int_t Exclude(Int_t c, const Short_t *raw, Float_t cm, const Float_t *lo, const Float_t *hi, const Float_t *use,
-                 const Float_t *ped, double &kept, Int_t &keptN)
-   {
-      if (fListChip != c) GetOutside(c);
-      return ScreenRange::Exclude(fList.data(), Int_t(fList.size()), raw, cm, lo, hi, use, ped, kept, keptN);
-   }
-
-   // What the kernels take.
-   struct Arrays {
-      const Short_t *use, *low;
-      const UShort_t *width;
-      const Int_t *setSize;
-      const double *setPedestal;
-      Int_t n, chipSize, words;
-   };
-
-private:
-   Int_t fN = 0, fChipSize = 1, fWords = 0;
-   std::vector<Short_t> fUse, fLow; // set as 1 or 0; first raw - shift of the range
-   std::vector<UShort_t> fWidth;    // the range's last raw - shift less its first
-   std::vector<Int_t> fSetSize;
-   std::vector<double> fSetPedestal;
-   std::vector<Chip> fChips;
-   std::vector<UInt_t> fOutside; // per chip fWords words, bits 2 j and 2 j + 1 for channel 16 w + j
-   std::vector<Int_t> fList;
-   Int_t fListChip = -1;
 };
 
 } // namespace KaRecoKernels

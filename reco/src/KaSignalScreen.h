@@ -1,11 +1,11 @@
 #ifndef NORRIK_KaSignalScreen
 #define NORRIK_KaSignalScreen
 
-// The first look at the readout chips of a plane in a signal record, on the
-// raw values as they are, with the ranges of ScreenRange (KaRecoKernels.h):
-// per chip the integer sum of its set, the first common mode, and the
-// channels outside their ranges, listed; the chips that are not all inside
-// are listed too. Each raw value is read twice, in integer vectors (32 to a
+// The first look at the readout chips of a plane in a record (of a signal
+// run, or of the calibration pass), on the raw values as they are, with the
+// ranges of ScreenRange (KaRecoKernels.h): per chip the integer sum of its
+// set, the first common mode, and the channels outside their ranges,
+// listed; the chips that are not all inside are listed too. Each raw value is read twice, in integer vectors (32 to a
 // step with AVX-512, 16 with AVX2, as KaFastPaths runs), whatever the chip
 // size; float work is left to the few channels listed.
 
@@ -17,10 +17,17 @@ namespace KaRecoKernels {
 
 class SignalScreen {
 public:
-   // Of a chip, as PlaneScreen's: kFull when it needs the full path (a
-   // negative raw value, an empty set, a common mode out of reach), kInside
-   // when every value is inside its range, kOutside otherwise.
-   enum EState { kFull = PlaneScreen::kFull, kInside = PlaneScreen::kInside, kOutside = PlaneScreen::kOutside };
+   // Of a chip: kFull when it needs the full path (a negative raw value, an
+   // empty set, a common mode out of reach), kInside when every value is
+   // inside its range, kOutside otherwise.
+   enum EState { kFull = -1, kInside = 0, kOutside = 1 };
+   // What Screen found of a chip (nOutside as GetOutside's, for kOutside).
+   struct Chip {
+      double sum;     // of raw - pedestal over the set
+      Int_t shift;    // of the ranges
+      Int_t state;
+      Int_t nOutside;
+   };
 
    // Every channel out of the set and without bounds.
    void Begin(Int_t nChannels, Int_t chipSize);
@@ -33,9 +40,7 @@ public:
    // The k-th of them, in chip order.
    Int_t GetPending(Int_t k) const { return fPending[k]; }
 
-   Int_t GetState(Int_t c) const { return fState[c]; }
-   // The sum of raw - pedestal over the chip's set.
-   double GetSum(Int_t c) const { return fSum[c]; }
+   Chip GetChip(Int_t c) const { return {fSum[c], fShift[c], fState[c], fNOutside[c]}; }
    Int_t GetSetSize(Int_t c) const { return fSetSize[c]; }
    // Whether a common mode keeps the ranges of the chip's shift.
    bool Covers(Int_t c, double cm) const
@@ -43,7 +48,6 @@ public:
       return cm >= fShift[c] - ScreenRange::kBelow && cm <= fShift[c] + ScreenRange::kAbove;
    }
    // The channels of chip c outside their ranges, in order.
-   Int_t GetNOutside(Int_t c) const { return fNOutside[c]; }
    const Int_t *GetOutside(Int_t c) const { return fList.data() + size_t(c) * fChipSize; }
    // Chip c screened again about cm: its shift is cm rounded down. False,
    // changing nothing, when cm is out of reach.

@@ -2,6 +2,7 @@
 
 #include "KaCalibKernels.h"
 #include "KaRecoKernels.h"
+#include "KaSignalScreen.h"
 #include "KaRecoSetup.h"
 #include "KaRobust.h"
 #include "TKaCalibration.h"
@@ -62,7 +63,8 @@ struct DetPass {
    std::vector<float> use, lo, hi, accept;
    std::vector<unsigned char> outside;
    // The same on the raw values as they are.
-   KaRecoKernels::PlaneScreen screen;
+   KaRecoKernels::SignalScreen screen;
+   std::vector<Float_t> firstCM; // per chip, from the screen
    std::vector<double> invSet, invSet2; // per chip 1 / M and 1 / M^2 for the whole set
    std::vector<float> scratch;
 
@@ -83,6 +85,9 @@ struct DetPass {
    std::vector<Short_t> blockSums;
    std::vector<Int_t> nBlockRows;
    Int_t blockRecords = 0;
+   // Per chip of the record: the common mode, the set's size it came from (0: none).
+   std::vector<double> cmOf;
+   std::vector<Int_t> mOf;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
@@ -176,6 +181,7 @@ void PrepareSet(DetPass &det)
       }
    det.outside.assign(n + 8, 0);
    det.screen.Begin(n, det.chipSize);
+   det.firstCM.resize(det.nChips);
    for (Int_t i = 0; i < n; ++i)
       if (det.inCM[i]) {
          det.screen.SetInSet(i, det.ped0[i]);
@@ -215,30 +221,45 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    // every channel first), else (a range too wide) listed.
    std::vector<Short_t> low(n), high(n);
    KaCalibKernels::ColumnRanges(det.first.data(), Int_t(records), n, n, low.data(), high.data());
+   // Sixteen channels at a time, each record's values of them side by side.
    std::vector<int> counts, twice;
-   for (Int_t i = 0; i < n; ++i) {
-      KaRobust::Estimate e;
-      if (low[i] <= high[i] && KaRobust::CountedRange(low[i], high[i])) {
-         const size_t bins = size_t(high[i] - low[i]) + 1;
-         counts.assign(bins, 0);
-         size_t kept = 0;
-         for (Long64_t r = 0; r < records; ++r) {
-            const Short_t v = det.first[size_t(r) * n + i];
-            if (v == -1) continue;
-            ++counts[v - low[i]];
-            ++kept;
-         }
-         e = KaRobust::ClippedOfCounts(counts.data(), bins, low[i], kept, twice, cut, kSpreadFloor);
-      } else if (low[i] <= high[i]) {
-         values.clear();
-         for (Long64_t r = 0; r < records; ++r) {
-            const Short_t v = det.first[size_t(r) * n + i];
-            if (v != -1) values.push_back(v);
-         }
-         e = KaRobust::Clipped(values, cut, kSpreadFloor);
+   const Int_t kGroup = 16;
+   for (Int_t first = 0; first < n; first += kGroup) {
+      const Int_t group = std::min(kGroup, n - first);
+      size_t offset[kGroup + 1] = {0};
+      for (Int_t j = 0; j < group; ++j) {
+         const Int_t i = first + j;
+         const bool counted = low[i] <= high[i] && KaRobust::CountedRange(low[i], high[i]);
+         offset[j + 1] = offset[j] + (counted ? size_t(high[i] - low[i]) + 1 : 0);
       }
-      det.ped0[i] = float(e.mean);
-      spread[i] = e.n >= 2 ? float(e.sigma) : 0;
+      counts.assign(offset[group], 0);
+      size_t kept[kGroup] = {0};
+      for (Long64_t r = 0; r < records; ++r) {
+         const Short_t *row = &det.first[size_t(r) * n + first];
+         for (Int_t j = 0; j < group; ++j)
+            if (row[j] != -1 && offset[j + 1] > offset[j]) {
+               ++counts[offset[j] + size_t(row[j] - low[first + j])];
+               ++kept[j];
+            }
+      }
+      for (Int_t j = 0; j < group; ++j) {
+         const Int_t i = first + j;
+         KaRobust::Estimate e;
+         if (offset[j + 1] > offset[j]) {
+            e = KaRobust::ClippedOfCounts(&counts[offset[j]], offset[j + 1] - offset[j], low[i], kept[j], twice, cut,
+                                          kSpreadFloor);
+         } else if (low[i] <= high[i]) {
+            // A range too wide for counts.
+            values.clear();
+            for (Long64_t r = 0; r < records; ++r) {
+               const Short_t v = det.first[size_t(r) * n + i];
+               if (v != -1) values.push_back(v);
+            }
+            e = KaRobust::Clipped(values, cut, kSpreadFloor);
+         }
+         det.ped0[i] = float(e.mean);
+         spread[i] = e.n >= 2 ? float(e.sigma) : 0;
+      }
    }
    // Channels far from their chip's median take no part in the common mode.
    det.inCM.assign(n, 1);
@@ -258,7 +279,10 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    // The corrected values record by record (NaN where nothing was written,
    // rows of a multiple of 8).
    const Int_t stride = (n + 7) / 8 * 8;
-   std::vector<float> corrected(size_t(stride) * size_t(records), std::numeric_limits<float>::quiet_NaN());
+   std::unique_ptr<float[]> corrected(new float[size_t(stride) * size_t(records)]);
+   for (Long64_t r = 0; r < records; ++r)
+      std::fill(&corrected[size_t(r) * stride + n], &corrected[size_t(r + 1) * stride],
+                std::numeric_limits<float>::quiet_NaN());
    std::vector<double> cmSum2(det.nChips, 0), mean(n), sigma(n);
    std::vector<Long64_t> taken(n);
    for (int round = 0; round < 2; ++round) {
@@ -266,7 +290,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
       PrepareSet(det);
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t *raw = &det.first[size_t(r) * n];
-         det.screen.Screen(raw);
+         det.screen.Screen(raw, det.firstCM.data());
          for (Int_t c = 0; c < det.nChips; ++c) {
             double cm = 0;
             Int_t m = 0;
@@ -283,7 +307,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
          mean[i] = 0;
          sigma[i] = std::max<double>(spread[i], 1);
       }
-      KaCalibKernels::ClippedColumns(corrected.data(), Int_t(records), stride, n, cut, kSpreadFloor, mean.data(),
+      KaCalibKernels::ClippedColumns(corrected.get(), Int_t(records), stride, n, cut, kSpreadFloor, mean.data(),
                                      sigma.data(), taken.data());
       for (Int_t i = 0; i < n; ++i) spread[i] = taken[i] >= 2 ? float(sigma[i]) : 0;
       selectByNoise(true);
@@ -309,6 +333,8 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.blockSums.resize(size_t(kBlockRecords) * nChips);
    det.nBlockRows.assign(nChips, 0);
    det.blockRecords = 0;
+   det.cmOf.resize(nChips);
+   det.mOf.resize(nChips);
 }
 
 // ChipCommonMode on the raw values as they are: the values within their raw
@@ -317,7 +343,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
 // common mode, 0 for none, -1 when the chip needs the full path.
 int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, double &cm, Int_t &m, bool &allInside)
 {
-   using Screen = KaRecoKernels::PlaneScreen;
+   using Screen = KaRecoKernels::SignalScreen;
    const Int_t c = begin / det.chipSize, count = det.screen.GetSetSize(c);
    const Screen::Chip &chip = det.screen.GetChip(c);
    if (count < 2 || chip.state == Screen::kFull) return -1;
@@ -330,8 +356,8 @@ int FastChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, double &cm
          if (!det.screen.Covers(c, shift)) return -1;
          double kept = chip.sum;
          Int_t keptN = count;
-         if (!det.screen.Exclude(c, raw, shift, det.lo.data(), det.hi.data(), det.use.data(), det.ped0.data(), kept,
-                                 keptN))
+         if (!KaRecoKernels::ScreenRange::Exclude(det.screen.GetOutside(c), chip.nOutside, raw, shift, det.lo.data(),
+                                                  det.hi.data(), det.use.data(), det.ped0.data(), kept, keptN))
             break;
          if (pass == 0 && KaRobust::DraggedMean(keptN, count)) return -1;
          if (keptN < 2) return 0;
@@ -408,31 +434,29 @@ void SumBlock(DetPass &det)
 // Adds one record's raw values to the sums of a detector.
 void Accumulate(DetPass &det, const Short_t *raw)
 {
-   det.screen.Screen(raw);
+   det.screen.Screen(raw, det.firstCM.data());
    bool waits = false;
+   double *cmOf = det.cmOf.data();
+   Int_t *mOf = det.mOf.data();
    for (Int_t c = 0; c < det.nChips; ++c) {
       const Int_t begin = c * det.chipSize, end = det.ChipEnd(c);
       double cm = 0;
-      Int_t m = 0;
-      bool allInside = false;
-      if (ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
-         det.sumCM[c] += cm;
-         det.sumCM2[c] += cm * cm;
-         const bool whole = m == det.screen.GetSetSize(c); // the common case, its inverses ready
-         det.sumInvM[c] += whole ? det.invSet[c] : 1.0 / m;
-         det.sumInvM2[c] += whole ? det.invSet2[c] : 1.0 / (double(m) * m);
-         ++det.nCM[c];
-         // The bin, clamped to the ends: below 0 the first, else the whole part.
-         const Int_t bins = TKaDetCalib::kCMBins;
-         const double at = (cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins;
-         ++det.cmCounts[size_t(c) * bins + (at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at))];
-      } else {
+      Int_t m = det.screen.GetSetSize(c);
+      const KaRecoKernels::SignalScreen::Chip &chip = det.screen.GetChip(c);
+      // The chips wholly inside as FastChipCommonMode takes them, the others through it.
+      bool allInside = chip.state == KaRecoKernels::SignalScreen::kInside && m >= 2;
+      if (allInside) {
+         cm = chip.sum / m;
+      } else if (!ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
          cm = 0;
+         m = 0;
          allInside = false;
       }
+      cmOf[c] = cm;
+      mOf[c] = m;
       if (allInside) {
-         // The set's raw sum, exactly: the screen's sum is it less P.
-         const Long64_t sum = std::llround(det.screen.GetChip(c).sum + det.setPedestal[c]) - det.setBase[c];
+         // The set's raw sum less S0: the screen's sum is the raw sum less P, exactly.
+         const Long64_t sum = Long64_t(chip.sum + det.setPedestal[c]) - det.setBase[c];
          if (std::abs(sum) <= KaCalibKernels::kMaxDeviation) {
             const size_t at = size_t(c) * kBlockRecords + det.nBlockRows[c]++;
             det.blockRows[at] = UChar_t(det.blockRecords);
@@ -448,6 +472,23 @@ void Accumulate(DetPass &det, const Short_t *raw)
                                          det.sumD.data() + begin, det.sumD2.data() + begin, det.sumE.data() + begin,
                                          det.sumE2.data() + begin, det.used.data() + begin, end - begin);
    }
+   // The common modes' sums, every chip side by side (m = 0: none found).
+   for (Int_t c = 0; c < det.nChips; ++c) {
+      const double cm = cmOf[c], found = mOf[c] > 0;
+      det.sumCM[c] += found * cm;
+      det.sumCM2[c] += found * (cm * cm);
+      const bool whole = mOf[c] == det.screen.GetSetSize(c); // the common case, its inverses ready
+      const double m = mOf[c] > 0 ? mOf[c] : 1;
+      det.sumInvM[c] += found * (whole ? det.invSet[c] : 1.0 / m);
+      det.sumInvM2[c] += found * (whole ? det.invSet2[c] : 1.0 / (m * m));
+      det.nCM[c] += mOf[c] > 0;
+      // The bin, clamped to the ends: below 0 the first, else the whole part.
+      const Int_t bins = TKaDetCalib::kCMBins;
+      const double at = (cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins;
+      cmOf[c] = at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at);
+   }
+   for (Int_t c = 0; c < det.nChips; ++c)
+      if (mOf[c] > 0) ++det.cmCounts[size_t(c) * TKaDetCalib::kCMBins + Int_t(cmOf[c])];
    if (!waits) return;
    std::copy(raw, raw + det.plane.nChannels, det.block.begin() + size_t(det.blockRecords) * det.plane.nChannels);
    if (++det.blockRecords == kBlockRecords) SumBlock(det);

@@ -220,15 +220,16 @@ bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c)
 {
    using Screen = KaRecoKernels::SignalScreen;
    const Screen &screen = p.screen;
-   if (screen.GetState(c) == Screen::kFull) return false;
+   if (screen.GetChip(c).state == Screen::kFull) return false;
    float cm = p.cm[c];
    const Int_t count = screen.GetSetSize(c);
    for (int pass = 0; pass < 3; ++pass) {
-      double kept = screen.GetSum(c);
+      const Screen::Chip chip = screen.GetChip(c);
+      double kept = chip.sum;
       Int_t keptN = count;
       const Int_t marked =
-         KaRecoKernels::ScreenRange::Exclude(screen.GetOutside(c), screen.GetNOutside(c), raw, cm, p.lo.data(),
-                                             p.hi.data(), p.use.data(), p.ped.data(), kept, keptN);
+         KaRecoKernels::ScreenRange::Exclude(screen.GetOutside(c), chip.nOutside, raw, cm, p.lo.data(), p.hi.data(),
+                                             p.use.data(), p.ped.data(), kept, keptN);
       if (pass == 0 && KaRobust::DraggedMean(keptN, count)) return false;
       if (!marked || keptN == 0) break;
       const float next = float(kept / keptN);
@@ -236,8 +237,8 @@ bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c)
       cm = next;
       if (!screen.Covers(c, cm) && !p.screen.Rescreen(c, raw, cm)) return false;
    }
-   const Int_t *outside = screen.GetOutside(c);
-   for (Int_t k = 0; k < screen.GetNOutside(c); ++k) {
+   const Int_t *outside = screen.GetOutside(c), nOutside = screen.GetChip(c).nOutside;
+   for (Int_t k = 0; k < nOutside; ++k) {
       const Int_t i = outside[k];
       if (Float_t(raw[i]) - cm > p.limit[i]) {
          p.hits.push_back(i);

@@ -25,7 +25,8 @@ struct TrackPlane {
    double dx = 0, dy = 0;  // measuring direction in space
    double offset = 0;      // the direction times the plane's centre
    double z = 0, sigma = 0;
-   double classSigma[TKaTrackFinder::kErrorClasses] = {}; // 0: the plane's sigma
+   double classSigma[TKaTrackFinder::kErrorClasses] = {}; // 0: the plane's sigma, unless classNoise is set
+   double classNoise[TKaTrackFinder::kErrorClasses] = {}; // mm^2, times 1 / (S/N)^2
    KaPlacement placement;
 };
 
@@ -93,6 +94,7 @@ Bool_t TKaTrackFinder::Bind(TKaClusterFinder *clusters)
          p.excluded = old[k].excluded;
          if (old[k].sigma > 0) p.sigma = old[k].sigma;
          std::copy(old[k].classSigma, old[k].classSigma + kErrorClasses, p.classSigma);
+         std::copy(old[k].classNoise, old[k].classNoise + kErrorClasses, p.classNoise);
       }
       w.planes.push_back(p);
    }
@@ -122,10 +124,12 @@ void TKaTrackFinder::SetResolution(Int_t plane, Double_t sigma)
    TrackPlane &p = fWork->planes[plane];
    p.sigma = sigma;
    std::fill(p.classSigma, p.classSigma + kErrorClasses, 0.0);
+   std::fill(p.classNoise, p.classNoise + kErrorClasses, 0.0);
 }
 
 Int_t TKaTrackFinder::ErrorClass(const TKaCluster &cluster)
 {
+   if (cluster.HasFlag(TKaCluster::kClipped)) return kErrorClasses - 1;
    if (cluster.GetSize() < 2) return 0;
    // The position follows eta most steeply where one strip takes nearly all
    // the charge, so the noise moves it most there.
@@ -139,7 +143,7 @@ Double_t TKaTrackFinder::GetResolution(Int_t plane, Int_t errorClass) const
 {
    if (plane < 0 || plane >= GetNPlanes() || errorClass < 0 || errorClass >= kErrorClasses) return 0;
    const TrackPlane &p = fWork->planes[plane];
-   return p.classSigma[errorClass] > 0 ? p.classSigma[errorClass] : p.sigma;
+   return p.classSigma[errorClass] > 0 || p.classNoise[errorClass] > 0 ? p.classSigma[errorClass] : p.sigma;
 }
 
 void TKaTrackFinder::SetResolution(Int_t plane, Int_t errorClass, Double_t sigma)
@@ -148,9 +152,24 @@ void TKaTrackFinder::SetResolution(Int_t plane, Int_t errorClass, Double_t sigma
       fWork->planes[plane].classSigma[errorClass] = sigma;
 }
 
+void TKaTrackFinder::SetNoiseTerm(Int_t plane, Int_t errorClass, Double_t term)
+{
+   if (plane >= 0 && plane < GetNPlanes() && errorClass >= 0 && errorClass < kErrorClasses && term >= 0)
+      fWork->planes[plane].classNoise[errorClass] = term;
+}
+
+Double_t TKaTrackFinder::GetNoiseTerm(Int_t plane, Int_t errorClass) const
+{
+   if (plane < 0 || plane >= GetNPlanes() || errorClass < 0 || errorClass >= kErrorClasses) return 0;
+   return fWork->planes[plane].classNoise[errorClass];
+}
+
 Double_t TKaTrackFinder::GetError(Int_t plane, const TKaCluster &cluster) const
 {
-   return GetResolution(plane, ErrorClass(cluster));
+   const Int_t errorClass = ErrorClass(cluster);
+   const Double_t sigma = GetResolution(plane, errorClass), term = GetNoiseTerm(plane, errorClass);
+   const Double_t sn = cluster.GetSN();
+   return term > 0 && sn > 0 ? std::sqrt(sigma * sigma + term / (sn * sn)) : sigma;
 }
 
 // ---- fitting
@@ -236,6 +255,32 @@ Bool_t TKaTrackFinder::UnbiasedResidual(const TKaTrack &track, Int_t plane, Doub
    if (!c) return kFALSE;
    residual = c->GetMeasured() - Measure(plane, without.GetX(p.z), without.GetY(p.z));
    error = std::sqrt(std::max(0.0, without.GetVariance(p.dx, p.dy, p.z)));
+   return kTRUE;
+}
+
+Bool_t TKaTrackFinder::ResidualMix(const TKaTrack &track, Int_t plane, Double_t *mix) const
+{
+   const Int_t n = GetNPlanes();
+   if (plane < 0 || plane >= n || track.GetCluster(plane) < 0) return kFALSE;
+   const KaTrackWork &w = *fWork;
+   KaLineFit fit;
+   double h[4];
+   for (Int_t k = 0; k < n; ++k) {
+      const TKaCluster *c = k == plane || track.GetCluster(k) < 0 ? nullptr : w.clusters->GetCluster(k, track.GetCluster(k));
+      mix[k] = c ? 1 / std::pow(GetError(k, *c), 2) : 0;
+      if (c) Row(w.planes[k], h), fit.Add(h, 0, mix[k]);
+   }
+   double par[4], cov[4][4], hp[4];
+   if (!fit.Solve(par, cov)) return kFALSE;
+   Row(w.planes[plane], hp);
+   for (Int_t k = 0; k < n; ++k) {
+      if (mix[k] == 0) continue;
+      Row(w.planes[k], h);
+      double c = 0;
+      for (int i = 0; i < 4; ++i)
+         for (int j = 0; j < 4; ++j) c += hp[i] * cov[i][j] * h[j];
+      mix[k] *= c;
+   }
    return kTRUE;
 }
 

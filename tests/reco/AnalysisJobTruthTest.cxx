@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,9 +89,9 @@ void PullsOfRecord(const norrik::RecordTruth &truth, const TKaTrackFinder &finde
 
 
 // A track through every telescope plane kept with its clusters' measured
-// coordinates, error classes and errors against the true crossings.
+// coordinates, error classes, S/N and errors against the true crossings.
 struct KeptTrack {
-   std::vector<double> measured, error;
+   std::vector<double> measured, error, sn;
    std::vector<int> errorClass; // -1: no cluster on the plane
 };
 
@@ -98,7 +99,7 @@ bool KeepTrack(const norrik::RecordTruth &truth, const TKaClusterFinder &cluster
                const TKaTrack &track, KeptTrack &kept)
 {
    const int n = finder.GetNPlanes();
-   kept.measured.assign(n, 0), kept.error.assign(n, 0), kept.errorClass.assign(n, -1);
+   kept.measured.assign(n, 0), kept.error.assign(n, 0), kept.sn.assign(n, 0), kept.errorClass.assign(n, -1);
    for (int k = 0; k < n; ++k) {
       if (!finder.IsTelescope(k)) continue;
       if (track.GetCluster(k) < 0) return false;
@@ -110,44 +111,32 @@ bool KeepTrack(const norrik::RecordTruth &truth, const TKaClusterFinder &cluster
             if (std::fabs(r) < std::fabs(nearest)) nearest = r;
          }
       if (std::fabs(nearest) > 0.2) return false;
-      kept.measured[k] = cluster.GetMeasured(), kept.error[k] = nearest;
+      kept.measured[k] = cluster.GetMeasured(), kept.error[k] = nearest, kept.sn[k] = cluster.GetSN();
       kept.errorClass[k] = TKaTrackFinder::ErrorClass(cluster);
    }
    return true;
 }
 
-// With each class's spread about the truth (pooled over the planes) as its
-// resolution: the width of the unbiased residuals' pulls per plane and class,
-// and the correlation of the errors of every two planes.
-void ShowResidualsOfTheTrueResolutions(const TKaTrackFinder &finder, const std::vector<KeptTrack> &kept)
+// Per error class (pooled over the planes) the spread of the clusters about
+// the truth beside the learnt errors' root mean square, and the correlation
+// of the errors of every two planes.
+void ShowLearntAgainstTrueErrors(const TKaTrackFinder &finder, const std::vector<KeptTrack> &kept)
 {
    const int n = finder.GetNPlanes(), classes = TKaTrackFinder::kErrorClasses;
-   std::vector<Moments> spread(classes);
+   std::vector<Moments> spread(classes), learnt(classes);
    for (const KeptTrack &t : kept)
-      for (int k = 0; k < n; ++k)
-         if (t.errorClass[k] >= 0) spread[t.errorClass[k]].Add(t.error[k]);
-   std::fprintf(stderr, "class spread about the truth (um):");
-   for (int c = 0; c < classes; ++c) std::fprintf(stderr, " %d: %.1f", c, 1000 * std::sqrt(spread[c].sum2 / std::max(spread[c].n, 1.0)));
-   Moments all;
-   for (const Moments &m : spread) all.n += m.n, all.sum2 += m.sum2;
-   std::fprintf(stderr, "; all %.1f\nunbiased residual pull width by class with those:\n", 1000 * std::sqrt(all.sum2 / all.n));
-   std::vector<double> sigma(n);
-   for (int k = 0; k < n; ++k) {
-      if (!finder.IsTelescope(k)) continue;
-      std::vector<Moments> pull(classes);
-      for (const KeptTrack &t : kept) {
-         for (int j = 0; j < n; ++j)
-            sigma[j] = t.errorClass[j] >= 0 ? std::sqrt(spread[t.errorClass[j]].sum2 / spread[t.errorClass[j]].n) : 0;
-         double r, e;
-         if (finder.UnbiasedResidual(t.measured.data(), sigma.data(), k, r, e))
-            pull[t.errorClass[k]].Add(r / std::hypot(sigma[k], e));
+      for (int k = 0; k < n; ++k) {
+         const int c = t.errorClass[k];
+         if (c < 0) continue;
+         spread[c].Add(t.error[k]);
+         learnt[c].Add(std::sqrt(std::pow(finder.GetResolution(k, c), 2) + finder.GetNoiseTerm(k, c) / std::pow(t.sn[k], 2)));
       }
-      std::fprintf(stderr, "plane %d (learnt %.1f um):", k, 1000 * finder.GetResolution(k));
-      for (int c = 0; c < classes; ++c)
-         if (pull[c].n > 0) std::fprintf(stderr, " %d: %.3f", c, pull[c].Width());
-      std::fprintf(stderr, "\n");
-   }
-   std::fprintf(stderr, "correlation of the planes' errors:\n");
+   std::fprintf(stderr, "class: spread about the truth / learnt error (um, rms):");
+   for (int c = 0; c < classes; ++c)
+      if (spread[c].n > 0)
+         std::fprintf(stderr, " %d: %.1f/%.1f", c, 1000 * std::sqrt(spread[c].sum2 / spread[c].n),
+                      1000 * std::sqrt(learnt[c].sum2 / learnt[c].n));
+   std::fprintf(stderr, "\ncorrelation of the planes' errors:\n");
    for (int a = 0; a < n; ++a) {
       if (!finder.IsTelescope(a)) continue;
       for (int b = 0; b < n; ++b) {
@@ -162,33 +151,29 @@ void ShowResidualsOfTheTrueResolutions(const TKaTrackFinder &finder, const std::
 
 } // namespace
 
-// 30000 records: the eta table is made again after 20000, the resolutions
-// learnt again after that, and the tracks of the ~7000 records after them
-// count. chi2/ndf (ndf 2) has a spread of 1 per track, its mean one of 0.013:
-// the 0.1 allowed is 7.7 of them (0.946-1.035 over seeds 42-45).
+// 60000 records: the eta table is made again after 20000, the resolutions
+// learnt again after that (one per class of clusters and a term that goes
+// with 1 / (S/N)^2, from 10000 tracks), and the ~30000 tracks of the records
+// after them count. A pull width is known to 1/sqrt(2 * 30000) = 0.4%, the
+// 5% allowed is 12 of that; the share within one error to
+// sqrt(0.68 * 0.32 / 30000) = 0.27%, the 3% allowed 11 of that; chi2/ndf
+// (ndf 2) has a spread of 1 per track, its mean one of 0.006, the 0.1 allowed
+// 17 of that. Over seeds 42-49: widths 0.984-1.026, within one error
+// 66.9-69.3%, chi2/ndf 0.982-1.020 (68.7-70.8% within one without the
+// class of clipped clusters, whose errors of 20 um rms made the tails).
 // Shown, not held: the pull means are set less by the tracks (1/sqrt(n) =
-// 0.011) than by the eta table, whose statistical error moves a plane's
+// 0.006) than by the eta table, whose statistical error moves a plane's
 // positions by pitch sqrt(F (1 - F) / N) at a point F of the table (0.4 um at
-// F = 0.5 from 16000 clusters, 0.08 of the 4.9 um resolution): means 0.005 to
-// 0.098 over seeds 42-45, 0.197 and -0.127 in y with the table of the first
-// 5000 records alone. Not met yet: pull widths 1.0 +- 0.05 (0.92-0.98 with the
-// one resolution per plane learnt from the residuals) and 68% +- 3% within one
-// error (75%: the errors differ by cluster class; TrackTruthTest sets the
-// class resolutions from the truth). The residuals cannot give the class
-// resolutions on this set-up: a projection's three planes give one residual
-// per track, and the errors of the two planes 2 cm apart are correlated
-// (-0.08 and -0.11, shown), by class: with the truth's class resolutions the
-// residual pulls of evenly shared clusters are 0.88-0.95 wide on those
-// planes, of single strips and uneven sharing 1.01-1.09, so resolutions that
-// make every class's residual pulls 1 move the classes apart from the truth
-// (the evenly shared to about half of it) and the tracks' pulls to 1.2-1.4.
-// The kept measurements' unbiased residuals (the learner's input) are held
-// equal to the tracks' own.
-TEST(AnalysisJobTruth, ChiSquareOfTheTracksIsOneOnSixPlanes)
+// F = 0.5 from 16000 clusters, 0.1-0.2 of the evenly shared clusters' 2-4 um):
+// means up to 0.17.
+// The kept measurements' unbiased residuals are held equal to the tracks'
+// own, and a kept measurement moved moves a residual by its mix (the
+// learner's inputs).
+TEST(AnalysisJobTruth, PullsAndChiSquareOfTheTracksWithTheLearntResolutionsOnSixPlanes)
 {
    const std::string setup = std::string(NORRIK_SAMPLE_SETUP) + "/six-plane";
    norrik::RunSimulation sim;
-   sim.records = 30000;
+   sim.records = 60000;
    sim.seed = 42;
    // Charge shared between strips on every crossing, the beam within the telescope.
    sim.physics.cloud = norrik::PlaneSetting(0.03);
@@ -203,7 +188,7 @@ TEST(AnalysisJobTruth, ChiSquareOfTheTracksIsOneOnSixPlanes)
    job.outputFile = run.folder.File("analysis.root");
    std::map<long long, std::vector<TrackPulls>> pulls; // by record, until the last learnt is known
    std::vector<KeptTrack> kept;
-   double worstResidual = 0; // of kept measurements against the track's own
+   double worstResidual = 0, worstMix = 0; // of kept measurements against the track's own
    job.onTracks = [&](long long record, const TKaClusterFinder &clusters, const TKaTrackFinder &finder) {
       const norrik::RecordTruth &truth = run.truth.records[record - 1];
       PullsOfRecord(truth, finder, pulls[record]);
@@ -214,15 +199,25 @@ TEST(AnalysisJobTruth, ChiSquareOfTheTracksIsOneOnSixPlanes)
          std::vector<double> error(finder.GetNPlanes(), 0);
          for (int k = 0; k < finder.GetNPlanes(); ++k)
             if (track.errorClass[k] >= 0) error[k] = finder.GetError(k, *clusters.GetCluster(k, finder.GetTrack(t)->GetCluster(k)));
+         std::vector<double> mix(finder.GetNPlanes());
          for (int k = 0; k < finder.GetNPlanes(); ++k) {
             double r, e, keptR, keptE;
             if (!finder.UnbiasedResidual(*finder.GetTrack(t), k, r, e)) continue;
             if (!finder.UnbiasedResidual(track.measured.data(), error.data(), k, keptR, keptE)) worstResidual = 1;
             worstResidual = std::max({worstResidual, std::fabs(keptR - r), std::fabs(keptE - e)});
+            if (!finder.ResidualMix(*finder.GetTrack(t), k, mix.data())) worstMix = 1;
+            for (int j = 0; j < finder.GetNPlanes(); ++j) {
+               if (track.errorClass[j] < 0 || j == k) continue;
+               std::vector<double> moved = track.measured;
+               moved[j] += 0.01;
+               double movedR, movedE;
+               if (!finder.UnbiasedResidual(moved.data(), error.data(), k, movedR, movedE)) worstMix = 1;
+               worstMix = std::max(worstMix, std::fabs(keptR - movedR - 0.01 * mix[j]));
+            }
          }
          kept.push_back(track);
       }
-      if (record == sim.records) ShowResidualsOfTheTrueResolutions(finder, kept);
+      if (record == sim.records) ShowLearntAgainstTrueErrors(finder, kept);
    };
    std::string error;
    testing::internal::CaptureStdout(); // the library's messages
@@ -231,6 +226,22 @@ TEST(AnalysisJobTruth, ChiSquareOfTheTracksIsOneOnSixPlanes)
    ASSERT_TRUE(ok) << error;
    EXPECT_EQ(job.etaRebuiltPlanes, 6);
    ASSERT_GT(job.resolutionsFrom, norrik::AnalysisJob::kEtaRebuildRecords);
+   // Learnt by class, and said so: one pitch, every class common enough for its own.
+   ASSERT_EQ(job.classResolutions.size(), 1u);
+   EXPECT_DOUBLE_EQ(job.classResolutions[0].pitch, 0.1);
+   ASSERT_EQ(job.classResolutions[0].rms.size(), size_t(TKaTrackFinder::kErrorClasses));
+   for (double rms : job.classResolutions[0].rms) EXPECT_GT(rms, 0);
+   char *text = nullptr;
+   size_t size = 0;
+   FILE *report = open_memstream(&text, &size);
+   job.Report(report);
+   std::fclose(report);
+   const std::string reported(text, size);
+   std::free(text);
+   EXPECT_NE(reported.find("analyse: cluster errors by class on the 0.100 mm pitch (1 strip; 2 strips, then 3 or more, "
+                           "by charge shared from none to even; clipped): "),
+             std::string::npos)
+      << reported;
 
    Moments par[4], chi2;
    for (auto it = pulls.upper_bound(job.resolutionsFrom); it != pulls.end(); ++it)
@@ -243,8 +254,13 @@ TEST(AnalysisJobTruth, ChiSquareOfTheTracksIsOneOnSixPlanes)
       std::printf("%s: pull mean %.3f width %.3f within 1: %.1f%% of %.0f\n", names[k], par[k].Mean(),
                   par[k].Width(), 100 * par[k].Within(), par[k].n);
    std::printf("chi2/ndf mean %.3f over %.0f\n", chi2.Mean(), chi2.n);
-   ASSERT_GT(chi2.n, 6000);
-   EXPECT_GT(kept.size(), 9000u);
+   ASSERT_GT(chi2.n, 25000);
+   EXPECT_GT(kept.size(), 30000u);
    EXPECT_LT(worstResidual, 1e-9); // mm
+   EXPECT_LT(worstMix, 1e-9);      // mm
+   for (const Moments &m : par) {
+      EXPECT_NEAR(m.Width(), 1.0, 0.05);
+      EXPECT_NEAR(m.Within(), 0.68, 0.03);
+   }
    EXPECT_NEAR(chi2.Mean(), 1.0, 0.1);
 }

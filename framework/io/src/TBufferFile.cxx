@@ -153,19 +153,24 @@ void TBufferFile::SetBuffer(void *buf, UInt_t bufsiz, Bool_t adopt)
    fBad = kFALSE;
 }
 
+// A buffer being written gets what it holds up to fBufMax, and the rest is zeroed
+// ahead of the writes as in a new one; any other is zero-filled.
 void TBufferFile::Expand(Int_t newsize, Bool_t copy)
 {
    Int_t length = Length();
    newsize = (Int_t)std::min<Long64_t>(std::max(newsize, 0), kMaxBufferSize);
-   char *newbuf = new char[std::max(newsize, 1)]();
+   const Bool_t writing = IsWriting();
+   char *newbuf = writing ? new char[std::max(newsize, 1)] : new char[std::max(newsize, 1)]();
    // What lies past fBufMax is not zeroed yet.
-   if (copy && fBuffer) std::memcpy(newbuf, fBuffer, std::min<Long64_t>(fBufMax - fBuffer, newsize));
+   const Long64_t kept = copy && fBuffer ? std::clamp<Long64_t>(fBufMax - fBuffer, 0, newsize) : 0;
+   if (kept) std::memcpy(newbuf, fBuffer, (size_t)kept);
    if (TestBit(kIsOwner)) delete[] fBuffer;
    SetBit(kIsOwner);
    fBuffer = newbuf;
    fBufSize = newsize;
    fBufCur = fBuffer + std::clamp(length, 0, newsize);
-   fBufMax = fBuffer + fBufSize;
+   fBufMax = writing ? fBuffer + kept : fBuffer + fBufSize;
+   if (fBufMax < fBufCur) ZeroUpTo(fBufCur);
 }
 
 // Room for nbytes more at the current position, growing the buffer if needed.
@@ -184,6 +189,7 @@ Bool_t TBufferFile::Reserve(Long64_t nbytes)
       return kFALSE;
    }
    Expand((Int_t)std::min(std::max<Long64_t>(2LL * fBufSize, needed), kMaxBufferSize));
+   if (fBufMax - fBufCur < nbytes) ZeroUpTo(fBufCur + nbytes);
    return kTRUE;
 }
 
@@ -455,9 +461,9 @@ void TBufferFile::WriteClass(const TClass *cl)
 // back to it from inside (cycles, self pointers) become tags.
 void TBufferFile::WriteObjectClass(const TObject *obj, const TClass *cl)
 {
-   Long64_t &mapped = WrittenObject(Key(dynamic_cast<const void *>(obj)));
+   UInt_t &mapped = WrittenObject(obj);
    if (mapped) {
-      WriteValue<UInt_t>((UInt_t)mapped);
+      WriteValue<UInt_t>(mapped);
       return;
    }
    UInt_t cntpos = (UInt_t)Length();
@@ -479,6 +485,8 @@ Int_t TBufferFile::WriteObjectAny(const void *obj, const TClass *ptrClass)
       Error("WriteObjectAny", "ptrClass argument may not be 0");
       return 0;
    }
+   // The object's map slot is fetched while its class is: neither waits for the other.
+   fWrittenObjects.Prefetch(obj);
    const TObject *tobj = static_cast<const TObject *>(obj);
    WriteObjectClass(tobj, tobj->IsA());
    return 1;
@@ -493,7 +501,7 @@ void TBufferFile::MapObject(const TObject *obj, UInt_t offset)
 {
    if (IsWriting()) {
       if (!obj) return;
-      WrittenObject(Key(dynamic_cast<const void *>(obj))) = offset;
+      WrittenObject(obj) = offset;
    } else {
       fReadObjects(offset) = obj ? Key(obj) : kSkipped;
       // The keyed object belongs to the caller: claimed here, no reference inside its own
@@ -505,14 +513,14 @@ void TBufferFile::MapObject(const TObject *obj, UInt_t offset)
    }
 }
 
-Long64_t &TBufferFile::WrittenObject(Long64_t key)
+UInt_t &TBufferFile::WrittenObject(const TObject *obj)
 {
    if (fWrittenObjects.GetSize() == 0 && tLastWrite.bytes > 0 && tLastWrite.objects > 64) {
       const Long64_t expected =
          std::min<Long64_t>((Long64_t)((double)tLastWrite.objects * fBufSize / tLastWrite.bytes), tLastWrite.objects);
-      if (expected > fWrittenObjects.Capacity() / 2) fWrittenObjects.Expand((Int_t)(2 * expected));
+      fWrittenObjects.Reserve(expected);
    }
-   return fWrittenObjects(key, key);
+   return fWrittenObjects(dynamic_cast<const void *>(obj));
 }
 
 void TBufferFile::RecordWriteSize()
@@ -524,7 +532,7 @@ void TBufferFile::RecordWriteSize()
 void TBufferFile::ResetMap()
 {
    RecordWriteSize();
-   fWrittenObjects.Delete();
+   fWrittenObjects.Clear();
    fWrittenClasses.Delete();
    fReadObjects.Delete();
    fReadClasses.Delete();
