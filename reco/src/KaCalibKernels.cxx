@@ -1,5 +1,6 @@
 #include "KaCalibKernels.h"
 
+#include "KaCompilerFeatures.h"
 #include "KaFastPaths.h"
 
 #include <algorithm>
@@ -216,8 +217,8 @@ __attribute__((target("avx2"), always_inline)) inline void Widen(__m256i sums, L
 // kMaxDeviation, kMaxRows rows stay below 2^31. A group with a larger
 // deviation is summed again in 64 bits.
 __attribute__((target("avx2"))) void SumRowsAvx2(const Short_t *const *rows, const Short_t *s, Int_t records,
-                                                 const Short_t *base, Int_t n, Long64_t *x1, Long64_t *x2,
-                                                 Long64_t *xs)
+                                                 const Short_t *base, Int_t first, Int_t n, Long64_t *x1,
+                                                 Long64_t *x2, Long64_t *xs)
 {
    __m256i pairs[kMaxRows / 2];
    for (Int_t r = 0; r < records; r += 2) {
@@ -225,7 +226,6 @@ __attribute__((target("avx2"))) void SumRowsAvx2(const Short_t *const *rows, con
       pairs[r / 2] = _mm256_set1_epi32(Int_t(UShort_t(s[r]) | second << 16));
    }
    const __m256i ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
-   Int_t first = 0;
    for (; first + 16 <= n; first += 16) {
       const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + first));
       __m256i a1 = zero, a2 = zero, as = zero, c1 = zero, c2 = zero, cs = zero, largest = zero;
@@ -260,13 +260,76 @@ __attribute__((target("avx2"))) void SumRowsAvx2(const Short_t *const *rows, con
 }
 #endif
 
+#if defined(NORRIK_AVX512_KERNEL)
+// Adds sixteen 32-bit sums to sixteen 64-bit ones, the first lanes of mask.
+NORRIK_AVX512_KERNEL __attribute__((always_inline)) inline void Widen(__m512i sums, Long64_t *to, __mmask16 lanes)
+{
+   // The zero-masked forms: gcc 12 warns of the others' undefined source.
+   const __mmask8 all = 0xff;
+   const __m512i low = _mm512_maskz_cvtepi32_epi64(all, _mm512_maskz_extracti64x4_epi64(all, sums, 0));
+   const __m512i high = _mm512_maskz_cvtepi32_epi64(all, _mm512_maskz_extracti64x4_epi64(all, sums, 1));
+   _mm512_mask_storeu_epi64(to, __mmask8(lanes), _mm512_add_epi64(_mm512_maskz_loadu_epi64(__mmask8(lanes), to), low));
+   _mm512_mask_storeu_epi64(to + 8, __mmask8(lanes >> 8),
+                            _mm512_add_epi64(_mm512_maskz_loadu_epi64(__mmask8(lanes >> 8), to + 8), high));
+}
+
+// SumRowsAvx2 with 32 channels at a time, the last ones masked.
+NORRIK_AVX512_KERNEL void SumRowsAvx512(const Short_t *const *rows, const Short_t *s, Int_t records,
+                                        const Short_t *base, Int_t n, Long64_t *x1, Long64_t *x2, Long64_t *xs)
+{
+   __m512i pairs[kMaxRows / 2];
+   for (Int_t r = 0; r < records; r += 2) {
+      const UInt_t second = r + 1 < records ? UShort_t(s[r + 1]) : 0;
+      pairs[r / 2] = _mm512_set1_epi32(Int_t(UShort_t(s[r]) | second << 16));
+   }
+   const __m512i ones = _mm512_set1_epi16(1), zero = _mm512_setzero_si512();
+   // Lanes of 128 bits: the pairs' first sums hold channels 0-3, 8-11, ...,
+   // the second 4-7, 12-15, ...; these put them in order.
+   const __m512i firstHalf = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+   const __m512i secondHalf = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+   for (Int_t first = 0; first < n; first += 32) {
+      const __mmask32 lanes = n - first >= 32 ? ~__mmask32(0) : (__mmask32(1) << (n - first)) - 1;
+      const __m512i b = _mm512_maskz_loadu_epi16(lanes, base + first);
+      __m512i a1 = zero, a2 = zero, as = zero, c1 = zero, c2 = zero, cs = zero, largest = zero;
+      for (Int_t r = 0; r < records; r += 2) {
+         const __m512i x = _mm512_sub_epi16(_mm512_maskz_loadu_epi16(lanes, rows[r] + first), b);
+         const __m512i y = r + 1 < records ? _mm512_sub_epi16(_mm512_maskz_loadu_epi16(lanes, rows[r + 1] + first), b)
+                                           : zero;
+         largest = _mm512_max_epu16(largest, _mm512_max_epu16(_mm512_abs_epi16(x), _mm512_abs_epi16(y)));
+         const __m512i lo = _mm512_unpacklo_epi16(x, y), hi = _mm512_unpackhi_epi16(x, y);
+         a1 = _mm512_add_epi32(a1, _mm512_madd_epi16(lo, ones));
+         c1 = _mm512_add_epi32(c1, _mm512_madd_epi16(hi, ones));
+         a2 = _mm512_add_epi32(a2, _mm512_madd_epi16(lo, lo));
+         c2 = _mm512_add_epi32(c2, _mm512_madd_epi16(hi, hi));
+         as = _mm512_add_epi32(as, _mm512_madd_epi16(lo, pairs[r / 2]));
+         cs = _mm512_add_epi32(cs, _mm512_madd_epi16(hi, pairs[r / 2]));
+      }
+      if (_mm512_cmpgt_epu16_mask(largest, _mm512_set1_epi16(kMaxDeviation))) {
+         SumRowsPortable(rows, s, records, base, first, std::min(first + 32, n), x1, x2, xs);
+         continue;
+      }
+      const __mmask16 low = __mmask16(lanes), high = __mmask16(lanes >> 16);
+      Widen(_mm512_permutex2var_epi64(a1, firstHalf, c1), x1 + first, low);
+      Widen(_mm512_permutex2var_epi64(a1, secondHalf, c1), x1 + first + 16, high);
+      Widen(_mm512_permutex2var_epi64(a2, firstHalf, c2), x2 + first, low);
+      Widen(_mm512_permutex2var_epi64(a2, secondHalf, c2), x2 + first + 16, high);
+      Widen(_mm512_permutex2var_epi64(as, firstHalf, cs), xs + first, low);
+      Widen(_mm512_permutex2var_epi64(as, secondHalf, cs), xs + first + 16, high);
+   }
+}
+#endif
+
 } // namespace
 
 void SumRows(const Short_t *const *rows, const Short_t *s, Int_t records, const Short_t *base, Int_t n, Long64_t *x1,
              Long64_t *x2, Long64_t *xs)
 {
+   const KaFastPaths::Variant variant = KaFastPaths::Current().fVariant;
+#if defined(NORRIK_AVX512_KERNEL)
+   if (variant >= KaFastPaths::kAvx512) return SumRowsAvx512(rows, s, records, base, n, x1, x2, xs);
+#endif
 #if defined(__x86_64__)
-   if (KaFastPaths::Current().fVariant == KaFastPaths::kAvx2) return SumRowsAvx2(rows, s, records, base, n, x1, x2, xs);
+   if (variant >= KaFastPaths::kAvx2) return SumRowsAvx2(rows, s, records, base, 0, n, x1, x2, xs);
 #endif
    SumRowsPortable(rows, s, records, base, 0, n, x1, x2, xs);
 }

@@ -102,7 +102,7 @@ void PlaneScreen::SetInSet(Int_t i, double pedestal)
    fSetPedestal[i / fChipSize] += pedestal;
 }
 
-void PlaneScreen::SetBounds(Int_t i, double lo, double hi)
+void ScreenRange::Of(double lo, double hi, Short_t &low, UShort_t &width)
 {
    // Beyond the float rounding of raw - cm for any raw value.
    const double margin = 0.01;
@@ -112,34 +112,29 @@ void PlaneScreen::SetBounds(Int_t i, double lo, double hi)
    // width within [0, 16383], (raw - shift - low) modulo 2^16 is above width
    // for every such value outside the range, and for every one with low -16384.
    if (first <= last) {
-      fLow[i] = Short_t(first);
-      fWidth[i] = UShort_t(last - first);
+      low = Short_t(first);
+      width = UShort_t(last - first);
    } else {
-      fLow[i] = -16384;
-      fWidth[i] = 0;
+      low = -16384;
+      width = 0;
    }
 }
 
+void PlaneScreen::SetBounds(Int_t i, double lo, double hi) { ScreenRange::Of(lo, hi, fLow[i], fWidth[i]); }
+
 namespace {
 
-const Int_t kMaxShift = 1000;
 using Chip = PlaneScreen::Chip;
 using Arrays = PlaneScreen::Arrays;
 
 inline bool Outside(Short_t raw, Short_t shift, Short_t low, UShort_t width)
 {
-   return UShort_t(raw - shift - low) > width;
+   return ScreenRange::Outside(raw, shift, low, width);
 }
 
-// The first common mode and its shift from the sum of the set's raw values.
 inline bool FirstCommonMode(Int_t rawSum, Int_t setSize, double setPedestal, Chip &chip)
 {
-   if (setSize <= 0) return false;
-   chip.sum = rawSum - setPedestal;
-   chip.cm = Float_t(chip.sum / setSize);
-   if (!(std::fabs(chip.cm) < kMaxShift)) return false;
-   chip.shift = Int_t(std::floor(chip.cm));
-   return true;
+   return ScreenRange::FirstCommonMode(rawSum, setSize, setPedestal, chip);
 }
 
 void ScreenPortable(const Short_t *raw, const Arrays &a, Chip *chips, UInt_t *outside)

@@ -8,6 +8,7 @@
 
 #include "Rtypes.h"
 
+#include <cmath>
 #include <vector>
 
 namespace KaRecoKernels {
@@ -44,6 +45,54 @@ void ForEachMarked(const UChar_t *marks, Int_t n, Visit &&visit)
 
 // ---- On the raw values as they are, 16 channels to an AVX2 register.
 
+// What the screens share (PlaneScreen here, SignalScreen for signal records):
+// float bounds [lo, hi] on raw - cm as an integer range of raw - shift, valid
+// for every cm within [shift - kBelow, shift + kAbove], and a chip's first
+// common mode from the integer sum of its set's raw values.
+struct ScreenRange {
+   static constexpr double kBelow = 1, kAbove = 1;
+   static const Int_t kMaxShift = 1000;
+   // The range as its first raw - shift (low) and its last less its first
+   // (width); bounds too narrow give a range nothing is inside.
+   static void Of(double lo, double hi, Short_t &low, UShort_t &width);
+   static bool Outside(Short_t raw, Short_t shift, Short_t low, UShort_t width)
+   {
+      return UShort_t(raw - shift - low) > width;
+   }
+   // The chip's sum of raw - pedestal over the set, its mean as cm and the
+   // shift (cm rounded down); false for an empty set or a mean out of reach.
+   template <class Chip>
+   static bool FirstCommonMode(Int_t rawSum, Int_t setSize, double setPedestal, Chip &chip)
+   {
+      if (setSize <= 0) return false;
+      chip.sum = rawSum - setPedestal;
+      chip.cm = Float_t(chip.sum / setSize);
+      if (!(std::fabs(chip.cm) < kMaxShift)) return false;
+      chip.shift = Int_t(std::floor(chip.cm));
+      return true;
+   }
+   // Of the n channels listed: how many have raw - cm outside [lo, hi];
+   // those of them in the set (use > 0) leave kept (a sum of raw - ped) and
+   // keptN, one by one in the order listed.
+   static Int_t Exclude(const Int_t *list, Int_t n, const Short_t *raw, Float_t cm, const Float_t *lo,
+                        const Float_t *hi, const Float_t *use, const Float_t *ped, double &kept, Int_t &keptN)
+   {
+      Int_t marked = 0;
+      for (Int_t k = 0; k < n; ++k) {
+         const Int_t i = list[k];
+         const Float_t x = Float_t(raw[i]) - cm;
+         if (x < lo[i] || x > hi[i]) {
+            ++marked;
+            if (use[i] > 0) {
+               kept -= Float_t(raw[i]) - ped[i];
+               --keptN;
+            }
+         }
+      }
+      return marked;
+   }
+};
+
 // The first look at every readout chip of a plane, on the raw values as they
 // are. Each chip has a set of channels (those its common mode is taken
 // from) and each channel float bounds [lo, hi] on raw - cm. Screen takes,
@@ -56,7 +105,7 @@ void ForEachMarked(const UChar_t *marks, Int_t n, Visit &&visit)
 // outside, one whose bounds are too narrow always.
 class PlaneScreen {
 public:
-   static constexpr double kBelow = 1, kAbove = 1;
+   static constexpr double kBelow = ScreenRange::kBelow, kAbove = ScreenRange::kAbove;
    // Of a chip: kFull when it needs the full path (a negative raw value,
    // -1 meaning nothing written; an empty set; a common mode out of reach),
    // kInside when every value is inside its range, kOutside otherwise.
@@ -106,18 +155,7 @@ public:
                  const Float_t *ped, double &kept, Int_t &keptN)
    {
       if (fListChip != c) GetOutside(c);
-      Int_t marked = 0;
-      for (Int_t i : fList) {
-         const Float_t x = Float_t(raw[i]) - cm;
-         if (x < lo[i] || x > hi[i]) {
-            ++marked;
-            if (use[i] > 0) {
-               kept -= Float_t(raw[i]) - ped[i];
-               --keptN;
-            }
-         }
-      }
-      return marked;
+      return ScreenRange::Exclude(fList.data(), Int_t(fList.size()), raw, cm, lo, hi, use, ped, kept, keptN);
    }
 
    // What the kernels take.

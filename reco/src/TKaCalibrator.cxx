@@ -413,9 +413,11 @@ void Accumulate(DetPass &det, const Short_t *raw)
    for (Int_t c = 0; c < det.nChips; ++c) {
       const Int_t begin = c * det.chipSize, end = det.ChipEnd(c);
       double cm = 0;
-      Int_t m = 0;
-      bool allInside = false;
-      if (ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
+      Int_t m = det.screen.GetSetSize(c);
+      const KaRecoKernels::PlaneScreen::Chip &chip = det.screen.GetChip(c);
+      // The chips wholly inside as FastChipCommonMode takes them, the others through it.
+      bool allInside = chip.state == KaRecoKernels::PlaneScreen::kInside && m >= 2;
+      if (allInside ? (cm = chip.sum / m, true) : ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
          det.sumCM[c] += cm;
          det.sumCM2[c] += cm * cm;
          const bool whole = m == det.screen.GetSetSize(c); // the common case, its inverses ready
@@ -431,8 +433,8 @@ void Accumulate(DetPass &det, const Short_t *raw)
          allInside = false;
       }
       if (allInside) {
-         // The set's raw sum, exactly: the screen's sum is it less P.
-         const Long64_t sum = std::llround(det.screen.GetChip(c).sum + det.setPedestal[c]) - det.setBase[c];
+         // The set's raw sum less S0: the screen's sum is the raw sum less P, exactly.
+         const Long64_t sum = Long64_t(chip.sum + det.setPedestal[c]) - det.setBase[c];
          if (std::abs(sum) <= KaCalibKernels::kMaxDeviation) {
             const size_t at = size_t(c) * kBlockRecords + det.nBlockRows[c]++;
             det.blockRows[at] = UChar_t(det.blockRecords);

@@ -1,6 +1,7 @@
 #include "TKaSignalProcessor.h"
 
 #include "KaRecoKernels.h"
+#include "KaSignalScreen.h"
 #include "KaRecoSetup.h"
 #include "KaRobust.h"
 #include "TKaCalibration.h"
@@ -38,7 +39,7 @@ struct PlaneWork {
    std::vector<Long64_t> fired;
    // The same on the raw values as they are: good channels in the set,
    // bounds from the window and the hit limit.
-   KaRecoKernels::PlaneScreen screen;
+   KaRecoKernels::SignalScreen screen;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, n); }
    void Prepare()
@@ -211,39 +212,55 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
 // The same as ChipCommonMode with the mean, and the hits of the chip: the
 // values within their raw ranges are neither outside their window nor hits
 // for any common mode the ranges cover, so only the others are looked at,
-// with the same float arithmetic. False when the chip needs the full path:
-// a negative raw value, no good channel, a common mode beyond the ranges, or
-// a first mean dragged by a large charge.
-bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c, float &cmOut)
+// with the same float arithmetic; a chip whose common mode leaves the ranges
+// is screened again about it. False when the chip needs the full path: a
+// negative raw value, no good channel, a common mode out of reach, or a
+// first mean dragged by a large charge.
+bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c)
 {
-   using Screen = KaRecoKernels::PlaneScreen;
+   using Screen = KaRecoKernels::SignalScreen;
    const Screen::Chip &chip = p.screen.GetChip(c);
    if (chip.state == Screen::kFull) return false;
    float cm = chip.cm;
-   if (chip.state == Screen::kOutside) {
-      const Int_t count = p.screen.GetSetSize(c);
-      const std::vector<Int_t> &outside = p.screen.GetOutside(c);
-      for (int pass = 0; pass < 3; ++pass) {
-         double kept = chip.sum;
-         Int_t keptN = count;
-         const Int_t marked =
-            p.screen.Exclude(c, raw, cm, p.lo.data(), p.hi.data(), p.use.data(), p.ped.data(), kept, keptN);
-         if (pass == 0 && KaRobust::DraggedMean(keptN, count)) return false;
-         if (!marked || keptN == 0) break;
-         const float next = float(kept / keptN);
-         if (next == cm) break;
-         cm = next;
-         if (!p.screen.Covers(c, cm)) return false;
-      }
-      for (Int_t i : outside) {
-         if (Float_t(raw[i]) - cm > p.limit[i]) {
-            p.hits.push_back(i);
-            ++p.fired[i];
-         }
+   const Int_t count = p.screen.GetSetSize(c);
+   for (int pass = 0; pass < 3; ++pass) {
+      double kept = chip.sum;
+      Int_t keptN = count;
+      const Int_t marked = KaRecoKernels::ScreenRange::Exclude(p.screen.GetOutside(c), chip.nOutside, raw, cm,
+                                                               p.lo.data(), p.hi.data(), p.use.data(), p.ped.data(),
+                                                               kept, keptN);
+      if (pass == 0 && KaRobust::DraggedMean(keptN, count)) return false;
+      if (!marked || keptN == 0) break;
+      const float next = float(kept / keptN);
+      if (next == cm) break;
+      cm = next;
+      if (!p.screen.Covers(c, cm) && !p.screen.Rescreen(c, raw, cm)) return false;
+   }
+   const Int_t *outside = p.screen.GetOutside(c);
+   for (Int_t k = 0; k < chip.nOutside; ++k) {
+      const Int_t i = outside[k];
+      if (Float_t(raw[i]) - cm > p.limit[i]) {
+         p.hits.push_back(i);
+         ++p.fired[i];
       }
    }
-   cmOut = cm;
+   p.cm[c] = cm;
    return true;
+}
+
+// Chip c by ChipCommonMode, and its hits.
+void FullChip(PlaneWork &p, const Short_t *raw, Int_t c, Int_t method, std::vector<float> &scratch)
+{
+   const Int_t begin = c * p.chipSize, end = p.ChipEnd(c);
+   bool aboveValid = false;
+   const float cm = ChipCommonMode(p, raw, begin, end, method, scratch, aboveValid);
+   p.cm[c] = cm;
+   unsigned char *marks = p.above.data() + begin;
+   if (aboveValid || KaRecoKernels::MarkAbove(raw + begin, p.limit.data() + begin, cm, marks, end - begin))
+      KaRecoKernels::ForEachMarked(marks, end - begin, [&](Int_t j) {
+         p.hits.push_back(begin + j);
+         ++p.fired[begin + j];
+      });
 }
 
 } // namespace
@@ -256,21 +273,15 @@ void TKaSignalProcessor::Process()
       const Short_t *raw = p.det->GetRawData();
       p.hits.clear();
       if (!raw) continue;
-      const bool fast = fCMMethod == kCMMean;
-      if (fast) p.screen.Screen(raw);
-      for (Int_t c = 0; c < p.nChips; ++c) {
-         if (fast && FastChip(p, raw, c, p.cm[c])) continue;
-         const Int_t begin = c * p.chipSize, end = p.ChipEnd(c);
-         bool aboveValid = false;
-         const float cm = ChipCommonMode(p, raw, begin, end, fCMMethod, w.scratch, aboveValid);
-         p.cm[c] = cm;
-         unsigned char *marks = p.above.data() + begin;
-         if (aboveValid || KaRecoKernels::MarkAbove(raw + begin, p.limit.data() + begin, cm, marks, end - begin))
-            KaRecoKernels::ForEachMarked(marks, end - begin, [&](Int_t j) {
-               p.hits.push_back(begin + j);
-               ++p.fired[begin + j];
-            });
-      }
+      if (fCMMethod == kCMMean) {
+         // The chips all inside have their common mode and no hit.
+         const Int_t pending = p.screen.Screen(raw, p.cm.data());
+         for (Int_t k = 0; k < pending; ++k) {
+            const Int_t c = p.screen.GetPending(k);
+            if (!FastChip(p, raw, c)) FullChip(p, raw, c, fCMMethod, w.scratch);
+         }
+      } else
+         for (Int_t c = 0; c < p.nChips; ++c) FullChip(p, raw, c, fCMMethod, w.scratch);
       if (fPedFollow > 0) {
          for (Int_t i = 0; i < p.n; ++i) {
             if (!p.good[i] || raw[i] == -1) continue;

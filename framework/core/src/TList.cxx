@@ -163,7 +163,9 @@ void TList::Streamer(TBuffer &b)
       TObject::Streamer(b);
       fName.Streamer(b);
       b << GetSize();
+      const Int_t kAhead = 4; // entries fetched ahead, as in TObjArray::Streamer
       for (Int_t i = 0; i < GetSize(); i++) {
+         if (i + kAhead < GetSize()) __builtin_prefetch(fObjects[i + kAhead]);
          b.WriteObjectAny(fObjects[i], TObject::Class());
          fOptions[i].Streamer(b);
       }

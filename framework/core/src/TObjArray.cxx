@@ -346,7 +346,13 @@ void TObjArray::Streamer(TBuffer &b)
       Int_t nobjects = GetAbsLast() + 1;
       b << nobjects;
       b << fLowerBound;
-      for (Int_t i = 0; i < nobjects; i++) b.WriteObjectAny(fCont[i], TObject::Class());
+      // Elements a few places ahead are fetched while the current one is written: those
+      // of a large array lie all over memory, and writing one starts at its class.
+      const Int_t kAhead = 4;
+      for (Int_t i = 0; i < nobjects; i++) {
+         if (i + kAhead < nobjects) __builtin_prefetch(fCont[i + kAhead]);
+         b.WriteObjectAny(fCont[i], TObject::Class());
+      }
       b.SetByteCount(cntpos, kTRUE);
    }
 }

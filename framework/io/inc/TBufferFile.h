@@ -3,6 +3,7 @@
 
 #include "TBuffer.h"
 #include "TExMap.h"
+#include "WrittenObjects.h"
 
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ private:
    Int_t  fDisplacement; // stream position = buffer position - fDisplacement
    Bool_t fBad;          // a read or write has failed
 
-   TExMap                       fWrittenObjects; // object -> map value
+   ROOT::Internal::WrittenObjects fWrittenObjects; // object -> map value
    TExMap                       fWrittenClasses; // class -> map value
    TExMap                       fReadObjects;    // map value -> object (kSkipped: passed over)
    TExMap                       fReadClasses;    // map value -> class (kSkipped: unknown)
@@ -47,7 +48,7 @@ private:
    Bool_t    Reserve(Long64_t nbytes);
    void      ZeroUpTo(char *end);
    // The map value of an object written, 0 if new; the first sizes the map.
-   Long64_t &WrittenObject(Long64_t key);
+   UInt_t   &WrittenObject(const TObject *obj);
    void      RecordWriteSize();
    Bool_t    Need(Long64_t nbytes);
    Bool_t    ByteCountFits(UInt_t startpos, UInt_t bcnt);

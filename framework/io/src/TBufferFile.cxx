@@ -455,9 +455,9 @@ void TBufferFile::WriteClass(const TClass *cl)
 // back to it from inside (cycles, self pointers) become tags.
 void TBufferFile::WriteObjectClass(const TObject *obj, const TClass *cl)
 {
-   Long64_t &mapped = WrittenObject(Key(dynamic_cast<const void *>(obj)));
+   UInt_t &mapped = WrittenObject(obj);
    if (mapped) {
-      WriteValue<UInt_t>((UInt_t)mapped);
+      WriteValue<UInt_t>(mapped);
       return;
    }
    UInt_t cntpos = (UInt_t)Length();
@@ -493,7 +493,7 @@ void TBufferFile::MapObject(const TObject *obj, UInt_t offset)
 {
    if (IsWriting()) {
       if (!obj) return;
-      WrittenObject(Key(dynamic_cast<const void *>(obj))) = offset;
+      WrittenObject(obj) = offset;
    } else {
       fReadObjects(offset) = obj ? Key(obj) : kSkipped;
       // The keyed object belongs to the caller: claimed here, no reference inside its own
@@ -505,14 +505,14 @@ void TBufferFile::MapObject(const TObject *obj, UInt_t offset)
    }
 }
 
-Long64_t &TBufferFile::WrittenObject(Long64_t key)
+UInt_t &TBufferFile::WrittenObject(const TObject *obj)
 {
    if (fWrittenObjects.GetSize() == 0 && tLastWrite.bytes > 0 && tLastWrite.objects > 64) {
       const Long64_t expected =
          std::min<Long64_t>((Long64_t)((double)tLastWrite.objects * fBufSize / tLastWrite.bytes), tLastWrite.objects);
-      if (expected > fWrittenObjects.Capacity() / 2) fWrittenObjects.Expand((Int_t)(2 * expected));
+      fWrittenObjects.Reserve(expected);
    }
-   return fWrittenObjects(key, key);
+   return fWrittenObjects(dynamic_cast<const void *>(obj));
 }
 
 void TBufferFile::RecordWriteSize()
@@ -524,7 +524,7 @@ void TBufferFile::RecordWriteSize()
 void TBufferFile::ResetMap()
 {
    RecordWriteSize();
-   fWrittenObjects.Delete();
+   fWrittenObjects.Clear();
    fWrittenClasses.Delete();
    fReadObjects.Delete();
    fReadClasses.Delete();
