@@ -158,8 +158,9 @@ void ShowLearntAgainstTrueErrors(const TKaTrackFinder &finder, const std::vector
 // 5% allowed is 12 of that; the share within one error to
 // sqrt(0.68 * 0.32 / 30000) = 0.27%, the 3% allowed 11 of that; chi2/ndf
 // (ndf 2) has a spread of 1 per track, its mean one of 0.006, the 0.1 allowed
-// 17 of that. Over seeds 42-49: widths 0.984-1.026, within one error
-// 66.9-69.3%, chi2/ndf 0.982-1.020 (68.7-70.8% within one without the
+// 17 of that. Over seeds 42-51: widths 0.984-1.040, within one error
+// 66.2-69.3%, chi2/ndf 0.980-1.039 (the spread from seed to seed is the
+// learnt resolutions' more than the pulls'; 68.7-70.8% within one without the
 // class of clipped clusters, whose errors of 20 um rms made the tails).
 // Shown, not held: the pull means are set less by the tracks (1/sqrt(n) =
 // 0.006) than by the eta table, whose statistical error moves a plane's
