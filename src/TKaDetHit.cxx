@@ -127,6 +127,7 @@ void TKaDetHit::Streamer(TBuffer &b)
       b >> fPad;
       b >> fDetector;
    } else {
+      __builtin_prefetch(fPad); // written after the members
       b.WriteVersion(TKaDetHit::Class());
       TObject::Streamer(b);
       b << fID << fValue;

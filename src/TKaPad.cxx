@@ -116,6 +116,9 @@ void TKaPad::Streamer(TBuffer &b)
       fPoly = poly;
       fPolyM = polyM;
    } else {
+      // The outline and marker are written after the members: fetched meanwhile.
+      __builtin_prefetch(fPoly);
+      __builtin_prefetch(fPolyM);
       b.WriteVersion(TKaPad::Class());
       TObject::Streamer(b);
       b << fID << fPlane << fFamily;

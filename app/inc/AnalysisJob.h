@@ -83,6 +83,13 @@ struct AnalysisJob {
    int etaPlanes = 0;               // strip planes corrected by eta after kEtaRecords
    int etaRebuiltPlanes = 0;        // those whose table was made again after kEtaRebuildRecords
    long long resolutionsFrom = 0;   // the telescope resolutions from the residuals up to this record; 0: the defaults
+   // When learnt by class: per pitch of telescope planes, the rms error of each error class's
+   // clusters on the learning tracks (mm, by TKaTrackFinder::ErrorClass; 0: too rare for its own).
+   struct ClassResolutions {
+      double pitch = 0;
+      std::vector<double> rms;
+   };
+   std::vector<ClassResolutions> classResolutions;
    std::vector<Plane> planes;
    std::vector<NoTrack> noTrack;    // records without a track, by reason
    std::vector<DeviceEfficiency> devices;

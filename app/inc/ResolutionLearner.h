@@ -30,6 +30,14 @@ public:
    long long LearnedAt() const { return fLearnedAt; }
    // Whether they were set per class.
    bool ByClass() const { return fByClass; }
+   // Then per pitch of telescope planes the root mean square error of each
+   // class's clusters on the learning tracks (mm, by TKaTrackFinder error
+   // class; 0 for a class too rare to have its own).
+   struct ClassErrors {
+      double pitch;
+      std::vector<double> rms;
+   };
+   const std::vector<ClassErrors> &GetClassErrors() const { return fClassErrors; }
 
 private:
    // An unbiased residual and what its expected square is made of: per
@@ -44,10 +52,12 @@ private:
       double r;
       std::vector<Term> terms;
    };
-   bool SetByClass(TKaTrackFinder &finder) const;
+   bool SetByClass(TKaTrackFinder &finder);
 
    std::vector<double> fSum, fSum2;
    std::vector<int> fGroup;          // pitch group of each plane, -1 for none
+   std::vector<double> fPitches;     // of each group
+   std::vector<ClassErrors> fClassErrors;
    std::vector<long long> fClusters; // per unknown
    std::vector<Residual> fResiduals;
    double fTracks = 0;

@@ -3,6 +3,7 @@
 #include "AnalysisHistograms.h"
 #include "AnalysisReport.h"
 #include "CalibrationFiles.h"
+#include "ChannelRange.h"
 #include "CorrectedSetup.h"
 #include "DeviceUnderTest.h"
 #include "HistogramList.h"
@@ -68,6 +69,9 @@ bool AnalysisJob::Run(std::string &error)
    }
    TKaClusterFinder clusters;
    clusters.Bind(&processor);
+   // Clipped strips leave a cluster's position off by up to a pitch: a class of errors of their own.
+   for (int k = 0; k < clusters.GetNPlanes(); ++k)
+      clusters.SetClipping(clusters.GetFamID(k), ClippingRaw(clusters.GetFamID(k)));
    TKaTrackFinder finder;
    finder.Bind(&clusters);
    TKaAligner aligner;
@@ -149,6 +153,11 @@ bool AnalysisJob::Run(std::string &error)
             for (int k = 0; k < nPlanes; ++k) planeHists[k].FillResidual(track, finder, clusters, k);
             for (DeviceUnderTest &d : duts) d.Match(track, finder, clusters, window);
          }
+         // What depends on the resolutions from the tracks fitted with the ones just learnt on.
+         if (!aligning && learner.LearnedAt() == signalRecords) {
+            trackHists.RestartChi2();
+            for (PlaneHistograms &h : planeHists) h.RestartResidual();
+         }
          clock.Lap(kDevices);
          trees.Fill(event.GetEventNumber(), clusters, finder);
          clock.Lap(kWrite);
@@ -159,6 +168,9 @@ bool AnalysisJob::Run(std::string &error)
    if (!readAll) return false;
 
    resolutionsFrom = learner.LearnedAt();
+   classResolutions.clear();
+   if (learner.ByClass())
+      for (const ResolutionLearner::ClassErrors &e : learner.GetClassErrors()) classResolutions.push_back({e.pitch, e.rms});
    for (int k = 0; k < nPlanes; ++k) planes[k].resolution = finder.GetResolution(k);
    noTrack.clear();
    for (int o = TKaTrackFinder::kNoClusters; o < TKaTrackFinder::kOutcomes; ++o)
@@ -212,6 +224,20 @@ void AnalysisJob::Report(FILE *out) const
          if (p.telescope) std::fprintf(out, " %.1f", 1000 * p.resolution);
       std::fprintf(out, " um\n");
    }
+   for (const ClassResolutions &c : classResolutions) {
+      std::fprintf(out, "analyse: cluster errors by class on the %.3f mm pitch (1 strip; 2 strips, then 3 or more, "
+                        "by charge shared from none to even; clipped):", c.pitch);
+      for (double rms : c.rms) {
+         if (rms > 0)
+            std::fprintf(out, " %.1f", 1000 * rms);
+         else
+            std::fprintf(out, " -");
+      }
+      std::fprintf(out, " um\n");
+   }
+   if (resolutionsFrom > 0)
+      std::fprintf(out, "analyse: track chi-square and residual histograms from record %lld on, with those resolutions\n",
+                   resolutionsFrom + 1);
    if (etaPlanes > 0)
       std::fprintf(out, "analyse: strip positions by eta from record %lld on, on %d planes\n", kEtaRecords + 1,
                    etaPlanes);

@@ -1,6 +1,7 @@
 #include "DeviceUnderTest.h"
 
 #include "AnalysisHistograms.h"
+#include "ChannelRange.h"
 #include "HistogramList.h"
 
 #include "TH1D.h"
@@ -31,14 +32,12 @@ double BinomialError(double m, double n)
 }
 
 // The largest cluster charge that no channel at the end of its range can have
-// cut short: the telescope's and the ring pads' sections carry one byte per
-// channel, so a channel clips 255 counts above zero, less its pedestal and a
-// common mode of up to three spreads.
+// cut short: a channel clips at its raw full scale (ClippingRaw), less its
+// pedestal and a common mode of up to three spreads.
 double UnclippedCharge(const TKaDetCalib &calib)
 {
-   const int family = calib.GetFamID();
-   if (family != TKaTeleFamily::kFamID && family != TKaRK53Family::kFamID) return HUGE_VAL;
-   const double fullScale = 255;
+   const double fullScale = ClippingRaw(calib.GetFamID());
+   if (fullScale == 0) return HUGE_VAL;
    double lowest = HUGE_VAL;
    for (int i = 0; i < calib.GetNChannels(); ++i)
       if (calib.IsGood(i))

@@ -53,15 +53,15 @@ void ResolutionLearner::Add(const TKaClusterFinder &clusters, TKaTrackFinder &fi
    if (fTracks == 0) {
       fSum.assign(planes, 0), fSum2.assign(planes, 0);
       fGroup.assign(planes, -1);
-      std::vector<double> pitches;
+      fPitches.clear();
       for (int k = 0; k < planes; ++k) {
          if (!finder.IsTelescope(k)) continue;
          size_t g = 0;
-         while (g < pitches.size() && std::fabs(pitches[g] - clusters.GetPitch(k)) > 1e-9) ++g;
-         if (g == pitches.size()) pitches.push_back(clusters.GetPitch(k));
+         while (g < fPitches.size() && std::fabs(fPitches[g] - clusters.GetPitch(k)) > 1e-9) ++g;
+         if (g == fPitches.size()) fPitches.push_back(clusters.GetPitch(k));
          fGroup[k] = int(g);
       }
-      fClusters.assign(pitches.size() * kClasses, 0);
+      fClusters.assign(fPitches.size() * kClasses, 0);
       fResiduals.clear();
    }
    std::vector<double> mix(planes);
@@ -95,6 +95,7 @@ void ResolutionLearner::Add(const TKaClusterFinder &clusters, TKaTrackFinder &fi
    } else if (fTracks >= kClassTracks) {
       fDone = true;
       if (SetByClass(finder)) fByClass = true, fLearnedAt = record;
+      std::vector<Residual>().swap(fResiduals);
    }
 }
 
@@ -104,7 +105,7 @@ void ResolutionLearner::Add(const TKaClusterFinder &clusters, TKaTrackFinder &fi
 // 1 / (its expectation)^2 (the variance of the square of a normal residual is
 // twice that), iterated. An a or b that comes out negative is held at 0. False
 // (nothing set) when a class is left with neither.
-bool ResolutionLearner::SetByClass(TKaTrackFinder &finder) const
+bool ResolutionLearner::SetByClass(TKaTrackFinder &finder)
 {
    const int planes = finder.GetNPlanes();
    const int unknowns = int(fClusters.size());
@@ -168,7 +169,14 @@ bool ResolutionLearner::SetByClass(TKaTrackFinder &finder) const
    const int groups = unknowns / kClasses;
    std::vector<double> sn2Sum(unknowns, 0.0);
    for (const Residual &r : fResiduals) sn2Sum[r.terms[0].unknown] += r.terms[0].inverseSN2;
+   fClassErrors.clear();
    for (int g = 0; g < groups; ++g) {
+      ClassErrors errors{fPitches[g], std::vector<double>(kClasses, 0.0)};
+      for (int c = 0; c < kClasses; ++c) {
+         const int u = g * kClasses + c;
+         if (known[u]) errors.rms[c] = std::sqrt(p[2 * u] + p[2 * u + 1] * sn2Sum[u] / fClusters[u]);
+      }
+      fClassErrors.push_back(errors);
       double clusters = 0, sum = 0;
       for (int u = g * kClasses; u < (g + 1) * kClasses; ++u)
          if (known[u]) clusters += fClusters[u], sum += fClusters[u] * p[2 * u] + sn2Sum[u] * p[2 * u + 1];

@@ -9,10 +9,12 @@
 // and in space through the detector's placement on the beam line.
 //
 // On strip planes only the coordinate across the strips is measured; it is
-// u or v as the strips lie, and GetMeasured() returns it.
+// u or v as the strips lie, and GetMeasured() returns it. kClipped: a strip
+// of the cluster read the end of its raw range (TKaClusterFinder::SetClipping),
+// so the charge shared, and the position, are cut short.
 class TKaCluster : public TObject {
 public:
-   enum EFlags { kNextToBad = 1, kAcrossBad = 2, kEtaCorrected = 4, kStrips = 8, kAlongV = 16 };
+   enum EFlags { kNextToBad = 1, kAcrossBad = 2, kEtaCorrected = 4, kStrips = 8, kAlongV = 16, kClipped = 32 };
 
 protected:
    Int_t    fPlane;      //Plane index of the signal processor

@@ -48,6 +48,10 @@ public:
    void SetNeighbourCut(Float_t cut) { fNeighbourCut = cut; }
    // Cuts of one plane; 0 or less returns it to the finder's cut.
    void SetCuts(Int_t famID, Int_t detID, Float_t seed, Float_t neighbour);
+   // The raw value at which a family's channels clip (0, the default: none);
+   // strip clusters with a channel there are flagged TKaCluster::kClipped.
+   void SetClipping(Int_t famID, Int_t raw);
+   Int_t GetClipping(Int_t famID) const;
    Int_t GetMaxClusters() const { return fMaxClusters; }
    void SetMaxClusters(Int_t n) { fMaxClusters = n; }
 

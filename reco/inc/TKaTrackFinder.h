@@ -40,9 +40,10 @@ public:
    static const Int_t kMaxCombinations = 20000;
    // Clusters fall in error classes: 0 the single-strip ones, then the
    // two-strip ones and then the wider ones, each by the charge shared,
-   // min(eta, 1 - eta) in kEtaBands equal bands from 0 to 0.5.
+   // min(eta, 1 - eta) in kEtaBands equal bands from 0 to 0.5; last the
+   // clipped ones (TKaCluster::kClipped).
    static const Int_t kEtaBands = 5;
-   static const Int_t kErrorClasses = 1 + 2 * kEtaBands;
+   static const Int_t kErrorClasses = 2 + 2 * kEtaBands;
 
    TKaTrackFinder();
    TKaTrackFinder(const TKaTrackFinder &other);

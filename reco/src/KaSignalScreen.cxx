@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -24,40 +25,53 @@ void SignalScreen::Begin(Int_t nChannels, Int_t chipSize)
    fUse.assign(fN + kRoom, 0);
    fLow.assign(fN + kRoom, 0);
    fWidth.assign(fN + kRoom, 65535);
+   fLastUse16.assign(size_t(chips) * 16, 0);
+   fLastUse32.assign(size_t(chips) * 32, 0);
    fSetSize.assign(chips, 0);
    fSetPedestal.assign(chips, 0);
-   fChips.assign(chips, Chip());
+   for (auto *v : {&fRawSum, &fNegative, &fShift, &fState, &fNOutside}) v->assign(chips, 0);
+   fBelow.assign(chips, 0);
+   fSum.assign(chips, 0);
    fList.assign(size_t(chips) * fChipSize, 0);
    fPending.assign(chips, 0);
+   Bind();
+}
+
+void SignalScreen::Bind()
+{
+   fArrays = {fUse.data(),     fLow.data(),       fWidth.data(),    fLastUse16.data(),
+              fLastUse32.data(), fSetSize.data(), fSetPedestal.data(), fN,
+              fChipSize,       Int_t(fSetSize.size()), fRawSum.data(), fNegative.data(),
+              fShift.data(),   fState.data(),     fNOutside.data(), fBelow.data(),
+              fSum.data(),     fList.data(),      fPending.data()};
 }
 
 void SignalScreen::SetInSet(Int_t i, double pedestal)
 {
+   const Int_t c = i / fChipSize, first = c * fChipSize, n = std::min(fChipSize, fN - first);
    fUse[i] = 1;
-   ++fSetSize[i / fChipSize];
-   fSetPedestal[i / fChipSize] += pedestal;
+   ++fSetSize[c];
+   fSetPedestal[c] += pedestal;
+   // The last vector of a width ends at the chip's last channel; its lanes
+   // that the whole vectors before have weigh nothing there.
+   for (Int_t lanes : {16, 32}) {
+      const Int_t start = n - lanes, j = i - first - start;
+      if (n % lanes && start >= 0 && i - first >= n / lanes * lanes)
+         (lanes == 16 ? fLastUse16 : fLastUse32)[size_t(c) * lanes + j] = 1;
+   }
 }
 
 void SignalScreen::SetBounds(Int_t i, double lo, double hi) { ScreenRange::Of(lo, hi, fLow[i], fWidth[i]); }
 
-SignalScreen::Arrays SignalScreen::Kernels() const
-{
-   return {fUse.data(), fLow.data(), fWidth.data(), fSetSize.data(), fSetPedestal.data(), fN, fChipSize};
-}
-
 namespace {
 
-using Chip = SignalScreen::Chip;
 using Arrays = SignalScreen::Arrays;
 
-// The steps of a screen over one chip's n channels, raw and the arrays from
-// its first channel: Sum, the integer sum of raw over the set and whether a
-// value is negative; Range, the channels outside their ranges for a shift,
-// listed as first + their index, and how many. Fits tells the chip sizes a
-// variant takes; the portable steps take the others.
-struct PortableSteps {
-   static bool Fits(Int_t) { return true; }
-   static Int_t Sum(const Short_t *raw, const Short_t *use, Int_t n, bool &negative)
+inline Int_t ChipLength(const Arrays &a, Int_t c) { return std::min(a.chipSize, a.n - c * a.chipSize); }
+
+// One chip's n channels, raw and the arrays from its first channel, one by one.
+struct PortableChip {
+   static Int_t Sum(const Short_t *raw, const Short_t *use, Int_t n, Int_t &negative)
    {
       Int_t sum = 0;
       Short_t any = 0;
@@ -68,8 +82,15 @@ struct PortableSteps {
       negative = any < 0;
       return sum;
    }
-   static Int_t Range(const Short_t *raw, const Short_t *low, const UShort_t *width, Int_t n, Int_t shift,
-                      Int_t first, Int_t *list)
+   static bool Inside(const Short_t *raw, const Short_t *low, const UShort_t *width, Int_t n, Int_t shift)
+   {
+      bool outside = false;
+      for (Int_t i = 0; i < n; ++i) outside |= ScreenRange::Outside(raw[i], Short_t(shift), low[i], width[i]);
+      return !outside;
+   }
+   // The channels outside listed as first + their index; how many.
+   static Int_t List(const Short_t *raw, const Short_t *low, const UShort_t *width, Int_t n, Int_t shift, Int_t first,
+                     Int_t *list)
    {
       Int_t count = 0;
       for (Int_t i = 0; i < n; ++i) {
@@ -80,171 +101,297 @@ struct PortableSteps {
    }
 };
 
-// The three rounds over a plane's chips, so that no chip waits for the one
-// before: the sums, the first common modes, the ranges.
-template <class Steps>
-inline Int_t ScreenChips(const Short_t *raw, const Arrays &a, Chip *chips, Float_t *cm, Int_t *list, Int_t *pending)
+// The first common modes of chips [begin, nChips) from their sums.
+inline void FirstCommonModes(const Arrays &a, Int_t begin, Float_t *cm)
 {
-   const Int_t nChips = (a.n + a.chipSize - 1) / a.chipSize;
-   for (Int_t c = 0, first = 0; c < nChips; ++c, first += a.chipSize) {
-      const Int_t n = std::min(a.chipSize, a.n - first);
-      bool negative = false;
-      const Int_t sum = Steps::Fits(n) ? Steps::Sum(raw + first, a.use + first, n, negative)
-                                       : PortableSteps::Sum(raw + first, a.use + first, n, negative);
-      chips[c].shift = sum; // until the next round
-      chips[c].state = negative ? SignalScreen::kFull : SignalScreen::kInside;
-   }
-   for (Int_t c = 0; c < nChips; ++c) {
-      Chip &chip = chips[c];
-      if (chip.state == SignalScreen::kFull ||
-          !ScreenRange::FirstCommonMode(chip.shift, a.setSize[c], a.setPedestal[c], chip))
-         chip.state = SignalScreen::kFull;
-   }
-   Int_t nPending = 0;
-   for (Int_t c = 0, first = 0; c < nChips; ++c, first += a.chipSize) {
-      Chip &chip = chips[c];
-      pending[nPending] = c;
-      if (chip.state == SignalScreen::kFull) {
-         ++nPending;
-         continue;
-      }
+   for (Int_t c = begin; c < a.nChips; ++c) {
+      struct {
+         double sum = 0;
+         Float_t cm = 0;
+         Int_t shift = 0;
+      } chip;
+      const bool reached =
+         !a.negative[c] && ScreenRange::FirstCommonMode(a.rawSum[c], a.setSize[c], a.setPedestal[c], chip);
+      a.sum[c] = chip.sum;
       cm[c] = chip.cm;
-      const Int_t n = std::min(a.chipSize, a.n - first);
-      chip.nOutside = Steps::Fits(n) ? Steps::Range(raw + first, a.low + first, a.width + first, n, chip.shift,
-                                                    first, list + first)
-                                     : PortableSteps::Range(raw + first, a.low + first, a.width + first, n,
-                                                            chip.shift, first, list + first);
-      chip.state = chip.nOutside ? SignalScreen::kOutside : SignalScreen::kInside;
-      nPending += chip.nOutside != 0;
+      a.shift[c] = chip.shift;
+      a.below[c] = Short_t(chip.shift - 1);
+      a.state[c] = reached ? SignalScreen::kInside : SignalScreen::kFull;
    }
+}
+
+struct Portable {
+   static const Int_t kLanes = 1;
+   static void FirstCommonModes(const Arrays &a, Float_t *cm) { KaRecoKernels::FirstCommonModes(a, 0, cm); }
+};
+
+// The vector forms: V gives the steps on kLanes channels a vector; the
+// ranges in the form v = shift - 1 + low - raw, which is ~(raw - shift -
+// low): a value is inside exactly where v plus width, with unsigned
+// saturation, is all ones. A chip's last channels are in one vector that
+// ends at its last channel, with the weights of lastUse; chips of fewer
+// channels than a vector go one by one. kWhole is the chip's whole vectors
+// when the compiler knows them (else 0).
+// (These take vectors though built without the variant's target: only the
+// variants' kernels, which flatten them in, call them.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class V, int kWhole>
+inline Int_t ChipSum(const Short_t *raw, const Short_t *use, const Short_t *lastUse, Int_t n, Int_t &negative)
+{
+   const Int_t whole = kWhole ? kWhole : n / V::kLanes;
+   auto sum = V::Zero(), any = sum;
+#pragma GCC unroll 8
+   for (Int_t w = 0; w < whole; ++w) {
+      const auto v = V::Load(raw + V::kLanes * w);
+      sum = V::AddProducts(sum, v, use + V::kLanes * w);
+      any = V::Or(any, v);
+   }
+   if (n > V::kLanes * whole) {
+      const auto v = V::Load(raw + n - V::kLanes);
+      sum = V::AddProducts(sum, v, lastUse);
+      any = V::Or(any, v);
+   }
+   negative = V::Negative(any);
+   return V::Total(sum);
+}
+
+template <class V, int kWhole>
+inline bool ChipInside(const Short_t *raw, const Short_t *below, const Short_t *low, const UShort_t *width, Int_t n)
+{
+   const Int_t whole = kWhole ? kWhole : n / V::kLanes, last = n - V::kLanes;
+   const auto by = V::Broadcast(below);
+   auto inside = V::Ones();
+#pragma GCC unroll 8
+   for (Int_t w = 0; w < whole; ++w)
+      inside = V::And(inside, V::Inside(raw + V::kLanes * w, by, low + V::kLanes * w, width + V::kLanes * w));
+   if (n > V::kLanes * whole) inside = V::And(inside, V::Inside(raw + last, by, low + last, width + last));
+   return V::AllOnes(inside);
+}
+
+template <class V>
+inline Int_t ChipList(const Short_t *raw, const Short_t *below, const Short_t *low, const UShort_t *width, Int_t n,
+                      Int_t first, Int_t *list)
+{
+   const Int_t whole = n / V::kLanes, rest = n - V::kLanes * whole, last = n - V::kLanes;
+   const auto by = V::Broadcast(below);
+   Int_t count = 0;
+   // The lanes after drop outside: their V::kBits bits are set.
+   auto add = [&](const decltype(by) &inside, Int_t drop, Int_t base) {
+      if (V::AllOnes(inside)) return;
+      for (UInt_t bits = V::OutsideBits(inside) >> (V::kBits * drop); bits;) {
+         list[count++] = base + Int_t(__builtin_ctz(bits)) / V::kBits;
+         for (Int_t k = 0; k < V::kBits; ++k) bits &= bits - 1;
+      }
+   };
+   for (Int_t w = 0; w < whole; ++w)
+      add(V::Inside(raw + V::kLanes * w, by, low + V::kLanes * w, width + V::kLanes * w), 0, first + V::kLanes * w);
+   if (rest) add(V::Inside(raw + last, by, low + last, width + last), V::kLanes - rest, first + V::kLanes * whole);
+   return count;
+}
+
+// f(std::integral_constant<int, whole>), whole known to the compiler up to 8.
+template <class F>
+inline void WithWhole(Int_t whole, F &&f)
+{
+   switch (whole) {
+   case 1: f(std::integral_constant<int, 1>()); break;
+   case 2: f(std::integral_constant<int, 2>()); break;
+   case 3: f(std::integral_constant<int, 3>()); break;
+   case 4: f(std::integral_constant<int, 4>()); break;
+   case 5: f(std::integral_constant<int, 5>()); break;
+   case 6: f(std::integral_constant<int, 6>()); break;
+   case 7: f(std::integral_constant<int, 7>()); break;
+   case 8: f(std::integral_constant<int, 8>()); break;
+   default: f(std::integral_constant<int, 0>());
+   }
+}
+
+// The steps of one chip c with V where it has a vector's channels, else one by one.
+template <class V>
+struct ChipSteps {
+   static const Short_t *LastUse(const Arrays &a, Int_t c)
+   {
+      return (V::kLanes == 16 ? a.lastUse16 : a.lastUse32) + V::kLanes * c;
+   }
+   template <int kWhole>
+   static void Sum(const Short_t *raw, const Arrays &a, Int_t c, Int_t n)
+   {
+      const Int_t first = c * a.chipSize;
+      a.rawSum[c] = n >= V::kLanes ? ChipSum<V, kWhole>(raw + first, a.use + first, LastUse(a, c), n, a.negative[c])
+                                   : PortableChip::Sum(raw + first, a.use + first, n, a.negative[c]);
+   }
+   template <int kWhole>
+   static bool Inside(const Short_t *raw, const Arrays &a, Int_t c, Int_t n)
+   {
+      const Int_t first = c * a.chipSize;
+      return n >= V::kLanes ? ChipInside<V, kWhole>(raw + first, a.below + c, a.low + first, a.width + first, n)
+                            : PortableChip::Inside(raw + first, a.low + first, a.width + first, n, a.shift[c]);
+   }
+   // Lists the channels of chip c outside; whether there are.
+   static bool List(const Short_t *raw, const Arrays &a, Int_t c)
+   {
+      const Int_t first = c * a.chipSize, n = ChipLength(a, c);
+      Int_t *list = a.list + first;
+      a.nOutside[c] = n >= V::kLanes
+                         ? ChipList<V>(raw + first, a.below + c, a.low + first, a.width + first, n, first, list)
+                         : PortableChip::List(raw + first, a.low + first, a.width + first, n, a.shift[c], first, list);
+      a.state[c] = a.nOutside[c] ? SignalScreen::kOutside : SignalScreen::kInside;
+      return a.nOutside[c] != 0;
+   }
+};
+
+template <>
+struct ChipSteps<Portable> {
+   template <int>
+   static void Sum(const Short_t *raw, const Arrays &a, Int_t c, Int_t n)
+   {
+      const Int_t first = c * a.chipSize;
+      a.rawSum[c] = PortableChip::Sum(raw + first, a.use + first, n, a.negative[c]);
+   }
+   template <int>
+   static bool Inside(const Short_t *raw, const Arrays &a, Int_t c, Int_t n)
+   {
+      const Int_t first = c * a.chipSize;
+      return PortableChip::Inside(raw + first, a.low + first, a.width + first, n, a.shift[c]);
+   }
+   static bool List(const Short_t *raw, const Arrays &a, Int_t c)
+   {
+      const Int_t first = c * a.chipSize, n = ChipLength(a, c);
+      a.nOutside[c] = PortableChip::List(raw + first, a.low + first, a.width + first, n, a.shift[c], first,
+                                         a.list + first);
+      a.state[c] = a.nOutside[c] ? SignalScreen::kOutside : SignalScreen::kInside;
+      return a.nOutside[c] != 0;
+   }
+};
+
+// The three rounds over a plane's chips, so that no chip waits for the one
+// before: the sums, the first common modes, the ranges. The chips of
+// chipSize channels go with their whole vectors known to the compiler, a
+// shorter last chip after them.
+template <class V>
+inline Int_t ScreenPlane(const Short_t *raw, const Arrays &arrays, Float_t *cm)
+{
+   // A copy the compiler knows no result overwrites.
+   const Arrays a = arrays;
+   using Steps = ChipSteps<V>;
+   const Int_t lastN = ChipLength(a, a.nChips - 1), regular = lastN == a.chipSize ? a.nChips : a.nChips - 1;
+   WithWhole(a.chipSize / V::kLanes, [&](auto kWhole) {
+      for (Int_t c = 0; c < regular; ++c) Steps::template Sum<kWhole>(raw, a, c, a.chipSize);
+   });
+   if (regular < a.nChips) Steps::template Sum<0>(raw, a, regular, lastN);
+   V::FirstCommonModes(a, cm);
+   Int_t nPending = 0;
+   auto look = [&](Int_t c, bool inside) {
+      a.pending[nPending] = c;
+      nPending += a.state[c] == SignalScreen::kFull || (!inside && Steps::List(raw, a, c));
+   };
+   WithWhole(a.chipSize / V::kLanes, [&](auto kWhole) {
+      for (Int_t c = 0; c < regular; ++c)
+         look(c, a.state[c] == SignalScreen::kFull || Steps::template Inside<kWhole>(raw, a, c, a.chipSize));
+   });
+   if (regular < a.nChips)
+      look(regular, a.state[regular] == SignalScreen::kFull || Steps::template Inside<0>(raw, a, regular, lastN));
    return nPending;
 }
 
-template <class Steps>
-inline Int_t RangeOfChip(const Short_t *raw, const Arrays &a, Int_t c, Int_t shift, Int_t *list)
-{
-   const Int_t first = c * a.chipSize, n = std::min(a.chipSize, a.n - first);
-   return Steps::Fits(n) ? Steps::Range(raw + first, a.low + first, a.width + first, n, shift, first, list + first)
-                         : PortableSteps::Range(raw + first, a.low + first, a.width + first, n, shift, first,
-                                                list + first);
-}
+#pragma GCC diagnostic pop
 
 #if defined(__x86_64__)
-// 16 channels a step; a chip's last channels in one step that ends at its
-// last, its lanes before them (channels of the step before) left out.
-struct Avx2Steps {
-   static bool Fits(Int_t n) { return n >= 16; }
+#define NORRIK_AVX2 __attribute__((target("avx2")))
 
-   // Kept weights of the last step's lanes, loaded from kTail + rem: none
-   // for the 16 - rem lanes the step before has.
-   alignas(32) static constexpr Short_t kTail[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-                                                     0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
-                                                     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-
-   __attribute__((target("avx2"))) static __m256i Load(const void *p)
-   {
-      return _mm256_loadu_si256(static_cast<const __m256i *>(p));
+// The first common modes of four chips at a time, with the same operations.
+NORRIK_AVX2 void FirstCommonModes4(const Arrays &a, Float_t *cm)
+{
+   Int_t c = 0;
+   for (; c + 4 <= a.nChips; c += 4) {
+      const __m128i rawSum = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a.rawSum + c));
+      const __m128i size = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a.setSize + c));
+      const __m128i negative = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a.negative + c));
+      const __m256d sum = _mm256_sub_pd(_mm256_cvtepi32_pd(rawSum), _mm256_loadu_pd(a.setPedestal + c));
+      const __m128 mean = _mm256_cvtpd_ps(_mm256_div_pd(sum, _mm256_cvtepi32_pd(size)));
+      const __m128i shift = _mm_cvttps_epi32(_mm_floor_ps(mean));
+      // In reach: a set, no negative value and |mean| below kMaxShift (not NaN).
+      const __m128 inReach =
+         _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.f), mean), _mm_set1_ps(Float_t(ScreenRange::kMaxShift)));
+      const __m128i reached =
+         _mm_and_si128(_mm_castps_si128(inReach), _mm_and_si128(_mm_cmpeq_epi32(negative, _mm_setzero_si128()),
+                                                                _mm_cmpgt_epi32(size, _mm_setzero_si128())));
+      _mm256_storeu_pd(a.sum + c, sum);
+      _mm_storeu_ps(cm + c, mean);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(a.shift + c), shift);
+      const __m128i below = _mm_sub_epi32(shift, _mm_set1_epi32(1));
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(a.below + c), _mm_packs_epi32(below, below));
+      // kFull is -1, kInside 0.
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(a.state + c), _mm_xor_si128(reached, _mm_set1_epi32(-1)));
    }
+   FirstCommonModes(a, c, cm);
+}
 
-   __attribute__((target("avx2"))) static Int_t Sum(const Short_t *raw, const Short_t *use, Int_t n, bool &negative)
+struct Avx2 {
+   using Vec = __m256i;
+   static const Int_t kLanes = 16;
+   NORRIK_AVX2 static Vec Zero() { return _mm256_setzero_si256(); }
+   NORRIK_AVX2 static Vec Ones() { return _mm256_set1_epi16(-1); }
+   NORRIK_AVX2 static Vec Load(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
+   NORRIK_AVX2 static Vec Or(Vec x, Vec y) { return _mm256_or_si256(x, y); }
+   NORRIK_AVX2 static Vec And(Vec x, Vec y) { return _mm256_and_si256(x, y); }
+   NORRIK_AVX2 static Vec AddProducts(Vec sum, Vec v, const Short_t *w)
    {
-      const Int_t whole = n / 16, rem = n % 16;
-      __m256i sum = _mm256_setzero_si256(), any = sum;
-      for (Int_t w = 0; w < whole; ++w) {
-         const __m256i v = Load(raw + 16 * w);
-         sum = _mm256_add_epi32(sum, _mm256_madd_epi16(v, Load(use + 16 * w)));
-         any = _mm256_or_si256(any, v);
-      }
-      if (rem) {
-         const __m256i v = Load(raw + n - 16);
-         sum = _mm256_add_epi32(sum, _mm256_madd_epi16(v, _mm256_and_si256(Load(use + n - 16), Load(kTail + rem))));
-         any = _mm256_or_si256(any, v);
-      }
-      // A negative value sets the sign bit of its 16-bit lane.
-      negative = _mm256_movemask_epi8(any) & 0xaaaaaaaa;
+      return _mm256_add_epi32(sum, _mm256_madd_epi16(v, Load(w)));
+   }
+   // A negative value sets the sign bit of its 16-bit lane.
+   NORRIK_AVX2 static Int_t Negative(Vec any) { return (_mm256_movemask_epi8(any) & 0xaaaaaaaa) != 0; }
+   NORRIK_AVX2 static Int_t Total(Vec sum)
+   {
       __m128i t = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
       t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
       t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
       return _mm_cvtsi128_si32(t);
    }
-
-   // How far 16 values lie beyond their ranges: u - width with unsigned
-   // saturation, 0 exactly where u = raw - shift - low is at most width.
-   __attribute__((target("avx2"))) static __m256i Beyond(const Short_t *raw, __m256i shift, const Short_t *low,
-                                                          const UShort_t *width)
+   NORRIK_AVX2 static Vec Broadcast(const Short_t *value) { return _mm256_set1_epi16(*value); }
+   // All ones in the lanes inside their ranges.
+   NORRIK_AVX2 static Vec Inside(const Short_t *raw, Vec by, const Short_t *low, const UShort_t *width)
    {
-      return _mm256_subs_epu16(_mm256_sub_epi16(_mm256_sub_epi16(Load(raw), shift), Load(low)), Load(width));
+      return _mm256_adds_epu16(_mm256_sub_epi16(_mm256_add_epi16(by, Load(low)), Load(raw)), Load(width));
    }
-
-   // Lists base + j for the lanes j whose two bits are set in bits.
-   static void List(UInt_t bits, Int_t base, Int_t *list, Int_t &count)
+   NORRIK_AVX2 static bool AllOnes(Vec v) { return _mm256_testc_si256(v, Ones()); }
+   // Two bits per lane outside.
+   static const Int_t kBits = 2;
+   NORRIK_AVX2 static UInt_t OutsideBits(Vec inside)
    {
-      for (; bits; bits &= bits - 1, bits &= bits - 1) list[count++] = base + Int_t(__builtin_ctz(bits)) / 2;
+      return ~UInt_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(inside, Ones())));
    }
-
-   __attribute__((target("avx2"))) static UInt_t OutsideBits(const Short_t *raw, __m256i shift, const Short_t *low,
-                                                              const UShort_t *width)
-   {
-      return ~UInt_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(Beyond(raw, shift, low, width), _mm256_setzero_si256())));
-   }
-
-   __attribute__((target("avx2"))) static Int_t Range(const Short_t *raw, const Short_t *low, const UShort_t *width,
-                                                       Int_t n, Int_t shift, Int_t first, Int_t *list)
-   {
-      const Int_t whole = n / 16, rem = n % 16, last = n - 16;
-      const __m256i by = _mm256_set1_epi16(Short_t(shift));
-      __m256i over = _mm256_setzero_si256();
-      for (Int_t w = 0; w < whole; ++w)
-         over = _mm256_or_si256(over, Beyond(raw + 16 * w, by, low + 16 * w, width + 16 * w));
-      if (rem) over = _mm256_or_si256(over, Beyond(raw + last, by, low + last, width + last));
-      if (_mm256_testz_si256(over, over)) return 0;
-      Int_t count = 0;
-      for (Int_t w = 0; w < whole; ++w)
-         List(OutsideBits(raw + 16 * w, by, low + 16 * w, width + 16 * w), first + 16 * w, list, count);
-      if (rem) List(OutsideBits(raw + last, by, low + last, width + last) >> (32 - 2 * rem), first + 16 * whole, list,
-                    count);
-      return count;
-   }
+   static void FirstCommonModes(const Arrays &a, Float_t *cm) { FirstCommonModes4(a, cm); }
 };
 
-constexpr Short_t Avx2Steps::kTail[32];
-
-__attribute__((target("avx2"), flatten)) Int_t ScreenAvx2(const Short_t *raw, const Arrays &a, Chip *chips,
-                                                          Float_t *cm, Int_t *list, Int_t *pending)
+__attribute__((target("avx2"), flatten)) Int_t ScreenAvx2(const Short_t *raw, const Arrays &a, Float_t *cm)
 {
-   return ScreenChips<Avx2Steps>(raw, a, chips, cm, list, pending);
+   return ScreenPlane<Avx2>(raw, a, cm);
 }
 
-__attribute__((target("avx2"), flatten)) Int_t RangeAvx2(const Short_t *raw, const Arrays &a, Int_t c, Int_t shift,
-                                                         Int_t *list)
+__attribute__((target("avx2"), flatten)) bool ListAvx2(const Short_t *raw, const Arrays &a, Int_t c)
 {
-   return RangeOfChip<Avx2Steps>(raw, a, c, shift, list);
+   return ChipSteps<Avx2>::List(raw, a, c);
 }
 #endif
 
 #if defined(NORRIK_AVX512_KERNEL)
-// 32 channels a step, the last step of a chip masked to its channels.
-struct Avx512Steps {
-   static bool Fits(Int_t) { return true; }
-
-   NORRIK_AVX512_KERNEL static __m512i Load(const void *p) { return _mm512_loadu_si512(p); }
-
-   NORRIK_AVX512_KERNEL static Int_t Sum(const Short_t *raw, const Short_t *use, Int_t n, bool &negative)
+struct Avx512 {
+   using Vec = __m512i;
+   static const Int_t kLanes = 32;
+   NORRIK_AVX512_KERNEL static Vec Zero() { return _mm512_setzero_si512(); }
+   NORRIK_AVX512_KERNEL static Vec Ones() { return _mm512_set1_epi16(-1); }
+   NORRIK_AVX512_KERNEL static Vec Load(const void *p) { return _mm512_loadu_si512(p); }
+   NORRIK_AVX512_KERNEL static Vec Or(Vec x, Vec y) { return _mm512_or_si512(x, y); }
+   NORRIK_AVX512_KERNEL static Vec And(Vec x, Vec y) { return _mm512_and_si512(x, y); }
+   NORRIK_AVX512_KERNEL static Vec AddProducts(Vec sum, Vec v, const Short_t *w)
    {
-      const Int_t whole = n / 32, rem = n % 32;
-      __m512i sum = _mm512_setzero_si512(), any = sum;
-      for (Int_t k = 0; k < whole; ++k) {
-         const __m512i v = Load(raw + 32 * k);
-         sum = _mm512_add_epi32(sum, _mm512_madd_epi16(v, Load(use + 32 * k)));
-         any = _mm512_or_si512(any, v);
-      }
-      if (rem) {
-         // The weights beyond the chip meet zeros.
-         const __m512i v = _mm512_maskz_loadu_epi16(_cvtu32_mask32((1u << rem) - 1), raw + 32 * whole);
-         sum = _mm512_add_epi32(sum, _mm512_madd_epi16(v, Load(use + 32 * whole)));
-         any = _mm512_or_si512(any, v);
-      }
-      negative = _mm512_movepi16_mask(any) != 0;
+      return _mm512_add_epi32(sum, _mm512_madd_epi16(v, Load(w)));
+   }
+   NORRIK_AVX512_KERNEL static Int_t Negative(Vec any) { return _cvtmask32_u32(_mm512_movepi16_mask(any)) != 0; }
+   NORRIK_AVX512_KERNEL static Int_t Total(Vec sum)
+   {
       // (The zeroing forms: gcc 12's plain ones warn of an undefined input.)
       const __m256i half = _mm256_add_epi32(_mm512_maskz_extracti64x4_epi64(0xf, sum, 0),
                                             _mm512_maskz_extracti64x4_epi64(0xf, sum, 1));
@@ -253,44 +400,28 @@ struct Avx512Steps {
       t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
       return _mm_cvtsi128_si32(t);
    }
-
-   // The lanes of mask whose raw - shift - low, modulo 2^16, is above width.
-   NORRIK_AVX512_KERNEL static UInt_t Outside(const Short_t *raw, __m512i shift, const Short_t *low,
-                                              const UShort_t *width, __mmask32 mask)
+   NORRIK_AVX512_KERNEL static Vec Broadcast(const Short_t *value) { return _mm512_set1_epi16(*value); }
+   NORRIK_AVX512_KERNEL static Vec Inside(const Short_t *raw, Vec by, const Short_t *low, const UShort_t *width)
    {
-      const __m512i u = _mm512_sub_epi16(_mm512_sub_epi16(_mm512_maskz_loadu_epi16(mask, raw), shift), Load(low));
-      return _cvtmask32_u32(_mm512_mask_cmpgt_epu16_mask(mask, u, Load(width)));
+      return _mm512_adds_epu16(_mm512_sub_epi16(_mm512_add_epi16(by, Load(low)), Load(raw)), Load(width));
    }
-
-   NORRIK_AVX512_KERNEL static Int_t Range(const Short_t *raw, const Short_t *low, const UShort_t *width, Int_t n,
-                                           Int_t shift, Int_t first, Int_t *list)
+   NORRIK_AVX512_KERNEL static bool AllOnes(Vec v) { return _cvtmask32_u32(_mm512_cmpneq_epi16_mask(v, Ones())) == 0; }
+   static const Int_t kBits = 1;
+   NORRIK_AVX512_KERNEL static UInt_t OutsideBits(Vec inside)
    {
-      const Int_t steps = (n + 31) / 32;
-      const __mmask32 all = _cvtu32_mask32(~0u), tail = _cvtu32_mask32(n % 32 ? (1u << (n % 32)) - 1 : ~0u);
-      const __m512i by = _mm512_set1_epi16(Short_t(shift));
-      UInt_t over = 0;
-      for (Int_t k = 0; k < steps; ++k)
-         over |= Outside(raw + 32 * k, by, low + 32 * k, width + 32 * k, k + 1 < steps ? all : tail);
-      if (!over) return 0;
-      Int_t count = 0;
-      for (Int_t k = 0; k < steps; ++k)
-         for (UInt_t bits = Outside(raw + 32 * k, by, low + 32 * k, width + 32 * k, k + 1 < steps ? all : tail); bits;
-              bits &= bits - 1)
-            list[count++] = first + 32 * k + Int_t(__builtin_ctz(bits));
-      return count;
+      return _cvtmask32_u32(_mm512_cmpneq_epi16_mask(inside, Ones()));
    }
+   static void FirstCommonModes(const Arrays &a, Float_t *cm) { FirstCommonModes4(a, cm); }
 };
 
-NORRIK_AVX512_KERNEL __attribute__((flatten)) Int_t ScreenAvx512(const Short_t *raw, const Arrays &a, Chip *chips,
-                                                                 Float_t *cm, Int_t *list, Int_t *pending)
+NORRIK_AVX512_KERNEL __attribute__((flatten)) Int_t ScreenAvx512(const Short_t *raw, const Arrays &a, Float_t *cm)
 {
-   return ScreenChips<Avx512Steps>(raw, a, chips, cm, list, pending);
+   return ScreenPlane<Avx512>(raw, a, cm);
 }
 
-NORRIK_AVX512_KERNEL __attribute__((flatten)) Int_t RangeAvx512(const Short_t *raw, const Arrays &a, Int_t c,
-                                                                Int_t shift, Int_t *list)
+NORRIK_AVX512_KERNEL __attribute__((flatten)) bool ListAvx512(const Short_t *raw, const Arrays &a, Int_t c)
 {
-   return RangeOfChip<Avx512Steps>(raw, a, c, shift, list);
+   return ChipSteps<Avx512>::List(raw, a, c);
 }
 #endif
 
@@ -298,34 +429,31 @@ NORRIK_AVX512_KERNEL __attribute__((flatten)) Int_t RangeAvx512(const Short_t *r
 
 Int_t SignalScreen::Screen(const Short_t *raw, Float_t *cm)
 {
-   const Arrays a = Kernels();
    switch (KaFastPaths::Current().fVariant) {
 #if defined(NORRIK_AVX512_KERNEL)
-   case KaFastPaths::kAvx512: return ScreenAvx512(raw, a, fChips.data(), cm, fList.data(), fPending.data());
+   case KaFastPaths::kAvx512: return ScreenAvx512(raw, fArrays, cm);
 #endif
 #if defined(__x86_64__)
-   case KaFastPaths::kAvx2: return ScreenAvx2(raw, a, fChips.data(), cm, fList.data(), fPending.data());
+   case KaFastPaths::kAvx2: return ScreenAvx2(raw, fArrays, cm);
 #endif
-   default: return ScreenChips<PortableSteps>(raw, a, fChips.data(), cm, fList.data(), fPending.data());
+   default: return ScreenPlane<Portable>(raw, fArrays, cm);
    }
 }
 
 bool SignalScreen::Rescreen(Int_t c, const Short_t *raw, double cm)
 {
    if (!(std::fabs(cm) < ScreenRange::kMaxShift)) return false;
-   Chip &chip = fChips[c];
-   chip.shift = Int_t(std::floor(cm));
-   const Arrays a = Kernels();
+   fShift[c] = Int_t(std::floor(cm));
+   fBelow[c] = Short_t(fShift[c] - 1);
    switch (KaFastPaths::Current().fVariant) {
 #if defined(NORRIK_AVX512_KERNEL)
-   case KaFastPaths::kAvx512: chip.nOutside = RangeAvx512(raw, a, c, chip.shift, fList.data()); break;
+   case KaFastPaths::kAvx512: ListAvx512(raw, fArrays, c); break;
 #endif
 #if defined(__x86_64__)
-   case KaFastPaths::kAvx2: chip.nOutside = RangeAvx2(raw, a, c, chip.shift, fList.data()); break;
+   case KaFastPaths::kAvx2: ListAvx2(raw, fArrays, c); break;
 #endif
-   default: chip.nOutside = RangeOfChip<PortableSteps>(raw, a, c, chip.shift, fList.data());
+   default: ChipSteps<Portable>::List(raw, fArrays, c);
    }
-   chip.state = chip.nOutside ? kOutside : kInside;
    return true;
 }
 

@@ -2,10 +2,10 @@
 #define NORRIK_KaSignalScreen
 
 // The first look at the readout chips of a plane in a record (of a signal
-// run, or of the calibration pass), on the raw values as they are, with the ranges of ScreenRange (KaRecoKernels.h):
-// per chip the integer sum of its set, the first common mode, and the
-// channels outside their ranges, listed; the chips that are not all inside
-// are listed too. Each raw value is read twice, in integer vectors (32 to a
+// run, or of the calibration pass), on the raw values as they are, with the
+// ranges of ScreenRange (KaRecoKernels.h): per chip the integer sum of its
+// set, the first common mode, and the channels outside their ranges,
+// listed; the chips that are not all inside are listed too. Each raw value is read twice, in integer vectors (32 to a
 // step with AVX-512, 16 with AVX2, as KaFastPaths runs), whatever the chip
 // size; float work is left to the few channels listed.
 
@@ -17,16 +17,16 @@ namespace KaRecoKernels {
 
 class SignalScreen {
 public:
-   // Of a chip: kFull when it needs the full path (a
-   // negative raw value, an empty set, a common mode out of reach), kInside
-   // when every value is inside its range, kOutside otherwise.
+   // Of a chip: kFull when it needs the full path (a negative raw value, an
+   // empty set, a common mode out of reach), kInside when every value is
+   // inside its range, kOutside otherwise.
    enum EState { kFull = -1, kInside = 0, kOutside = 1 };
+   // What Screen found of a chip (nOutside as GetOutside's, for kOutside).
    struct Chip {
-      double sum = 0; // of raw - pedestal over the set
-      Float_t cm = 0; // their mean
-      Int_t shift = 0;
-      Int_t state = kFull;
-      Int_t nOutside = 0;
+      double sum;     // of raw - pedestal over the set
+      Int_t shift;    // of the ranges
+      Int_t state;
+      Int_t nOutside;
    };
 
    // Every channel out of the set and without bounds.
@@ -40,41 +40,53 @@ public:
    // The k-th of them, in chip order.
    Int_t GetPending(Int_t k) const { return fPending[k]; }
 
-   const Chip &GetChip(Int_t c) const { return fChips[c]; }
+   Chip GetChip(Int_t c) const { return {fSum[c], fShift[c], fState[c], fNOutside[c]}; }
    Int_t GetSetSize(Int_t c) const { return fSetSize[c]; }
    // Whether a common mode keeps the ranges of the chip's shift.
    bool Covers(Int_t c, double cm) const
    {
-      return cm >= fChips[c].shift - ScreenRange::kBelow && cm <= fChips[c].shift + ScreenRange::kAbove;
+      return cm >= fShift[c] - ScreenRange::kBelow && cm <= fShift[c] + ScreenRange::kAbove;
    }
-   // The channels of chip c outside their ranges, in order (nOutside of them).
+   // The channels of chip c outside their ranges, in order.
    const Int_t *GetOutside(Int_t c) const { return fList.data() + size_t(c) * fChipSize; }
    // Chip c screened again about cm: its shift is cm rounded down. False,
    // changing nothing, when cm is out of reach.
    bool Rescreen(Int_t c, const Short_t *raw, double cm);
 
-   // What the kernels take.
+   // What the kernels take and give: per channel, with room for a vector
+   // beyond the last, in the set as 1 or 0, the range's first raw - shift
+   // and its width; per chip the set's weights in the last vector of each
+   // width (chipSize a multiple of it: none), which ends at the chip's last
+   // channel; the results.
    struct Arrays {
       const Short_t *use, *low;
       const UShort_t *width;
+      const Short_t *lastUse16, *lastUse32;
       const Int_t *setSize;
       const double *setPedestal;
-      Int_t n, chipSize;
+      Int_t n, chipSize, nChips;
+      // Results per chip; shift - 1 in 16 bits for the vectors.
+      Int_t *rawSum, *negative, *shift, *state, *nOutside;
+      Short_t *below;
+      double *sum;
+      Int_t *list, *pending;
    };
 
 private:
-   Arrays Kernels() const;
+   void Bind();
 
    Int_t fN = 0, fChipSize = 1;
-   // Per channel, with room for a vector beyond the last: in the set as 1
-   // or 0, the range's first raw - shift and its width.
    std::vector<Short_t> fUse, fLow;
    std::vector<UShort_t> fWidth;
+   std::vector<Short_t> fLastUse16, fLastUse32;
    std::vector<Int_t> fSetSize;
    std::vector<double> fSetPedestal;
-   std::vector<Chip> fChips;
+   std::vector<Int_t> fRawSum, fNegative, fShift, fState, fNOutside;
+   std::vector<Short_t> fBelow;
+   std::vector<double> fSum;
    std::vector<Int_t> fList; // per chip room for all its channels
    std::vector<Int_t> fPending;
+   Arrays fArrays = {};
 };
 
 } // namespace KaRecoKernels

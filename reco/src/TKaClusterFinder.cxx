@@ -28,6 +28,7 @@ struct PlaneLayout {
    bool strips = false, alongV = false;
    double pitch = 0;
    float seedCut = 5, neighbourCut = 3;
+   Int_t clipping = 0; // raw value of a clipped channel; 0: none
    KaPlacement placement;
    std::vector<double> a, b;             // pad centres on the plane's axes
    std::vector<unsigned char> good;      // good channel on an active pad
@@ -50,6 +51,7 @@ public:
    TKaSignalProcessor *processor = nullptr;
    std::vector<PlaneLayout> planes;
    std::map<std::pair<Int_t, Int_t>, std::pair<float, float>> cuts;
+   std::map<Int_t, Int_t> clipping; // by family
    std::vector<Int_t> seeds, members;
    std::vector<unsigned char> used;
 };
@@ -61,6 +63,7 @@ TKaClusterFinder::TKaClusterFinder(const TKaClusterFinder &other)
      fWork(new KaClusterWork)
 {
    fWork->cuts = other.fWork->cuts;
+   fWork->clipping = other.fWork->clipping;
 }
 
 TKaClusterFinder::~TKaClusterFinder() { delete fWork; }
@@ -71,6 +74,22 @@ void TKaClusterFinder::SetCuts(Int_t famID, Int_t detID, Float_t seed, Float_t n
       fWork->cuts[{famID, detID}] = {seed, neighbour};
    else
       fWork->cuts.erase({famID, detID});
+}
+
+void TKaClusterFinder::SetClipping(Int_t famID, Int_t raw)
+{
+   if (raw > 0)
+      fWork->clipping[famID] = raw;
+   else
+      fWork->clipping.erase(famID);
+   for (PlaneLayout &p : fWork->planes)
+      if (p.famID == famID) p.clipping = std::max(raw, 0);
+}
+
+Int_t TKaClusterFinder::GetClipping(Int_t famID) const
+{
+   const auto it = fWork->clipping.find(famID);
+   return it != fWork->clipping.end() ? it->second : 0;
 }
 
 namespace {
@@ -125,6 +144,7 @@ Bool_t TKaClusterFinder::Bind(TKaSignalProcessor *processor)
       auto cut = fWork->cuts.find({p.famID, p.detID});
       p.seedCut = cut != fWork->cuts.end() ? cut->second.first : fSeedCut;
       p.neighbourCut = cut != fWork->cuts.end() ? cut->second.second : fNeighbourCut;
+      p.clipping = GetClipping(p.famID);
       p.a.assign(p.n, 0);
       p.b.assign(p.n, 0);
       p.good.assign(p.n, 0);
@@ -246,7 +266,9 @@ void AddStripCluster(PlaneLayout &p, Int_t plane, const std::vector<Int_t> &memb
    double q = 0, qx = 0, noise2 = 0;
    Int_t seed = -1;
    float seedSN = -1, seedQ = 0;
+   const Short_t *raw = p.clipping > 0 ? sp.GetDetector(plane)->GetRawData() : nullptr;
    for (Int_t ch : members) {
+      if (raw && raw[ch] >= p.clipping) flags |= TKaCluster::kClipped;
       const float s = sp.GetSignal(plane, ch), sn = sp.GetSN(plane, ch);
       q += s;
       qx += s * x[ch];

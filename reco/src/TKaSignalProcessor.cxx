@@ -219,25 +219,26 @@ float ChipCommonMode(PlaneWork &p, const Short_t *raw, Int_t begin, Int_t end, I
 bool FastChip(PlaneWork &p, const Short_t *raw, Int_t c)
 {
    using Screen = KaRecoKernels::SignalScreen;
-   const Screen::Chip &chip = p.screen.GetChip(c);
-   if (chip.state == Screen::kFull) return false;
-   float cm = chip.cm;
-   const Int_t count = p.screen.GetSetSize(c);
+   const Screen &screen = p.screen;
+   if (screen.GetChip(c).state == Screen::kFull) return false;
+   float cm = p.cm[c];
+   const Int_t count = screen.GetSetSize(c);
    for (int pass = 0; pass < 3; ++pass) {
+      const Screen::Chip chip = screen.GetChip(c);
       double kept = chip.sum;
       Int_t keptN = count;
-      const Int_t marked = KaRecoKernels::ScreenRange::Exclude(p.screen.GetOutside(c), chip.nOutside, raw, cm,
-                                                               p.lo.data(), p.hi.data(), p.use.data(), p.ped.data(),
-                                                               kept, keptN);
+      const Int_t marked =
+         KaRecoKernels::ScreenRange::Exclude(screen.GetOutside(c), chip.nOutside, raw, cm, p.lo.data(), p.hi.data(),
+                                             p.use.data(), p.ped.data(), kept, keptN);
       if (pass == 0 && KaRobust::DraggedMean(keptN, count)) return false;
       if (!marked || keptN == 0) break;
       const float next = float(kept / keptN);
       if (next == cm) break;
       cm = next;
-      if (!p.screen.Covers(c, cm) && !p.screen.Rescreen(c, raw, cm)) return false;
+      if (!screen.Covers(c, cm) && !p.screen.Rescreen(c, raw, cm)) return false;
    }
-   const Int_t *outside = p.screen.GetOutside(c);
-   for (Int_t k = 0; k < chip.nOutside; ++k) {
+   const Int_t *outside = screen.GetOutside(c), nOutside = screen.GetChip(c).nOutside;
+   for (Int_t k = 0; k < nOutside; ++k) {
       const Int_t i = outside[k];
       if (Float_t(raw[i]) - cm > p.limit[i]) {
          p.hits.push_back(i);

@@ -129,6 +129,7 @@ void TKaTrackFinder::SetResolution(Int_t plane, Double_t sigma)
 
 Int_t TKaTrackFinder::ErrorClass(const TKaCluster &cluster)
 {
+   if (cluster.HasFlag(TKaCluster::kClipped)) return kErrorClasses - 1;
    if (cluster.GetSize() < 2) return 0;
    // The position follows eta most steeply where one strip takes nearly all
    // the charge, so the noise moves it most there.

@@ -1,7 +1,8 @@
 // The calibration pass and the signal processing give the same figures and
 // hits with every variant of the vector kernels the machine runs, on chips
-// whose sizes are no multiple of the vector width and on records with
-// channels that hold nothing (-1), which take the full path.
+// whose sizes are no multiple of the vector widths, chips narrower than a
+// vector, and records with channels that hold nothing (-1), which take the
+// full path.
 
 #include "RunSimulator.h"
 #include "ScratchFolder.h"
@@ -61,8 +62,8 @@ void Read(const std::string &path, TKaEvent &event, const std::function<void()> 
 }
 
 // Every figure of the calibration, then per signal record the common mode
-// of every chip and the hits.
-std::vector<double> Outputs(const std::string &pedestal, const std::string &signal)
+// of every chip and the hits; the telescope planes' chips of chipSize.
+std::vector<double> Outputs(const std::string &pedestal, const std::string &signal, Int_t chipSize)
 {
    std::string error;
    std::unique_ptr<TKaEvent> event = norrik::SetupFolder(NORRIK_SAMPLE_SETUP).Build(error);
@@ -70,7 +71,7 @@ std::vector<double> Outputs(const std::string &pedestal, const std::string &sign
    std::vector<double> out;
    if (!event) return out;
    TKaCalibrator calibrator;
-   calibrator.SetChipSize(TKaTeleFamily::kFamID, 0, 100); // chips of 100 and 56 channels
+   calibrator.SetChipSize(TKaTeleFamily::kFamID, 0, chipSize);
    calibrator.SetFirstRecords(150);
    TString why;
    EXPECT_TRUE(calibrator.Begin(event.get(), why)) << why;
@@ -111,17 +112,23 @@ TEST(CalibrationKernels, EveryVariantGivesTheSameFiguresAndHits)
    const std::string pedestal = Simulate(folder, norrik::RunSimulation::kPedestalRun, 600, 31);
    const std::string signal = Simulate(folder, norrik::RunSimulation::kSignalRun, 200, 32);
    const KaFastPaths::Variant used = KaFastPaths::Current().fVariant;
-   std::vector<double> first;
-   for (KaFastPaths::Variant variant : KaFastPaths::Runnable()) {
-      ASSERT_TRUE(KaFastPaths::Use(variant));
-      const std::vector<double> out = Outputs(pedestal, signal);
-      ASSERT_FALSE(out.empty());
-      if (first.empty()) {
-         first = out;
-         continue;
+   // Telescope planes of 256 channels: chips of 100 and a last of 56; of 40
+   // (a vector of 32 and a part) and a last of 16; of 12, narrower than any
+   // vector, and a last of 4.
+   for (Int_t chipSize : {100, 40, 12}) {
+      std::vector<double> first;
+      for (KaFastPaths::Variant variant : KaFastPaths::Runnable()) {
+         ASSERT_TRUE(KaFastPaths::Use(variant));
+         const std::vector<double> out = Outputs(pedestal, signal, chipSize);
+         ASSERT_FALSE(out.empty());
+         if (first.empty()) {
+            first = out;
+            continue;
+         }
+         ASSERT_EQ(out.size(), first.size()) << KaFastPaths::Name(variant) << ", chips of " << chipSize;
+         for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], first[i]) << KaFastPaths::Name(variant) << ", chips of " << chipSize << ", at " << i;
       }
-      ASSERT_EQ(out.size(), first.size()) << KaFastPaths::Name(variant);
-      for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], first[i]) << KaFastPaths::Name(variant) << " at " << i;
    }
    KaFastPaths::Use(used);
 }

@@ -4,10 +4,14 @@
 #include "SimulatedBeam.h"
 
 #include "TKaCluster.h"
+#include "TKaDetCalib.h"
+#include "TKaTrackFinder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <filesystem>
 
 using KaTesting::SimulatedBeam;
@@ -33,6 +37,23 @@ const TKaCluster *Nearest(const TKaClusterFinder &f, Int_t plane, double u, doub
       if (d < distance) distance = d, best = c;
    }
    return best;
+}
+
+// Every detected strip crossing of the run with its plane's nearest cluster
+// within 0.3 mm.
+void ForNearestStripClusters(
+   SimulatedBeam &beam,
+   const std::function<void(const norrik::RecordTruth &, const norrik::CrossingTruth &, Int_t, const TKaCluster &)> &visit)
+{
+   beam.Reconstruct([&](const norrik::RecordTruth &record) {
+      for (const norrik::CrossingTruth &c : record.crossings) {
+         const Int_t plane = beam.clusters.FindPlane(c.family, c.detector);
+         if (!c.detected || !beam.clusters.IsStripPlane(plane)) continue;
+         double d;
+         const TKaCluster *cl = Nearest(beam.clusters, plane, c.u, c.v, d);
+         if (cl && d <= 0.3) visit(record, c, plane, *cl);
+      }
+   });
 }
 
 } // namespace
@@ -111,16 +132,11 @@ TEST(ClusterTruth, EtaCorrectionImprovesSharedCharge)
    sim.physics.cloud = norrik::PlaneSetting(0.03);
    beam.Signal(sim);
    auto residuals = [&](Moments &m, long long &corrected) {
-      beam.Reconstruct([&](const norrik::RecordTruth &record) {
-         for (const norrik::CrossingTruth &c : record.crossings) {
-            const Int_t plane = beam.clusters.FindPlane(c.family, c.detector);
-            if (!c.detected || !beam.clusters.IsStripPlane(plane)) continue;
-            double d;
-            const TKaCluster *cl = Nearest(beam.clusters, plane, c.u, c.v, d);
-            if (!cl || d > 0.3 || cl->GetSize() < 2) continue;
-            m.Add(cl->GetMeasured() - (beam.clusters.MeasuresV(plane) ? c.v : c.u));
-            corrected += cl->HasFlag(TKaCluster::kEtaCorrected);
-         }
+      ForNearestStripClusters(beam, [&](const norrik::RecordTruth &, const norrik::CrossingTruth &c, Int_t plane,
+                                        const TKaCluster &cl) {
+         if (cl.GetSize() < 2) return;
+         m.Add(cl.GetMeasured() - (beam.clusters.MeasuresV(plane) ? c.v : c.u));
+         corrected += cl.HasFlag(TKaCluster::kEtaCorrected);
       });
    };
    Moments cog, eta;
@@ -135,4 +151,57 @@ TEST(ClusterTruth, EtaCorrectionImprovesSharedCharge)
    EXPECT_GT(corrected, 0.9 * eta.n);
    EXPECT_LT(std::fabs(eta.Mean()), 0.001);
    EXPECT_LT(eta.Rms(), cog.Rms());
+}
+
+// The telescope's one-byte channels clip 255 - pedestal - common mode counts
+// above zero (about 215): a Landau tail (4% of seeds at a peak of 60) goes
+// beyond. A cluster is flagged clipped when a strip of its crossing took a
+// true charge beyond that by five noise widths (2 counts each), and not when
+// every strip stayed short of it by as much; the flag is off without the
+// clipping set, and a flagged cluster is an error class of its own.
+TEST(ClusterTruth, ClustersWithAStripBeyondTheRawRangeAreFlaggedClipped)
+{
+   norrik::RunSimulation sim;
+   sim.seed = 35;
+   SimulatedBeam beam(NORRIK_SAMPLE_SETUP, sim);
+   sim.records = 4000;
+   sim.seed = 36;
+   sim.physics.cloud = norrik::PlaneSetting(0.03);
+   beam.Signal(sim);
+   long long clipped = 0, beyond = 0, within = 0, wrong = 0, flaggedWithout = 0;
+   auto count = [&](bool clipping) {
+      beam.clusters.SetClipping(7, clipping ? 255 : 0);
+      EXPECT_EQ(beam.clusters.GetClipping(7), clipping ? 255 : 0);
+      ForNearestStripClusters(beam, [&](const norrik::RecordTruth &record, const norrik::CrossingTruth &c, Int_t plane,
+                                        const TKaCluster &cl) {
+         const bool flagged = cl.HasFlag(TKaCluster::kClipped);
+         if (!clipping) {
+            flaggedWithout += flagged;
+            return;
+         }
+         // The strip of most true charge beside the clip level of its channel.
+         const TKaDetCalib *calib = beam.processor.GetDetCalib(plane);
+         double over = -1e30;
+         for (int s = c.firstShare; s < c.firstShare + c.shares; ++s) {
+            const norrik::ChannelCharge &share = record.shares[s];
+            const double level = 255 - beam.processor.GetPedestal(plane, share.channel) -
+                                 beam.processor.GetCommonMode(plane, calib->GetChip(share.channel));
+            over = std::max(over, share.charge - level);
+         }
+         clipped += flagged;
+         if (over > 10) ++beyond, wrong += !flagged;
+         if (over < -10) ++within, wrong += flagged;
+         if (flagged) {
+            EXPECT_EQ(TKaTrackFinder::ErrorClass(cl), TKaTrackFinder::kErrorClasses - 1);
+         }
+      });
+   };
+   count(false);
+   count(true);
+   std::printf("clipped clusters %lld; crossings beyond the range %lld, within it %lld, flagged otherwise %lld\n",
+               clipped, beyond, within, wrong);
+   EXPECT_EQ(flaggedWithout, 0);
+   EXPECT_GT(beyond, 100);
+   EXPECT_GT(within, 10000);
+   EXPECT_EQ(wrong, 0);
 }

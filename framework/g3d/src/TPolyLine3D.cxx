@@ -137,6 +137,7 @@ void TPolyLine3D::Streamer(TBuffer &b)
       fOption.Streamer(b);
       b.CheckByteCount(start, count, TPolyLine3D::Class());
    } else {
+      __builtin_prefetch(fP); // the points, written after the attributes
       UInt_t cntpos = b.WriteVersion(TPolyLine3D::Class(), kTRUE);
       TObject::Streamer(b);
       TAttLine::Streamer(b);

@@ -161,6 +161,7 @@ void TPolyMarker3D::Streamer(TBuffer &b)
       if (v > 1) fName.Streamer(b);
       b.CheckByteCount(start, count, TPolyMarker3D::Class());
    } else {
+      __builtin_prefetch(fP); // the points, written after the attributes
       UInt_t cntpos = b.WriteVersion(TPolyMarker3D::Class(), kTRUE);
       TObject::Streamer(b);
       TAttMarker::Streamer(b);

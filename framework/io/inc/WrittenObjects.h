@@ -3,6 +3,8 @@
 
 #include "RtypesCore.h"
 
+#include <cstdint>
+
 namespace ROOT {
 namespace Internal {
 
@@ -30,6 +32,14 @@ public:
    void    Reserve(Long64_t entries);
    // Forgets every entry, keeping the room.
    void    Clear();
+   // Starts fetching the slot where the entry of obj is or goes.
+   void    Prefetch(const void *obj) const
+   {
+      if (!fSlots) return;
+      const UInt_t slot = Home((ULong64_t)(uintptr_t)obj);
+      __builtin_prefetch(fKeys + slot);
+      __builtin_prefetch(fValues + slot, 1);
+   }
 
 private:
    ULong64_t *fKeys = nullptr;   // addresses, 0 for a free slot
@@ -39,9 +49,17 @@ private:
    Int_t      fTally = 0;
    Bool_t     fHashed = kFALSE;
 
-   UInt_t Home(ULong64_t key) const;
+   static constexpr ULong64_t kGolden = 0x9E3779B97F4A7C15ULL;
+
+   UInt_t Home(ULong64_t key) const
+   {
+      const ULong64_t step = key >> 4;
+      if (fHashed) return (UInt_t)((step * kGolden) >> (64 - fBits));
+      const ULong64_t windowStart = ((step >> fBits) * kGolden) >> (64 - fBits);
+      return (UInt_t)(step + windowStart) & (UInt_t)(fSlots - 1);
+   }
    // The slot of key, or the free slot where it goes; probes counts the slots passed.
-   UInt_t Find(ULong64_t key, Int_t &probes) const;
+   inline UInt_t Find(ULong64_t key, Int_t &probes) const;
    void   Rehash(Long64_t slots, Bool_t hashed);
 };
 

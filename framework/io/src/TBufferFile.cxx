@@ -153,19 +153,24 @@ void TBufferFile::SetBuffer(void *buf, UInt_t bufsiz, Bool_t adopt)
    fBad = kFALSE;
 }
 
+// A buffer being written gets what it holds up to fBufMax, and the rest is zeroed
+// ahead of the writes as in a new one; any other is zero-filled.
 void TBufferFile::Expand(Int_t newsize, Bool_t copy)
 {
    Int_t length = Length();
    newsize = (Int_t)std::min<Long64_t>(std::max(newsize, 0), kMaxBufferSize);
-   char *newbuf = new char[std::max(newsize, 1)]();
+   const Bool_t writing = IsWriting();
+   char *newbuf = writing ? new char[std::max(newsize, 1)] : new char[std::max(newsize, 1)]();
    // What lies past fBufMax is not zeroed yet.
-   if (copy && fBuffer) std::memcpy(newbuf, fBuffer, std::min<Long64_t>(fBufMax - fBuffer, newsize));
+   const Long64_t kept = copy && fBuffer ? std::clamp<Long64_t>(fBufMax - fBuffer, 0, newsize) : 0;
+   if (kept) std::memcpy(newbuf, fBuffer, (size_t)kept);
    if (TestBit(kIsOwner)) delete[] fBuffer;
    SetBit(kIsOwner);
    fBuffer = newbuf;
    fBufSize = newsize;
    fBufCur = fBuffer + std::clamp(length, 0, newsize);
-   fBufMax = fBuffer + fBufSize;
+   fBufMax = writing ? fBuffer + kept : fBuffer + fBufSize;
+   if (fBufMax < fBufCur) ZeroUpTo(fBufCur);
 }
 
 // Room for nbytes more at the current position, growing the buffer if needed.
@@ -184,6 +189,7 @@ Bool_t TBufferFile::Reserve(Long64_t nbytes)
       return kFALSE;
    }
    Expand((Int_t)std::min(std::max<Long64_t>(2LL * fBufSize, needed), kMaxBufferSize));
+   if (fBufMax - fBufCur < nbytes) ZeroUpTo(fBufCur + nbytes);
    return kTRUE;
 }
 
@@ -479,6 +485,8 @@ Int_t TBufferFile::WriteObjectAny(const void *obj, const TClass *ptrClass)
       Error("WriteObjectAny", "ptrClass argument may not be 0");
       return 0;
    }
+   // The object's map slot is fetched while its class is: neither waits for the other.
+   fWrittenObjects.Prefetch(obj);
    const TObject *tobj = static_cast<const TObject *>(obj);
    WriteObjectClass(tobj, tobj->IsA());
    return 1;

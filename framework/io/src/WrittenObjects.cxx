@@ -11,7 +11,6 @@ namespace {
 
 const Int_t     kMinBits = 3;
 const Int_t     kMaxBits = 30;
-const ULong64_t kGolden = 0x9E3779B97F4A7C15ULL;
 
 // Slots passed before a free one beyond which addresses count as piled up: linear
 // probing at half load almost never goes that far with hashed homes.
@@ -32,15 +31,7 @@ WrittenObjects::~WrittenObjects()
    delete[] fValues;
 }
 
-UInt_t WrittenObjects::Home(ULong64_t key) const
-{
-   const ULong64_t step = key >> 4;
-   if (fHashed) return (UInt_t)((step * kGolden) >> (64 - fBits));
-   const ULong64_t windowStart = ((step >> fBits) * kGolden) >> (64 - fBits);
-   return (UInt_t)(step + windowStart) & (UInt_t)(fSlots - 1);
-}
-
-UInt_t WrittenObjects::Find(ULong64_t key, Int_t &probes) const
+inline UInt_t WrittenObjects::Find(ULong64_t key, Int_t &probes) const
 {
    const UInt_t mask = (UInt_t)(fSlots - 1);
    UInt_t slot = Home(key);
