@@ -225,7 +225,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    std::vector<Short_t> low(n), high(n);
    KaCalibKernels::ColumnRanges(det.first.data(), Int_t(records), n, n, low.data(), high.data());
    // Sixteen channels at a time, each record's values of them side by side.
-   std::vector<int> counts, twice;
+   std::vector<int> counts;
    const Int_t kGroup = 16;
    for (Int_t first = 0; first < n; first += kGroup) {
       const Int_t group = std::min(kGroup, n - first);
@@ -258,7 +258,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
          KaRobust::Estimate e;
          if (counted[j]) {
             e = KaRobust::ClippedOfCounts(&counts[offset[j]], offset[j + 1] - offset[j], low[i],
-                                          size_t(records - counts[left + j]), twice, cut, kSpreadFloor);
+                                          size_t(records - counts[left + j]), cut, kSpreadFloor);
          } else if (low[i] <= high[i]) {
             // A range too wide for counts.
             values.clear();
