@@ -12,6 +12,7 @@
 #include "TClass.h"
 #include "TMemberInspector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -246,11 +247,24 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
          at[j] = Long64_t(offset[j]) - low[first + j];
          counted[j] = offset[j + 1] > offset[j];
       }
-      for (Long64_t r = 0; r < records; ++r) {
-         const Short_t *row = &det.first[size_t(r) * n + first];
-         for (Int_t j = 0; j < group; ++j) {
-            const Short_t v = row[j];
-            ++counts[v != -1 && counted[j] ? size_t(at[j] + v) : left + j];
+      int *const count = counts.data();
+      if (group == kGroup && std::all_of(counted, counted + kGroup, [](bool c) { return c; })) {
+         // The common case, the channels' loop unrolled.
+         for (Long64_t r = 0; r < records; ++r) {
+            const Short_t *row = &det.first[size_t(r) * n + first];
+#pragma GCC unroll 16
+            for (Int_t j = 0; j < kGroup; ++j) {
+               const Short_t v = row[j];
+               ++count[v != -1 ? size_t(at[j] + v) : left + j];
+            }
+         }
+      } else {
+         for (Long64_t r = 0; r < records; ++r) {
+            const Short_t *row = &det.first[size_t(r) * n + first];
+            for (Int_t j = 0; j < group; ++j) {
+               const Short_t v = row[j];
+               ++count[v != -1 && counted[j] ? size_t(at[j] + v) : left + j];
+            }
          }
       }
       for (Int_t j = 0; j < group; ++j) {
