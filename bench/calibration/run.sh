@@ -4,7 +4,8 @@
 # BEFORE=/path/to/folder holding its libNorrikReco.so.1), on the same
 # simulated runs: hit lists, counts and statuses must be equal, figures may
 # differ by float rounding (the largest differences are printed). Then both
-# benchmarks, side by side, on runs of RECORDS records (default 20000).
+# benchmarks, side by side, on runs of RECORDS records (default 20000); the
+# exit status is that of the comparison.
 #
 #   BEFORE=/path/to/old/lib [RECORDS=2000] bench/calibration/run.sh [BUILD_DIR]
 set -euo pipefail
@@ -18,8 +19,10 @@ bench=$build/bench/calibration/bench_calibration
 
 LD_LIBRARY_PATH=$before "$outputs" > "$work/before.txt"
 "$outputs" > "$work/after.txt"
-python3 "$root/bench/calibration/compare_outputs.py" "$work/before.txt" "$work/after.txt"
+compared=0
+python3 "$root/bench/calibration/compare_outputs.py" "$work/before.txt" "$work/after.txt" || compared=$?
 for run in 1 2; do
   echo "baseline:"; LD_LIBRARY_PATH=$before "$bench" ${RECORDS:-} | tail -n 5
   echo "this build:"; "$bench" ${RECORDS:-} | tail -n 5
 done
+exit $compared
