@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -293,12 +294,16 @@ TEST(AnalysisJobTruth, PullsAndChiSquareOfTheTracksWithTheLearntResolutionsOnSix
 
 // Runs that end where an eta table would be made: a table is made only when a
 // record follows it, and the report names the table only then. On the run of
-// 20000 records the first table's positions (records 5001-20000, ~13000
-// eta-corrected clusters on a plane) hold against the truth: the mean
+// 20000 records the first table is the cumulative eta distribution of the
+// first 5000 records' clusters without a clipped strip (a clipped seed pulls
+// eta towards even sharing: with them in, the others' positions in each half
+// of eta lay 0.25 um further out, about 1.0 um instead of 0.75 from the
+// truth, on every plane and seed), and its positions (records 5001-20000,
+// ~13000 eta-corrected clusters on a plane) hold against the truth: the mean
 // residual of a plane is set by the table's statistics, pitch / sqrt(12 N)
-// over the N clusters it was made from (0.43 um from ~4500) and the clusters'
-// own spread over sqrt(n) (0.05 um); 4 of that is allowed on every plane.
-// Over seeds 42-49 the means are -1.05 to 0.96 um, rms 0.42 um.
+// over the N clusters it was made from (0.43 um from ~4300) and the
+// clusters' own spread over sqrt(n) (0.05 um); 4 of that is allowed on every
+// plane. Over seeds 42-49 the means are -1.05 to 0.96 um, rms 0.42 um.
 TEST(AnalysisJobTruth, EtaTablesAreMadeWhenARecordFollowsAndTheFirstHoldsAgainstTheTruth)
 {
    using Job = norrik::AnalysisJob;
@@ -328,11 +333,33 @@ TEST(AnalysisJobTruth, EtaTablesAreMadeWhenARecordFollowsAndTheFirstHoldsAgainst
       std::vector<Moments> firstTable(planes);
       std::vector<double> tableEntries(planes, 0), pitch(planes, 0);
       long long corrected = 0, correctedAfterRebuild = 0;
+      std::vector<std::vector<double>> etaCounts(planes, std::vector<double>(TKaClusterFinder::kEtaBins, 0));
+      int tablesChecked = 0;
+      double worstTable = 0; // the first table against the cumulative eta distribution of its unclipped clusters
       job.onTracks = [&](long long record, const TKaClusterFinder &clusters, const TKaTrackFinder &) {
+         if (record == Job::kEtaRecords + 1)
+            for (int k = 0; k < clusters.GetNPlanes(); ++k) {
+               if (!clusters.HasEta(k)) continue;
+               ++tablesChecked;
+               double below = 0;
+               for (int bin = 0; bin < TKaClusterFinder::kEtaBins; ++bin)
+                  for (double within : {0.0, 0.5}) {
+                     const double eta = (bin + within) / TKaClusterFinder::kEtaBins;
+                     const double cumulative = (below + within * etaCounts[k][bin]) / tableEntries[k];
+                     // half a cluster's share of the table: a float eta on a bin edge
+                     worstTable = std::max(worstTable, std::fabs(clusters.GetEtaPosition(k, eta) - cumulative) *
+                                                          tableEntries[k]);
+                     if (within > 0) below += etaCounts[k][bin];
+                  }
+               worstTable = std::max(worstTable, std::fabs(clusters.GetEtaPosition(k, 1.0) - 1) * tableEntries[k]);
+            }
          for (int k = 0; k < clusters.GetNPlanes(); ++k)
             for (int i = 0; i < clusters.GetNClusters(k); ++i) {
                const TKaCluster &cl = *clusters.GetCluster(k, i);
-               if (record <= Job::kEtaRecords && cl.GetEta() >= 0) tableEntries[k] += 1;
+               if (record <= Job::kEtaRecords && cl.GetEta() >= 0 && !cl.HasFlag(TKaCluster::kClipped)) {
+                  tableEntries[k] += 1;
+                  etaCounts[k][std::min(TKaClusterFinder::kEtaBins - 1, int(cl.GetEta() * TKaClusterFinder::kEtaBins))] += 1;
+               }
                if (!cl.HasFlag(TKaCluster::kEtaCorrected)) continue;
                ++corrected;
                correctedAfterRebuild += record > Job::kEtaRebuildRecords;
@@ -371,6 +398,8 @@ TEST(AnalysisJobTruth, EtaTablesAreMadeWhenARecordFollowsAndTheFirstHoldsAgainst
       EXPECT_EQ(first, c.etaPlanes > 0) << reported;
       EXPECT_EQ(again, c.rebuiltPlanes > 0) << reported;
       if (c.records != Job::kEtaRebuildRecords) continue;
+      EXPECT_EQ(tablesChecked, 6);
+      EXPECT_LT(worstTable, 0.5) << "clusters of the table (clipped ones stay out)";
       int held = 0;
       for (int k = 0; k < planes; ++k) {
          const Moments &m = firstTable[k];
