@@ -131,12 +131,13 @@ struct Portable {
 // saturation, is all ones. A chip's last channels are in one vector that
 // ends at its last channel, with the weights of lastUse; chips of fewer
 // channels than a vector go one by one. kWhole is the chip's whole vectors
-// when the compiler knows them (else 0).
+// when the compiler knows them (else 0); kComplete, that every channel of
+// the chip is in the set (use all 1, not read).
 // (These take vectors though built without the variant's target: only the
 // variants' kernels, which flatten them in, call them.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-template <class V, int kWhole>
+template <class V, int kWhole, bool kComplete>
 inline Int_t ChipSum(const Short_t *raw, const Short_t *use, const Short_t *lastUse, Int_t n, Int_t &negative)
 {
    const Int_t whole = kWhole ? kWhole : n / V::kLanes;
@@ -144,7 +145,7 @@ inline Int_t ChipSum(const Short_t *raw, const Short_t *use, const Short_t *last
 #pragma GCC unroll 8
    for (Int_t w = 0; w < whole; ++w) {
       const auto v = V::Load(raw + V::kLanes * w);
-      sum = V::AddProducts(sum, v, use + V::kLanes * w);
+      sum = kComplete ? V::AddPairs(sum, v) : V::AddProducts(sum, v, use + V::kLanes * w);
       any = V::Or(any, v);
    }
    if (n > V::kLanes * whole) {
@@ -218,8 +219,12 @@ struct ChipSteps {
    static void Sum(const Short_t *raw, const Arrays &a, Int_t c, Int_t n)
    {
       const Int_t first = c * a.chipSize;
-      a.rawSum[c] = n >= V::kLanes ? ChipSum<V, kWhole>(raw + first, a.use + first, LastUse(a, c), n, a.negative[c])
-                                   : PortableChip::Sum(raw + first, a.use + first, n, a.negative[c]);
+      if (n < V::kLanes)
+         a.rawSum[c] = PortableChip::Sum(raw + first, a.use + first, n, a.negative[c]);
+      else if (a.setSize[c] == n)
+         a.rawSum[c] = ChipSum<V, kWhole, true>(raw + first, a.use + first, LastUse(a, c), n, a.negative[c]);
+      else
+         a.rawSum[c] = ChipSum<V, kWhole, false>(raw + first, a.use + first, LastUse(a, c), n, a.negative[c]);
    }
    template <int kWhole>
    static bool Inside(const Short_t *raw, const Arrays &a, Int_t c, Int_t n)
@@ -340,6 +345,10 @@ struct Avx2 {
    {
       return _mm256_add_epi32(sum, _mm256_madd_epi16(v, Load(w)));
    }
+   NORRIK_AVX2 static Vec AddPairs(Vec sum, Vec v)
+   {
+      return _mm256_add_epi32(sum, _mm256_madd_epi16(v, _mm256_set1_epi16(1)));
+   }
    // A negative value sets the sign bit of its 16-bit lane.
    NORRIK_AVX2 static Int_t Negative(Vec any) { return (_mm256_movemask_epi8(any) & 0xaaaaaaaa) != 0; }
    NORRIK_AVX2 static Int_t Total(Vec sum)
@@ -388,6 +397,10 @@ struct Avx512 {
    NORRIK_AVX512_KERNEL static Vec AddProducts(Vec sum, Vec v, const Short_t *w)
    {
       return _mm512_add_epi32(sum, _mm512_madd_epi16(v, Load(w)));
+   }
+   NORRIK_AVX512_KERNEL static Vec AddPairs(Vec sum, Vec v)
+   {
+      return _mm512_add_epi32(sum, _mm512_madd_epi16(v, _mm512_set1_epi16(1)));
    }
    NORRIK_AVX512_KERNEL static Int_t Negative(Vec any) { return _cvtmask32_u32(_mm512_movepi16_mask(any)) != 0; }
    NORRIK_AVX512_KERNEL static Int_t Total(Vec sum)
