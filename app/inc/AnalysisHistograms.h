@@ -21,6 +21,8 @@ struct PlaneHistograms {
    PlaneHistograms(HistogramList &list, int family, int detector, bool strip);
    void FillClusters(const TKaClusterFinder &clusters, int plane);
    void FillResidual(const TKaTrack &track, const TKaTrackFinder &finder, const TKaClusterFinder &clusters, int plane);
+   // Empties the residual (the resolutions the tracks are fitted with changed).
+   void RestartResidual();
 };
 
 // The tracks: chi-square per degree of freedom, slopes and tracks per record.
@@ -29,6 +31,8 @@ struct TrackHistograms {
 
    explicit TrackHistograms(HistogramList &list);
    void Fill(const TKaTrack &track);
+   // Empties the chi-square (the resolutions the tracks are fitted with changed).
+   void RestartChi2();
 };
 
 // ", family F detector D", the end of the histograms' titles.

@@ -45,6 +45,11 @@ void PlaneHistograms::FillResidual(const TKaTrack &track, const TKaTrackFinder &
    residual->Fill(c->GetMeasured() - (clusters.MeasuresV(plane) ? v : u));
 }
 
+void PlaneHistograms::RestartResidual()
+{
+   if (residual) residual->Reset();
+}
+
 TrackHistograms::TrackHistograms(HistogramList &list)
 {
    chi2 = list.Book("chi2ndf", "Track #chi^{2}/ndf;#chi^{2}/ndf;tracks", 100, 0, 10);
@@ -59,5 +64,7 @@ void TrackHistograms::Fill(const TKaTrack &track)
    slopeX->Fill(1000 * track.GetTx());
    slopeY->Fill(1000 * track.GetTy());
 }
+
+void TrackHistograms::RestartChi2() { chi2->Reset(); }
 
 } // namespace norrik

@@ -153,6 +153,11 @@ bool AnalysisJob::Run(std::string &error)
             for (int k = 0; k < nPlanes; ++k) planeHists[k].FillResidual(track, finder, clusters, k);
             for (DeviceUnderTest &d : duts) d.Match(track, finder, clusters, window);
          }
+         // What depends on the resolutions from the tracks fitted with the ones just learnt on.
+         if (!aligning && learner.LearnedAt() == signalRecords) {
+            trackHists.RestartChi2();
+            for (PlaneHistograms &h : planeHists) h.RestartResidual();
+         }
          clock.Lap(kDevices);
          trees.Fill(event.GetEventNumber(), clusters, finder);
          clock.Lap(kWrite);
@@ -230,6 +235,9 @@ void AnalysisJob::Report(FILE *out) const
       }
       std::fprintf(out, " um\n");
    }
+   if (resolutionsFrom > 0)
+      std::fprintf(out, "analyse: track chi-square and residual histograms from record %lld on, with those resolutions\n",
+                   resolutionsFrom + 1);
    if (etaPlanes > 0)
       std::fprintf(out, "analyse: strip positions by eta from record %lld on, on %d planes\n", kEtaRecords + 1,
                    etaPlanes);

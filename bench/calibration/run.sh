@@ -4,9 +4,9 @@
 # BEFORE=/path/to/folder holding its libNorrikReco.so.1), on the same
 # simulated runs: hit lists, counts and statuses must be equal, figures may
 # differ by float rounding (the largest differences are printed). Then both
-# benchmarks, side by side.
+# benchmarks, side by side, on runs of RECORDS records (default 20000).
 #
-#   BEFORE=/path/to/old/lib bench/calibration/run.sh [BUILD_DIR]
+#   BEFORE=/path/to/old/lib [RECORDS=2000] bench/calibration/run.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -20,6 +20,6 @@ LD_LIBRARY_PATH=$before "$outputs" > "$work/before.txt"
 "$outputs" > "$work/after.txt"
 python3 "$root/bench/calibration/compare_outputs.py" "$work/before.txt" "$work/after.txt"
 for run in 1 2; do
-  echo "baseline:"; LD_LIBRARY_PATH=$before "$bench" | tail -n 5
-  echo "this build:"; "$bench" | tail -n 5
+  echo "baseline:"; LD_LIBRARY_PATH=$before "$bench" ${RECORDS:-} | tail -n 5
+  echo "this build:"; "$bench" ${RECORDS:-} | tail -n 5
 done

@@ -12,8 +12,9 @@ class TKaTrack;
 // a TKaClusterFinder.
 //
 // Every plane measures the coordinate across its strips, along whatever
-// direction its placement gives it, each cluster weighted by the resolution
-// of its error class on the plane (default the pitch over sqrt(12)). The
+// direction its placement gives it, each cluster weighted by its error
+// (GetError: the resolution of its error class on the plane, default the
+// pitch over sqrt(12), and the class's noise term over its S/N). The
 // planes are grouped by measuring direction; a candidate comes from one
 // cluster on each of the two planes farthest apart
 // in the two most different directions; the clusters of the other planes

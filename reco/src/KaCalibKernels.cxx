@@ -2,6 +2,7 @@
 
 #include "KaCompilerFeatures.h"
 #include "KaFastPaths.h"
+#include "KaRobust.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,42 +45,35 @@ struct ClipSums {
    }
 };
 
-// The starts of eight channels, and their results after a pass of sums.
+// The estimates of eight channels, from their starts on, pass by pass.
 struct ClipLanes {
-   double m[8], s[8];
-   Long64_t going[8], taken[8];
+   KaRobust::Estimate e[8];
+   double m[8], s[8]; // their means and spreads side by side
+   bool going[8];
 
    void Begin(const double *mean, const double *sigma, Int_t lanes, double floor)
    {
       for (Int_t j = 0; j < 8; ++j) {
-         m[j] = j < lanes ? mean[j] : 0;
-         s[j] = std::max(j < lanes ? sigma[j] : 0, floor);
-         going[j] = 1;
-         taken[j] = 0;
+         e[j].mean = m[j] = j < lanes ? mean[j] : 0;
+         e[j].sigma = s[j] = std::max(j < lanes ? sigma[j] : 0, floor);
+         going[j] = true;
       }
    }
    // As ClippedFrom after a pass: lane j took in[j] values, sum[j] and sum2[j] their sums.
    void Update(const double *sum, const double *sum2, const Long64_t *in, double floor)
    {
       for (Int_t j = 0; j < 8; ++j) {
-         if (!going[j]) continue;
-         if (in[j] < 2) {
-            going[j] = 0;
-            continue;
-         }
-         const double k = double(in[j]);
-         const double shift = sum[j] / k;
-         m[j] += shift;
-         s[j] = std::max(std::sqrt(std::max(sum2[j] / k - shift * shift, 0.0) * k / (k - 1)), floor);
-         taken[j] = in[j];
+         going[j] = going[j] && KaRobust::NextPass(e[j], sum[j], sum2[j], size_t(in[j]), floor);
+         m[j] = e[j].mean;
+         s[j] = e[j].sigma;
       }
    }
    void End(double *mean, double *sigma, Long64_t *count, Int_t lanes) const
    {
       for (Int_t j = 0; j < lanes; ++j) {
-         mean[j] = m[j];
-         sigma[j] = s[j];
-         count[j] = taken[j];
+         mean[j] = e[j].mean;
+         sigma[j] = e[j].sigma;
+         count[j] = Long64_t(e[j].n);
       }
    }
 };

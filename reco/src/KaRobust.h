@@ -46,6 +46,19 @@ struct Estimate {
    size_t n = 0;
 };
 
+// The estimate after a pass that took n values within the limit, sum and
+// sum2 the sums of their deviations from e.mean; false (e unchanged) for
+// fewer than two, which ends the clipping.
+inline bool NextPass(Estimate &e, double sum, double sum2, size_t n, double floor)
+{
+   if (n < 2) return false;
+   const double shift = sum / n;
+   e.mean += shift;
+   e.sigma = std::max(std::sqrt(std::max(sum2 / n - shift * shift, 0.0) * n / (n - 1)), floor);
+   e.n = n;
+   return true;
+}
+
 // The same from a known start (mean, sigma) instead of the median.
 inline Estimate ClippedFrom(const std::vector<float> &values, double mean, double sigma, double cut, double floor)
 {
@@ -72,13 +85,7 @@ inline Estimate ClippedFrom(const std::vector<float> &values, double mean, doubl
          take(i + 3, s3, q3, n3);
       }
       for (; i < values.size(); ++i) take(i, s0, q0, n0);
-      const double sum = (s0 + s1) + (s2 + s3), sum2 = (q0 + q1) + (q2 + q3);
-      const size_t n = n0 + n1 + n2 + n3;
-      if (n < 2) break;
-      const double shift = sum / n;
-      e.mean += shift;
-      e.sigma = std::max(std::sqrt(std::max(sum2 / n - shift * shift, 0.0) * n / (n - 1)), floor);
-      e.n = n;
+      if (!NextPass(e, (s0 + s1) + (s2 + s3), (q0 + q1) + (q2 + q3), n0 + n1 + n2 + n3, floor)) break;
    }
    return e;
 }
@@ -121,11 +128,7 @@ inline Estimate ClippedFromCounts(const int *counts, size_t bins, double lowest,
          sum2 += counts[k] * d * d;
          n += counts[k];
       }
-      if (n < 2) break;
-      const double shift = sum / n;
-      e.mean += shift;
-      e.sigma = std::max(std::sqrt(std::max(sum2 / n - shift * shift, 0.0) * n / (n - 1)), floor);
-      e.n = n;
+      if (!NextPass(e, sum, sum2, n, floor)) break;
    }
    return e;
 }

@@ -232,22 +232,30 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
          const bool counted = low[i] <= high[i] && KaRobust::CountedRange(low[i], high[i]);
          offset[j + 1] = offset[j] + (counted ? size_t(high[i] - low[i]) + 1 : 0);
       }
-      counts.assign(offset[group], 0);
-      size_t kept[kGroup] = {0};
+      // A value goes to its count (the channel's first one less its lowest
+      // value, plus the value), or, not counted (nothing written, a range
+      // too wide), to a count of the channel's own beyond the others.
+      const size_t left = offset[group];
+      counts.assign(left + group, 0);
+      Long64_t at[kGroup];
+      bool counted[kGroup];
+      for (Int_t j = 0; j < group; ++j) {
+         at[j] = Long64_t(offset[j]) - low[first + j];
+         counted[j] = offset[j + 1] > offset[j];
+      }
       for (Long64_t r = 0; r < records; ++r) {
          const Short_t *row = &det.first[size_t(r) * n + first];
-         for (Int_t j = 0; j < group; ++j)
-            if (row[j] != -1 && offset[j + 1] > offset[j]) {
-               ++counts[offset[j] + size_t(row[j] - low[first + j])];
-               ++kept[j];
-            }
+         for (Int_t j = 0; j < group; ++j) {
+            const Short_t v = row[j];
+            ++counts[v != -1 && counted[j] ? size_t(at[j] + v) : left + j];
+         }
       }
       for (Int_t j = 0; j < group; ++j) {
          const Int_t i = first + j;
          KaRobust::Estimate e;
-         if (offset[j + 1] > offset[j]) {
-            e = KaRobust::ClippedOfCounts(&counts[offset[j]], offset[j + 1] - offset[j], low[i], kept[j], twice, cut,
-                                          kSpreadFloor);
+         if (counted[j]) {
+            e = KaRobust::ClippedOfCounts(&counts[offset[j]], offset[j + 1] - offset[j], low[i],
+                                          size_t(records - counts[left + j]), twice, cut, kSpreadFloor);
          } else if (low[i] <= high[i]) {
             // A range too wide for counts.
             values.clear();
@@ -472,23 +480,26 @@ void Accumulate(DetPass &det, const Short_t *raw)
                                          det.sumD.data() + begin, det.sumD2.data() + begin, det.sumE.data() + begin,
                                          det.sumE2.data() + begin, det.used.data() + begin, end - begin);
    }
-   // The common modes' sums, every chip side by side (m = 0: none found).
+   // The common modes' sums, after the chips (m = 0: none found).
    for (Int_t c = 0; c < det.nChips; ++c) {
-      const double cm = cmOf[c], found = mOf[c] > 0;
-      det.sumCM[c] += found * cm;
-      det.sumCM2[c] += found * (cm * cm);
-      const bool whole = mOf[c] == det.screen.GetSetSize(c); // the common case, its inverses ready
-      const double m = mOf[c] > 0 ? mOf[c] : 1;
-      det.sumInvM[c] += found * (whole ? det.invSet[c] : 1.0 / m);
-      det.sumInvM2[c] += found * (whole ? det.invSet2[c] : 1.0 / (m * m));
-      det.nCM[c] += mOf[c] > 0;
+      const Int_t m = mOf[c];
+      if (m <= 0) continue;
+      const double cm = cmOf[c];
+      det.sumCM[c] += cm;
+      det.sumCM2[c] += cm * cm;
+      if (m == det.screen.GetSetSize(c)) { // the common case, its inverses ready
+         det.sumInvM[c] += det.invSet[c];
+         det.sumInvM2[c] += det.invSet2[c];
+      } else {
+         det.sumInvM[c] += 1.0 / m;
+         det.sumInvM2[c] += 1.0 / (double(m) * m);
+      }
+      ++det.nCM[c];
       // The bin, clamped to the ends: below 0 the first, else the whole part.
       const Int_t bins = TKaDetCalib::kCMBins;
       const double at = (cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins;
-      cmOf[c] = at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at);
+      ++det.cmCounts[size_t(c) * bins + (at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at))];
    }
-   for (Int_t c = 0; c < det.nChips; ++c)
-      if (mOf[c] > 0) ++det.cmCounts[size_t(c) * TKaDetCalib::kCMBins + Int_t(cmOf[c])];
    if (!waits) return;
    std::copy(raw, raw + det.plane.nChannels, det.block.begin() + size_t(det.blockRecords) * det.plane.nChannels);
    if (++det.blockRecords == kBlockRecords) SumBlock(det);

@@ -7,6 +7,8 @@
 #include "PullMoments.h"
 #include "SimulatedBeam.h"
 
+#include "TFile.h"
+#include "TH1.h"
 #include "TKaCluster.h"
 #include "TKaClusterFinder.h"
 #include "TKaTrack.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,8 +161,9 @@ void ShowLearntAgainstTrueErrors(const TKaTrackFinder &finder, const std::vector
 // 5% allowed is 12 of that; the share within one error to
 // sqrt(0.68 * 0.32 / 30000) = 0.27%, the 3% allowed 11 of that; chi2/ndf
 // (ndf 2) has a spread of 1 per track, its mean one of 0.006, the 0.1 allowed
-// 17 of that. Over seeds 42-49: widths 0.984-1.026, within one error
-// 66.9-69.3%, chi2/ndf 0.982-1.020 (68.7-70.8% within one without the
+// 17 of that. Over seeds 42-51: widths 0.984-1.040, within one error
+// 66.2-69.3%, chi2/ndf 0.980-1.039 (the spread from seed to seed is the
+// learnt resolutions' more than the pulls'; 68.7-70.8% within one without the
 // class of clipped clusters, whose errors of 20 um rms made the tails).
 // Shown, not held: the pull means are set less by the tracks (1/sqrt(n) =
 // 0.006) than by the eta table, whose statistical error moves a plane's
@@ -168,7 +172,8 @@ void ShowLearntAgainstTrueErrors(const TKaTrackFinder &finder, const std::vector
 // means up to 0.17.
 // The kept measurements' unbiased residuals are held equal to the tracks'
 // own, and a kept measurement moved moves a residual by its mix (the
-// learner's inputs).
+// learner's inputs). The written chi-square histogram holds the tracks fitted
+// with the learnt resolutions alone, as the report says.
 TEST(AnalysisJobTruth, PullsAndChiSquareOfTheTracksWithTheLearntResolutionsOnSixPlanes)
 {
    const std::string setup = std::string(NORRIK_SAMPLE_SETUP) + "/six-plane";
@@ -188,10 +193,12 @@ TEST(AnalysisJobTruth, PullsAndChiSquareOfTheTracksWithTheLearntResolutionsOnSix
    job.outputFile = run.folder.File("analysis.root");
    std::map<long long, std::vector<TrackPulls>> pulls; // by record, until the last learnt is known
    std::vector<KeptTrack> kept;
+   std::vector<int> withChi2(sim.records + 1, 0); // tracks with a degree of freedom, by record
    double worstResidual = 0, worstMix = 0; // of kept measurements against the track's own
    job.onTracks = [&](long long record, const TKaClusterFinder &clusters, const TKaTrackFinder &finder) {
       const norrik::RecordTruth &truth = run.truth.records[record - 1];
       PullsOfRecord(truth, finder, pulls[record]);
+      for (int t = 0; t < finder.GetNTracks(); ++t) withChi2[record] += finder.GetTrack(t)->GetNdf() > 0;
       if (record <= norrik::AnalysisJob::kEtaRebuildRecords) return;
       for (int t = 0; t < finder.GetNTracks(); ++t) {
          KeptTrack track;
@@ -254,6 +261,18 @@ TEST(AnalysisJobTruth, PullsAndChiSquareOfTheTracksWithTheLearntResolutionsOnSix
       std::printf("%s: pull mean %.3f width %.3f within 1: %.1f%% of %.0f\n", names[k], par[k].Mean(),
                   par[k].Width(), 100 * par[k].Within(), par[k].n);
    std::printf("chi2/ndf mean %.3f over %.0f\n", chi2.Mean(), chi2.n);
+   // The written chi-square: the tracks fitted with the learnt resolutions alone.
+   std::unique_ptr<TFile> file(TFile::Open(job.outputFile.c_str()));
+   ASSERT_TRUE(file && file->IsOpen());
+   auto *written = dynamic_cast<TH1 *>(file->Get("chi2ndf"));
+   ASSERT_TRUE(written);
+   long long after = 0;
+   for (long long r = job.resolutionsFrom + 1; r <= sim.records; ++r) after += withChi2[r];
+   EXPECT_EQ(written->GetEntries(), double(after));
+   EXPECT_NEAR(written->GetMean(), 1.0, 0.1);
+   EXPECT_NE(reported.find("analyse: track chi-square and residual histograms from record " +
+                           std::to_string(job.resolutionsFrom + 1) + " on, with those resolutions\n"),
+             std::string::npos);
    ASSERT_GT(chi2.n, 25000);
    EXPECT_GT(kept.size(), 30000u);
    EXPECT_LT(worstResidual, 1e-9); // mm

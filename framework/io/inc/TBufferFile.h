@@ -46,6 +46,7 @@ private:
    void      Init(Int_t bufsiz, void *buf, Bool_t adopt);
    void      Fail();
    Bool_t    Reserve(Long64_t nbytes);
+   Bool_t    MakeRoom(Long64_t nbytes);
    void      ZeroUpTo(char *end);
    // The map value of an object written, 0 if new; the first sizes the map.
    UInt_t   &WrittenObject(const TObject *obj);

@@ -178,6 +178,12 @@ Bool_t TBufferFile::Reserve(Long64_t nbytes)
 {
    if (fBad) return kFALSE;
    if (fBufMax - fBufCur >= nbytes) return kTRUE;
+   return MakeRoom(nbytes);
+}
+
+// Reserve's way past the zeroed part: zeroing further, or growing.
+Bool_t TBufferFile::MakeRoom(Long64_t nbytes)
+{
    Long64_t needed = (Long64_t)Length() + nbytes;
    if (needed <= fBufSize) {
       ZeroUpTo(fBufCur + nbytes);

@@ -9,8 +9,8 @@ namespace Internal {
 
 namespace {
 
-const Int_t     kMinBits = 3;
-const Int_t     kMaxBits = 30;
+const Int_t kMinBits = 3;
+const Int_t kMaxBits = 30;
 
 // Slots passed before a free one beyond which addresses count as piled up: linear
 // probing at half load almost never goes that far with hashed homes.

@@ -1,0 +1,133 @@
+// The calibration pass's kernels in every variant the machine runs: the
+// integer row sums exact (deviations beyond the 32-bit bound included), the
+// clipped spreads of many channels as KaRobust::ClippedFrom gives them one
+// by one, and the same bits from every variant.
+
+#include "KaCalibKernels.h"
+#include "KaFastPaths.h"
+#include "KaRobust.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Runs check once per variant this machine runs, the variant in use restored after.
+template <class Check>
+void ForEachVariant(Check &&check)
+{
+   const KaFastPaths::Variant used = KaFastPaths::Current().fVariant;
+   for (KaFastPaths::Variant variant : KaFastPaths::Runnable()) {
+      ASSERT_TRUE(KaFastPaths::Use(variant));
+      SCOPED_TRACE(KaFastPaths::Name(variant));
+      check();
+   }
+   KaFastPaths::Use(used);
+}
+
+} // namespace
+
+TEST(CalibrationKernels, RowSumsAreExactInEveryVariant)
+{
+   // Chip sizes around the vector widths, odd and even record counts up to
+   // the most a call takes, deviations within the 32-bit bound and beyond
+   // it (a group summed again in 64 bits).
+   const struct {
+      int channels, records, deviation;
+   } cases[] = {{5, 3, 10},      {16, 32, 50},    {30, 31, 4095},  {64, 64, 4095},
+                {100, 7, 16000}, {128, 32, 9000}, {33, 1, 200},    {990 % 64, 2, 4096}};
+   std::mt19937 random(7);
+   for (const auto &c : cases) {
+      SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.records << " rows, deviations to "
+                                      << c.deviation);
+      std::uniform_int_distribution<int> base(c.deviation, 32767 - c.deviation), deviation(-c.deviation, c.deviation),
+         sum(-KaCalibKernels::kMaxDeviation, KaCalibKernels::kMaxDeviation);
+      std::vector<Short_t> bases(c.channels), s(c.records);
+      std::vector<std::vector<Short_t>> values(c.records, std::vector<Short_t>(c.channels));
+      for (auto &b : bases) b = Short_t(base(random));
+      for (int r = 0; r < c.records; ++r) {
+         s[r] = Short_t(sum(random));
+         for (int i = 0; i < c.channels; ++i) values[r][i] = Short_t(bases[i] + deviation(random));
+      }
+      // Every channel's largest deviation in one row at least.
+      for (int i = 0; i < c.channels; ++i) values[i % c.records][i] = Short_t(bases[i] + (i % 2 ? 1 : -1) * c.deviation);
+      std::vector<const Short_t *> rows;
+      for (const auto &row : values) rows.push_back(row.data());
+      // The sums are added to what is there.
+      std::vector<Long64_t> x1(c.channels, 5), x2(c.channels, 7), xs(c.channels, -3);
+      for (int i = 0; i < c.channels; ++i)
+         for (int r = 0; r < c.records; ++r) {
+            const Long64_t x = Long64_t(values[r][i]) - bases[i];
+            x1[i] += x;
+            x2[i] += x * x;
+            xs[i] += x * s[r];
+         }
+      ForEachVariant([&] {
+         std::vector<Long64_t> a1(c.channels, 5), a2(c.channels, 7), as(c.channels, -3);
+         KaCalibKernels::SumRows(rows.data(), s.data(), c.records, bases.data(), c.channels, a1.data(), a2.data(),
+                                 as.data());
+         EXPECT_EQ(a1, x1);
+         EXPECT_EQ(a2, x2);
+         EXPECT_EQ(as, xs);
+      });
+   }
+}
+
+TEST(CalibrationKernels, ClippedColumnsAreClippedFromOfEveryChannel)
+{
+   // Channels beyond a multiple of the vector widths; values missing (NaN),
+   // far outliers, and channels with one value or none, whose clipping stops
+   // at once.
+   const int kChannels = 21, kRecords = 150, kStride = 24;
+   const double cut = 5, floor = 0.5;
+   std::mt19937 random(11);
+   std::normal_distribution<float> noise(0, 1);
+   const float none = std::numeric_limits<float>::quiet_NaN();
+   std::vector<float> values(size_t(kStride) * kRecords, none);
+   std::vector<double> start(kChannels), width(kChannels);
+   for (int i = 0; i < kChannels; ++i) {
+      start[i] = 0.3 * (i % 5) - 0.6;
+      width[i] = 0.5 + 0.25 * (i % 7);
+      for (int r = 0; r < kRecords; ++r) {
+         float v = float(width[i]) * noise(random) + 0.1f * (i % 3);
+         if ((r + i) % 17 == 0) v = none;
+         if ((r * 7 + i) % 41 == 0) v = 40.f * float(width[i]);
+         values[size_t(r) * kStride + i] = v;
+      }
+   }
+   for (int r = 0; r < kRecords; ++r) {
+      values[size_t(r) * kStride + 19] = r == 3 ? 1.f : none;
+      values[size_t(r) * kStride + 20] = none;
+   }
+   std::vector<double> firstMean, firstSigma;
+   ForEachVariant([&] {
+      std::vector<double> mean = start, sigma = width;
+      std::vector<Long64_t> count(kChannels, -1);
+      KaCalibKernels::ClippedColumns(values.data(), kRecords, kStride, kChannels, cut, floor, mean.data(),
+                                     sigma.data(), count.data());
+      for (int i = 0; i < kChannels; ++i) {
+         SCOPED_TRACE(testing::Message() << "channel " << i);
+         std::vector<float> column;
+         for (int r = 0; r < kRecords; ++r)
+            if (!std::isnan(values[size_t(r) * kStride + i])) column.push_back(values[size_t(r) * kStride + i]);
+         const KaRobust::Estimate e = KaRobust::ClippedFrom(column, start[i], width[i], cut, floor);
+         EXPECT_EQ(count[i], Long64_t(e.n));
+         // The same sums in another order.
+         EXPECT_NEAR(mean[i], e.mean, 1e-12 * std::max(1.0, std::fabs(e.mean)));
+         EXPECT_NEAR(sigma[i], e.sigma, 1e-12 * e.sigma);
+      }
+      EXPECT_EQ(count[19], 0);
+      EXPECT_EQ(count[20], 0);
+      if (firstMean.empty()) {
+         firstMean = mean;
+         firstSigma = sigma;
+      } else {
+         EXPECT_EQ(mean, firstMean);
+         EXPECT_EQ(sigma, firstSigma);
+      }
+   });
+}
