@@ -22,29 +22,25 @@ void SignalScreen::Begin(Int_t nChannels, Int_t chipSize)
    fN = nChannels;
    fChipSize = std::max(chipSize, 1);
    const Int_t chips = (fN + fChipSize - 1) / fChipSize;
+   // The figures per chip with room for four chips at a time.
+   const Int_t room = (chips + 3) / 4 * 4;
    fUse.assign(fN + kRoom, 0);
    fLow.assign(fN + kRoom, 0);
    fWidth.assign(fN + kRoom, 65535);
    fLastUse16.assign(size_t(chips) * 16, 0);
    fLastUse32.assign(size_t(chips) * 32, 0);
-   fSetSize.assign(chips, 0);
-   fSetPedestal.assign(chips, 0);
-   fRawSums.assign(size_t(chips) * 8, 0);
-   for (auto *v : {&fNegative, &fShift, &fState, &fNOutside}) v->assign(chips, 0);
-   fBelow.assign(chips, 0);
-   fSum.assign(chips, 0);
+   fSetSize.assign(room, 0);
+   fSetPedestal.assign(room, 0);
+   fRawSums.assign(size_t(room) * 8, 0);
+   for (auto *v : {&fNegative, &fShift, &fState, &fNOutside}) v->assign(room, 0);
+   fBelow.assign(room, 0);
+   fSum.assign(room, 0);
    fList.assign(size_t(chips) * fChipSize, 0);
    fPending.assign(chips, 0);
-   Bind();
-}
-
-void SignalScreen::Bind()
-{
-   fArrays = {fUse.data(),     fLow.data(),       fWidth.data(),    fLastUse16.data(),
-              fLastUse32.data(), fSetSize.data(), fSetPedestal.data(), fN,
-              fChipSize,       Int_t(fSetSize.size()), fRawSums.data(), fNegative.data(),
-              fShift.data(),   fState.data(),     fNOutside.data(), fBelow.data(),
-              fSum.data(),     fList.data(),      fPending.data()};
+   fArrays = {fUse.data(),   fLow.data(),      fWidth.data(),    fLastUse16.data(), fLastUse32.data(),
+              fSetSize.data(), fSetPedestal.data(), fN,          fChipSize,         chips,
+              fRawSums.data(), fNegative.data(), fShift.data(),   fState.data(),     fNOutside.data(),
+              fBelow.data(),  fSum.data(),      fList.data(),     fPending.data()};
 }
 
 void SignalScreen::SetInSet(Int_t i, double pedestal)
@@ -363,8 +359,8 @@ inline Int_t ScreenPlane(const Short_t *raw, const Arrays &a, Float_t *cm)
 // The first common modes of four chips at a time, with the same operations.
 NORRIK_AVX2 void FirstCommonModes4(const Arrays &a, Float_t *cm)
 {
-   Int_t c = 0;
-   for (; c + 4 <= a.nChips; c += 4) {
+   // The arrays have room for the chips beyond the last of a four; cm not.
+   for (Int_t c = 0; c < a.nChips; c += 4) {
       // The four chips' parts added up: hadd of pairs, then the halves.
       const __m256i *parts = reinterpret_cast<const __m256i *>(a.rawSums + 8 * c);
       const __m256i pairs01 = _mm256_hadd_epi32(_mm256_load_si256(parts), _mm256_load_si256(parts + 1));
@@ -383,14 +379,16 @@ NORRIK_AVX2 void FirstCommonModes4(const Arrays &a, Float_t *cm)
          _mm_and_si128(_mm_castps_si128(inReach), _mm_and_si128(_mm_cmpeq_epi32(negative, _mm_setzero_si128()),
                                                                 _mm_cmpgt_epi32(size, _mm_setzero_si128())));
       _mm256_storeu_pd(a.sum + c, sum);
-      _mm_storeu_ps(cm + c, mean);
+      if (c + 4 <= a.nChips)
+         _mm_storeu_ps(cm + c, mean);
+      else
+         _mm_maskstore_ps(cm + c, _mm_cmpgt_epi32(_mm_set1_epi32(a.nChips - c), _mm_setr_epi32(0, 1, 2, 3)), mean);
       _mm_storeu_si128(reinterpret_cast<__m128i *>(a.shift + c), shift);
       const __m128i below = _mm_sub_epi32(shift, _mm_set1_epi32(1));
       _mm_storel_epi64(reinterpret_cast<__m128i *>(a.below + c), _mm_packs_epi32(below, below));
       // kFull is -1, kInside 0.
       _mm_storeu_si128(reinterpret_cast<__m128i *>(a.state + c), _mm_xor_si128(reached, _mm_set1_epi32(-1)));
    }
-   FirstCommonModes(a, c, cm);
 }
 
 struct Avx2 {

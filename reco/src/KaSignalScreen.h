@@ -91,7 +91,6 @@ public:
    };
 
 private:
-   void Bind();
 
    Int_t fN = 0, fChipSize = 1;
    std::vector<Short_t> fUse, fLow;
