@@ -27,16 +27,18 @@ void SignalScreen::Begin(Int_t nChannels, Int_t chipSize)
    fUse.assign(fN + kRoom, 0);
    fLow.assign(fN + kRoom, 0);
    fWidth.assign(fN + kRoom, 65535);
-   fLastUse16.assign(size_t(chips) * 16, 0);
-   fLastUse32.assign(size_t(chips) * 32, 0);
+   fLastUse16.resize(size_t(chips) * 16);
+   fLastUse32.resize(size_t(chips) * 32);
+   fLastUseReady = false;
    fSetSize.assign(room, 0);
    fSetPedestal.assign(room, 0);
-   fRawSums.assign(size_t(room) * 8, 0);
-   for (auto *v : {&fNegative, &fShift, &fState, &fNOutside}) v->assign(room, 0);
-   fBelow.assign(room, 0);
-   fSum.assign(room, 0);
-   fList.assign(size_t(chips) * fChipSize, 0);
-   fPending.assign(chips, 0);
+   // What Screen writes before it reads (and fNegative, 0 after each).
+   fRawSums.resize(size_t(room) * 8);
+   for (auto *v : {&fNegative, &fShift, &fState, &fNOutside}) v->resize(room);
+   fBelow.resize(room);
+   fSum.resize(room);
+   fList.resize(size_t(chips) * fChipSize);
+   fPending.resize(chips);
    fArrays = {fUse.data(),   fLow.data(),      fWidth.data(),    fLastUse16.data(), fLastUse32.data(),
               fSetSize.data(), fSetPedestal.data(), fN,          fChipSize,         chips,
               fRawSums.data(), fNegative.data(), fShift.data(),   fState.data(),     fNOutside.data(),
@@ -45,17 +47,25 @@ void SignalScreen::Begin(Int_t nChannels, Int_t chipSize)
 
 void SignalScreen::SetInSet(Int_t i, double pedestal)
 {
-   const Int_t c = i / fChipSize, first = c * fChipSize, n = std::min(fChipSize, fN - first);
    fUse[i] = 1;
-   ++fSetSize[c];
-   fSetPedestal[c] += pedestal;
+   ++fSetSize[i / fChipSize];
+   fSetPedestal[i / fChipSize] += pedestal;
+   fLastUseReady = false;
+}
+
+void SignalScreen::FillLastUse()
+{
    // The last vector of a width ends at the chip's last channel; its lanes
    // that the whole vectors before have weigh nothing there.
-   for (Int_t lanes : {16, 32}) {
-      const Int_t start = n - lanes, j = i - first - start;
-      if (n % lanes && start >= 0 && i - first >= n / lanes * lanes)
-         (lanes == 16 ? fLastUse16 : fLastUse32)[size_t(c) * lanes + j] = 1;
+   for (Int_t c = 0, first = 0; first < fN; ++c, first += fChipSize) {
+      const Int_t n = std::min(fChipSize, fN - first);
+      for (Int_t lanes : {16, 32}) {
+         Short_t *last = (lanes == 16 ? fLastUse16 : fLastUse32).data() + size_t(c) * lanes;
+         for (Int_t j = 0; j < lanes; ++j)
+            last[j] = n % lanes && n >= lanes && j >= lanes - n % lanes ? fUse[first + n - lanes + j] : 0;
+      }
    }
+   fLastUseReady = true;
 }
 
 void SignalScreen::SetBounds(Int_t i, double lo, double hi) { ScreenRange::Of(lo, hi, fLow[i], fWidth[i]); }
@@ -510,6 +520,7 @@ NORRIK_AVX512_KERNEL __attribute__((flatten)) bool ListAvx512(const Short_t *raw
 
 Int_t SignalScreen::Screen(const Short_t *raw, Float_t *cm)
 {
+   if (!fLastUseReady) FillLastUse();
    switch (KaFastPaths::Current().fVariant) {
 #if defined(NORRIK_AVX512_KERNEL)
    case KaFastPaths::kAvx512: return ScreenAvx512(raw, fArrays, cm);

@@ -91,6 +91,8 @@ public:
    };
 
 private:
+   void FillLastUse();
+
 
    Int_t fN = 0, fChipSize = 1;
    std::vector<Short_t> fUse, fLow;
@@ -105,6 +107,7 @@ private:
    std::vector<Int_t> fList; // per chip room for all its channels
    std::vector<Int_t> fPending;
    Arrays fArrays = {};
+   bool fLastUseReady = false;
 };
 
 } // namespace KaRecoKernels
