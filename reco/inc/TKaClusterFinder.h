@@ -26,7 +26,8 @@ class TKaSignalProcessor;
 // Positions are charge-weighted centres of the pads (strips) on the plane's
 // axes, taken into space through the detector's placement in the set-up.
 // With an eta table (BuildEta, from the clusters of a run) the position of a
-// strip cluster of two or more strips comes from the eta distribution instead.
+// strip cluster of two or more strips comes from the eta distribution
+// instead, unless a strip of it clipped (SetClipping).
 class TKaClusterFinder : public TObject {
 protected:
    Float_t fSeedCut;       //Seed cut in noise widths (default 5)

@@ -292,14 +292,15 @@ void AddStripCluster(PlaneLayout &p, Int_t plane, const std::vector<Int_t> &memb
       if (qL + qR > 0) {
          const double eta = qR / (qL + qR);
          c.SetEta(float(eta));
-         // A clipped strip moves eta off its relation to the position: such clusters stay out of the table.
+         // A clipped strip moves eta off its relation to the position (by up to half a pitch through
+         // the table): such clusters keep their centre of charge and stay out of the table.
          if (!(flags & TKaCluster::kClipped)) {
             const int bin = std::min(TKaClusterFinder::kEtaBins - 1, int(eta * TKaClusterFinder::kEtaBins));
             p.etaCounts[bin] += 1;
-         }
-         if (!p.etaTable.empty()) {
-            pos = x[left] + (x[right] - x[left]) * EtaPosition(p.etaTable, eta);
-            flags |= TKaCluster::kEtaCorrected;
+            if (!p.etaTable.empty()) {
+               pos = x[left] + (x[right] - x[left]) * EtaPosition(p.etaTable, eta);
+               flags |= TKaCluster::kEtaCorrected;
+            }
          }
       }
    }

@@ -175,15 +175,16 @@ std::string ReportOf(const norrik::AnalysisJob &job)
 // 5% allowed is 12 of that; the share within one error to
 // sqrt(0.68 * 0.32 / 30000) = 0.27%, the 3% allowed 11 of that; chi2/ndf
 // (ndf 2) has a spread of 1 per track, its mean one of 0.006, the 0.1 allowed
-// 17 of that. Over seeds 42-51: widths 0.984-1.040, within one error
-// 66.2-69.3%, chi2/ndf 0.980-1.039 (the spread from seed to seed is the
-// learnt resolutions' more than the pulls'; 68.7-70.8% within one without the
-// class of clipped clusters, whose errors of 20 um rms made the tails).
+// 17 of that. Over seeds 42-51: widths 0.981-1.037, within one error
+// 66.3-69.5%, chi2/ndf 0.984-1.025 (the spread from seed to seed is the
+// learnt resolutions' more than the pulls'; clipped clusters keep their
+// centre of charge, 5 um from the truth, where eta put them 20 um off and
+// made the tails).
 // Shown, not held: the pull means are set less by the tracks (1/sqrt(n) =
 // 0.006) than by the eta table, whose statistical error moves a plane's
 // positions by pitch sqrt(F (1 - F) / N) at a point F of the table (0.4 um at
 // F = 0.5 from 16000 clusters, 0.1-0.2 of the evenly shared clusters' 2-4 um):
-// means up to 0.17.
+// means up to 0.18.
 // The kept measurements' unbiased residuals are held equal to the tracks'
 // own, and a kept measurement moved moves a residual by its mix (the
 // learner's inputs). The written chi-square histogram holds the tracks fitted
@@ -301,9 +302,10 @@ TEST(AnalysisJobTruth, PullsAndChiSquareOfTheTracksWithTheLearntResolutionsOnSix
 // truth, on every plane and seed), and its positions (records 5001-20000,
 // ~13000 eta-corrected clusters on a plane) hold against the truth: the mean
 // residual of a plane is set by the table's statistics, pitch / sqrt(12 N)
-// over the N clusters it was made from (0.43 um from ~4300) and the
+// over the N clusters it was made from (0.44 um from ~4300) and the
 // clusters' own spread over sqrt(n) (0.05 um); 4 of that is allowed on every
-// plane. Over seeds 42-49 the means are -1.05 to 0.96 um, rms 0.42 um.
+// plane. Over seeds 42-51 the means are -0.75 to 0.87 um, rms 0.36 um. The
+// rebuilt table is checked against its clusters likewise.
 TEST(AnalysisJobTruth, EtaTablesAreMadeWhenARecordFollowsAndTheFirstHoldsAgainstTheTruth)
 {
    using Job = norrik::AnalysisJob;
@@ -331,22 +333,22 @@ TEST(AnalysisJobTruth, EtaTablesAreMadeWhenARecordFollowsAndTheFirstHoldsAgainst
       job.outputFile = run.folder.File("analysis.root");
       const int planes = 16;
       std::vector<Moments> firstTable(planes);
-      std::vector<double> tableEntries(planes, 0), pitch(planes, 0);
-      long long corrected = 0, correctedAfterRebuild = 0;
+      std::vector<double> tableEntries(planes, 0), firstEntries(planes, 0), pitch(planes, 0);
+      long long corrected = 0;
       std::vector<std::vector<double>> etaCounts(planes, std::vector<double>(TKaClusterFinder::kEtaBins, 0));
       int tablesChecked = 0;
-      double worstTable = 0; // the first table against the cumulative eta distribution of its unclipped clusters
+      double worstTable = 0; // a table against the cumulative eta distribution of the unclipped clusters before it
       job.onTracks = [&](long long record, const TKaClusterFinder &clusters, const TKaTrackFinder &) {
-         if (record == Job::kEtaRecords + 1)
+         if (record == Job::kEtaRecords + 1 || record == Job::kEtaRebuildRecords + 1)
             for (int k = 0; k < clusters.GetNPlanes(); ++k) {
                if (!clusters.HasEta(k)) continue;
                ++tablesChecked;
+               if (record == Job::kEtaRecords + 1) firstEntries[k] = tableEntries[k];
                double below = 0;
                for (int bin = 0; bin < TKaClusterFinder::kEtaBins; ++bin)
                   for (double within : {0.0, 0.5}) {
                      const double eta = (bin + within) / TKaClusterFinder::kEtaBins;
                      const double cumulative = (below + within * etaCounts[k][bin]) / tableEntries[k];
-                     // half a cluster's share of the table: a float eta on a bin edge
                      worstTable = std::max(worstTable, std::fabs(clusters.GetEtaPosition(k, eta) - cumulative) *
                                                           tableEntries[k]);
                      if (within > 0) below += etaCounts[k][bin];
@@ -356,13 +358,11 @@ TEST(AnalysisJobTruth, EtaTablesAreMadeWhenARecordFollowsAndTheFirstHoldsAgainst
          for (int k = 0; k < clusters.GetNPlanes(); ++k)
             for (int i = 0; i < clusters.GetNClusters(k); ++i) {
                const TKaCluster &cl = *clusters.GetCluster(k, i);
-               if (record <= Job::kEtaRecords && cl.GetEta() >= 0 && !cl.HasFlag(TKaCluster::kClipped)) {
+               if (cl.GetEta() >= 0 && !cl.HasFlag(TKaCluster::kClipped)) {
                   tableEntries[k] += 1;
                   etaCounts[k][std::min(TKaClusterFinder::kEtaBins - 1, int(cl.GetEta() * TKaClusterFinder::kEtaBins))] += 1;
                }
-               if (!cl.HasFlag(TKaCluster::kEtaCorrected)) continue;
-               ++corrected;
-               correctedAfterRebuild += record > Job::kEtaRebuildRecords;
+               corrected += cl.HasFlag(TKaCluster::kEtaCorrected);
             }
          if (record <= Job::kEtaRecords || record > Job::kEtaRebuildRecords) return;
          for (const norrik::CrossingTruth &x : run.truth.records[record - 1].crossings) {
@@ -389,7 +389,9 @@ TEST(AnalysisJobTruth, EtaTablesAreMadeWhenARecordFollowsAndTheFirstHoldsAgainst
       EXPECT_EQ(job.etaPlanes, c.etaPlanes);
       EXPECT_EQ(job.etaRebuiltPlanes, c.rebuiltPlanes);
       EXPECT_EQ(corrected > 0, c.etaPlanes > 0);
-      EXPECT_EQ(correctedAfterRebuild > 0, c.rebuiltPlanes > 0);
+      EXPECT_EQ(tablesChecked, c.etaPlanes + c.rebuiltPlanes);
+      // a few clusters' share of a table: a float eta on a bin edge moves a cluster to the next bin
+      EXPECT_LT(worstTable, 3) << "clusters of the tables (clipped ones stay out)";
       const std::string reported = ReportOf(job);
       const bool first = reported.find("analyse: strip positions by eta from record 5001 on, on 6 planes\n") !=
                          std::string::npos;
@@ -398,18 +400,16 @@ TEST(AnalysisJobTruth, EtaTablesAreMadeWhenARecordFollowsAndTheFirstHoldsAgainst
       EXPECT_EQ(first, c.etaPlanes > 0) << reported;
       EXPECT_EQ(again, c.rebuiltPlanes > 0) << reported;
       if (c.records != Job::kEtaRebuildRecords) continue;
-      EXPECT_EQ(tablesChecked, 6);
-      EXPECT_LT(worstTable, 0.5) << "clusters of the table (clipped ones stay out)";
       int held = 0;
       for (int k = 0; k < planes; ++k) {
          const Moments &m = firstTable[k];
          if (m.n == 0) continue;
          ++held;
-         const double table = pitch[k] / std::sqrt(12 * tableEntries[k]), own = m.Width() / std::sqrt(m.n);
+         const double table = pitch[k] / std::sqrt(12 * firstEntries[k]), own = m.Width() / std::sqrt(m.n);
          const double allowed = 4 * std::hypot(table, own);
          std::printf("plane %d: first eta table, mean residual to the truth %.2f um over %.0f clusters, allowed "
                      "%.2f um (table of %.0f clusters)\n",
-                     k, 1000 * m.Mean(), m.n, 1000 * allowed, tableEntries[k]);
+                     k, 1000 * m.Mean(), m.n, 1000 * allowed, firstEntries[k]);
          EXPECT_GT(m.n, 10000);
          EXPECT_LT(std::fabs(m.Mean()), allowed) << "plane " << k;
       }
