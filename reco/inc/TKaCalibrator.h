@@ -31,7 +31,10 @@ class TKaEvent;
 class TKaCalibrator : public TObject {
 public:
    static const Int_t kDefaultMinRecords = 100;
-   static const Int_t kDefaultFirstRecords = 200;
+   // The first estimate only sets windows of fSignalCut spreads and the
+   // common-mode sets: 100 records give a spread to 7%, the figures come
+   // from every record.
+   static const Int_t kDefaultFirstRecords = 100;
 
 protected:
    Int_t        fMinRecords;   //Fewest records a calibration is made from

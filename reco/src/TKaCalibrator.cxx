@@ -208,9 +208,10 @@ void PrepareSet(DetPass &det)
 bool ChipCommonMode(DetPass &det, const Short_t *raw, Int_t begin, Int_t end, double &cm, Int_t &m, bool &allInside);
 
 // The first estimate of a detector from its first records: per channel the
-// median and a clipped spread of the raw values, then twice the common mode
-// per chip and record and a clipped spread of the corrected values, the set
-// of the common mode chosen from the spreads of the round before.
+// median and a clipped spread of the raw values, then the common mode per
+// chip and record (its set without the dead channels, its windows from the
+// raw spreads) and a clipped spread of the corrected values, which set the
+// windows and the set (without the noisy channels too) of the pass.
 void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double noisyCut)
 {
    const Int_t n = det.plane.nChannels;
@@ -293,7 +294,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
                 std::numeric_limits<float>::quiet_NaN());
    std::vector<double> cmSum2(det.nChips, 0), mean(n), sigma(n);
    std::vector<Long64_t> taken(n);
-   for (int round = 0; round < 2; ++round) {
+   {
       for (Int_t i = 0; i < n; ++i) det.window[i] = float(cut * std::max<double>(spread[i], kSpreadFloor));
       PrepareSet(det);
       for (Long64_t r = 0; r < records; ++r) {
@@ -304,13 +305,13 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
             Int_t m = 0;
             bool allInside = false;
             if (!ChipCommonMode(det, raw, c * det.chipSize, det.ChipEnd(c), cm, m, allInside)) cm = 0;
-            if (round == 1) cmSum2[c] += cm * cm;
+            cmSum2[c] += cm * cm;
             const Int_t begin = c * det.chipSize;
             KaCalibKernels::CorrectedRow(raw + begin, det.ped0.data() + begin, cm, &corrected[size_t(r) * stride + begin],
                                          det.ChipEnd(c) - begin);
          }
       }
-      // The corrected values centre on 0 with at most the spread of the round before.
+      // The corrected values centre on 0 with at most the raw spread.
       for (Int_t i = 0; i < n; ++i) {
          mean[i] = 0;
          sigma[i] = std::max<double>(spread[i], 1);
