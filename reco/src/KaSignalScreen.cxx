@@ -11,6 +11,16 @@
 #include <immintrin.h>
 #endif
 
+// The vector variants: with gcc, whose flatten takes the templates below
+// into each variant's kernel; clang wants the target on every function that
+// passes their vectors, and takes the portable steps.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define NORRIK_SIGNAL_AVX2 1
+#if defined(NORRIK_AVX512_KERNEL)
+#define NORRIK_SIGNAL_AVX512 1
+#endif
+#endif
+
 namespace KaRecoKernels {
 
 namespace {
@@ -363,7 +373,7 @@ inline Int_t ScreenPlane(const Short_t *raw, const Arrays &a, Float_t *cm)
 
 #pragma GCC diagnostic pop
 
-#if defined(__x86_64__)
+#if defined(NORRIK_SIGNAL_AVX2)
 #define NORRIK_AVX2 __attribute__((target("avx2")))
 
 // The first common modes of four chips at a time, with the same operations.
@@ -457,7 +467,7 @@ __attribute__((target("avx2"), flatten)) bool ListAvx2(const Short_t *raw, const
 }
 #endif
 
-#if defined(NORRIK_AVX512_KERNEL)
+#if defined(NORRIK_SIGNAL_AVX512)
 struct Avx512 {
    using Vec = __m512i;
    static const Int_t kLanes = 32;
@@ -522,10 +532,10 @@ Int_t SignalScreen::Screen(const Short_t *raw, Float_t *cm)
 {
    if (!fLastUseReady) FillLastUse();
    switch (KaFastPaths::Current().fVariant) {
-#if defined(NORRIK_AVX512_KERNEL)
+#if defined(NORRIK_SIGNAL_AVX512)
    case KaFastPaths::kAvx512: return ScreenAvx512(raw, fArrays, cm);
 #endif
-#if defined(__x86_64__)
+#if defined(NORRIK_SIGNAL_AVX2)
    case KaFastPaths::kAvx2: return ScreenAvx2(raw, fArrays, cm);
 #endif
    default: return ScreenPlane<Portable>(raw, fArrays, cm);
@@ -538,10 +548,10 @@ bool SignalScreen::Rescreen(Int_t c, const Short_t *raw, double cm)
    fShift[c] = Int_t(std::floor(cm));
    fBelow[c] = Short_t(fShift[c] - 1);
    switch (KaFastPaths::Current().fVariant) {
-#if defined(NORRIK_AVX512_KERNEL)
+#if defined(NORRIK_SIGNAL_AVX512)
    case KaFastPaths::kAvx512: ListAvx512(raw, fArrays, c); break;
 #endif
-#if defined(__x86_64__)
+#if defined(NORRIK_SIGNAL_AVX2)
    case KaFastPaths::kAvx2: ListAvx2(raw, fArrays, c); break;
 #endif
    default: ListChip<Portable>(raw, fArrays, c);
