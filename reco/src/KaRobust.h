@@ -110,7 +110,8 @@ inline double MedianOfCounts(const int *counts, size_t bins, double lowest, size
 }
 
 // ClippedFrom on values counted per whole number (counts[k] of them are
-// lowest + k), each whole number taken once with its count.
+// lowest + k), each whole number taken once with its count (none when out of
+// the limit: no branch on the values).
 inline Estimate ClippedFromCounts(const int *counts, size_t bins, double lowest, double mean, double sigma,
                                   double cut, double floor)
 {
@@ -123,27 +124,50 @@ inline Estimate ClippedFromCounts(const int *counts, size_t bins, double lowest,
       const double limit = cut * e.sigma;
       for (size_t k = 0; k < bins; ++k) {
          const double d = lowest + double(k) - e.mean;
-         if (!counts[k] || !(std::fabs(d) <= limit)) continue;
-         sum += counts[k] * d;
-         sum2 += counts[k] * d * d;
-         n += counts[k];
+         const bool in = std::fabs(d) <= limit;
+         const double w = double(counts[k]) * in;
+         sum += w * d;
+         sum2 += w * d * d;
+         n += size_t(counts[k]) * in;
       }
       if (!NextPass(e, sum, sum2, n, floor)) break;
    }
    return e;
 }
 
+// The median of |v - median| over the n values counted per whole number
+// (counts[k] of them are lowest + k), as Median takes it: the deviations,
+// in half counts, met in increasing order on both sides of the median.
+inline double MedianDeviationOfCounts(const int *counts, size_t bins, double lowest, size_t n, double median)
+{
+   const long centre = std::lround(2 * (median - lowest)); // twice the median's bin
+   const long last = 2 * (long(bins) - 1);
+   const long reach = std::max(centre, last - centre);
+   const size_t mid = n / 2;
+   double below = 0, at = 0;
+   size_t seen = 0;
+   for (long t = centre % 2; t <= reach; t += 2) {
+      const long left = centre - t, right = centre + t;
+      size_t count = left >= 0 ? size_t(counts[left / 2]) : 0;
+      if (t > 0 && right <= last) count += size_t(counts[right / 2]);
+      if (!count) continue;
+      if (seen <= mid - 1 && mid - 1 < seen + count) below = double(t);
+      if (seen <= mid && mid < seen + count) {
+         at = double(t);
+         break;
+      }
+      seen += count;
+   }
+   return (n % 2 == 0 ? (at + below) / 2 : at) / 2;
+}
+
 // Clipped on n values counted per whole number (counts[k] of them are
-// lowest + k); twice holds 2 bins + 1 counts of its own.
-inline Estimate ClippedOfCounts(const int *counts, size_t bins, double lowest, size_t n, std::vector<int> &twice,
-                                double cut, double floor)
+// lowest + k).
+inline Estimate ClippedOfCounts(const int *counts, size_t bins, double lowest, size_t n, double cut, double floor)
 {
    if (!n) return Estimate();
    const double median = MedianOfCounts(counts, bins, lowest, n);
-   // Twice the deviations |v - median| are whole numbers too.
-   twice.assign(2 * bins + 1, 0);
-   for (size_t k = 0; k < bins; ++k) twice[size_t(std::fabs(2 * (lowest + double(k)) - 2 * median))] += counts[k];
-   const double deviation = MedianOfCounts(twice.data(), twice.size(), 0, n) / 2;
+   const double deviation = MedianDeviationOfCounts(counts, bins, lowest, n, median);
    return ClippedFromCounts(counts, bins, lowest, median, 1.4826 * deviation, cut, floor);
 }
 
@@ -163,9 +187,9 @@ inline Estimate Clipped(std::vector<float> &values, double cut, double floor)
    bool whole = CountedRange(lowest, highest);
    for (size_t i = 0; whole && i < values.size(); ++i) whole = values[i] == float(int(values[i]));
    if (whole) {
-      std::vector<int> counts(size_t(highest - lowest) + 1, 0), twice;
+      std::vector<int> counts(size_t(highest - lowest) + 1, 0);
       for (float v : values) ++counts[size_t(v - lowest)];
-      return ClippedOfCounts(counts.data(), counts.size(), lowest, values.size(), twice, cut, floor);
+      return ClippedOfCounts(counts.data(), counts.size(), lowest, values.size(), cut, floor);
    }
    const double median = Median(values);
    std::vector<float> deviations(values.size());

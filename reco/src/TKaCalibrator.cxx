@@ -55,7 +55,9 @@ struct DetPass {
    // Per chip: the common mode and the size of the set it came from.
    std::vector<double> sumCM, sumCM2, sumInvM, sumInvM2;
    std::vector<Long64_t> nCM;
-   std::vector<float> cmRange, cmCounts; // the distribution of the common mode per chip
+   std::vector<float> cmRange;   // the distribution of the common mode per chip: its range,
+   std::vector<double> cmScale;  // bins per count,
+   std::vector<Int_t> cmCounts;  // and counts
 
    // What the kernels take: the common-mode set as weights, its window as
    // bounds of the raw values, the accepted deviation (infinite outside the
@@ -223,7 +225,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    std::vector<Short_t> low(n), high(n);
    KaCalibKernels::ColumnRanges(det.first.data(), Int_t(records), n, n, low.data(), high.data());
    // Sixteen channels at a time, each record's values of them side by side.
-   std::vector<int> counts, twice;
+   std::vector<int> counts;
    const Int_t kGroup = 16;
    for (Int_t first = 0; first < n; first += kGroup) {
       const Int_t group = std::min(kGroup, n - first);
@@ -256,7 +258,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
          KaRobust::Estimate e;
          if (counted[j]) {
             e = KaRobust::ClippedOfCounts(&counts[offset[j]], offset[j + 1] - offset[j], low[i],
-                                          size_t(records - counts[left + j]), twice, cut, kSpreadFloor);
+                                          size_t(records - counts[left + j]), cut, kSpreadFloor);
          } else if (low[i] <= high[i]) {
             // A range too wide for counts.
             values.clear();
@@ -333,7 +335,11 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.nCM.assign(nChips, 0);
    // The distributions reach five spreads of the first records' common mode.
    det.cmRange.resize(nChips);
-   for (size_t c = 0; c < nChips; ++c) det.cmRange[c] = float(std::max(5 * std::sqrt(cmSum2[c] / records), 1.0));
+   det.cmScale.resize(nChips);
+   for (size_t c = 0; c < nChips; ++c) {
+      det.cmRange[c] = float(std::max(5 * std::sqrt(cmSum2[c] / records), 1.0));
+      det.cmScale[c] = TKaDetCalib::kCMBins / (2 * double(det.cmRange[c]));
+   }
    det.cmCounts.assign(nChips * TKaDetCalib::kCMBins, 0);
    for (auto *sums : {&det.x1, &det.x2, &det.xs}) sums->assign(n, 0);
    for (auto *sums : {&det.nInside, &det.s1, &det.s2}) sums->assign(nChips, 0);
@@ -455,7 +461,7 @@ void Accumulate(DetPass &det, const Short_t *raw)
       // The chips wholly inside as FastChipCommonMode takes them, the others through it.
       bool allInside = chip.state == KaRecoKernels::SignalScreen::kInside && m >= 2;
       if (allInside) {
-         cm = chip.sum / m;
+         cm = chip.sum * det.invSet[c];
       } else if (!ChipCommonMode(det, raw, begin, end, cm, m, allInside)) {
          cm = 0;
          m = 0;
@@ -498,7 +504,7 @@ void Accumulate(DetPass &det, const Short_t *raw)
       ++det.nCM[c];
       // The bin, clamped to the ends: below 0 the first, else the whole part.
       const Int_t bins = TKaDetCalib::kCMBins;
-      const double at = (cm + det.cmRange[c]) / (2 * det.cmRange[c]) * bins;
+      const double at = (cm + det.cmRange[c]) * det.cmScale[c];
       ++det.cmCounts[size_t(c) * bins + (at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at))];
    }
    if (!waits) return;
@@ -579,7 +585,9 @@ TKaDetCalib *Conclude(const DetPass &det, Long64_t records, Int_t minRecords, do
       }
       const double cmVar = Variance(det.sumCM[c], det.sumCM2[c], nCM) - t * b;
       calib->SetCMSpread(c, float(std::sqrt(std::max(cmVar, 0.0))));
-      calib->SetCMDistribution(c, det.cmRange[c], &det.cmCounts[size_t(c) * TKaDetCalib::kCMBins]);
+      Float_t counts[TKaDetCalib::kCMBins];
+      std::copy_n(&det.cmCounts[size_t(c) * TKaDetCalib::kCMBins], TKaDetCalib::kCMBins, counts);
+      calib->SetCMDistribution(c, det.cmRange[c], counts);
    }
    // Bad channels against the medians of their chip.
    for (Int_t c = 0; c < det.nChips; ++c) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -130,4 +131,58 @@ TEST(CalibrationKernels, ClippedColumnsAreClippedFromOfEveryChannel)
          EXPECT_EQ(sigma, firstSigma);
       }
    });
+}
+
+// The first estimate's robust start from values counted per whole number:
+// the median and the median deviation exactly as Median gives them on the
+// values listed, the clipped estimate as ClippedFrom's from that start.
+TEST(CalibrationKernels, CountedMediansAreThoseOfTheValuesListed)
+{
+   const struct {
+      const char *what;
+      std::vector<int> values;
+   } cases[] = {
+      {"one value", {7}},
+      {"two values a count apart (half-count median)", {3, 4}},
+      {"odd number, the median a value of its own", {5, 1, 9, 5, 2}},
+      {"even number, the deviations' median between two", {10, 12, 12, 13, 20, 21}},
+      {"every value the same", {4, 4, 4, 4}},
+      {"gaps in the counts and a far outlier", {100, 101, 101, 103, 99, 98, 104, 101, 3000}},
+      {"the median at the lowest value", {0, 0, 0, 1, 50}},
+      {"the median at the highest value", {9, 60, 60, 60, 60}},
+   };
+   std::mt19937 random(11);
+   std::vector<int> gauss;
+   std::normal_distribution<double> noise(500, 3.7);
+   for (int i = 0; i < 200; ++i) gauss.push_back(int(std::lround(noise(random))));
+   gauss[17] = 900; // a charge
+   std::vector<std::pair<const char *, std::vector<int>>> all;
+   for (const auto &c : cases) all.emplace_back(c.what, c.values);
+   all.emplace_back("200 values of a Gaussian and a charge", gauss);
+   for (const auto &c : all) {
+      SCOPED_TRACE(c.first);
+      const auto range = std::minmax_element(c.second.begin(), c.second.end());
+      const int lowest = *range.first;
+      std::vector<int> counts(size_t(*range.second - lowest) + 1, 0);
+      std::vector<float> listed;
+      for (int v : c.second) {
+         ++counts[size_t(v - lowest)];
+         listed.push_back(float(v));
+      }
+      const size_t n = listed.size();
+      std::vector<float> sorted = listed;
+      const double median = KaRobust::Median(sorted);
+      std::vector<float> deviations;
+      for (float v : listed) deviations.push_back(std::fabs(v - float(median)));
+      const double deviation = KaRobust::Median(deviations);
+      EXPECT_EQ(KaRobust::MedianOfCounts(counts.data(), counts.size(), lowest, n), median);
+      EXPECT_EQ(KaRobust::MedianDeviationOfCounts(counts.data(), counts.size(), lowest, n, median), deviation);
+      const double cut = 3, floor = 0.5;
+      const KaRobust::Estimate counted =
+         KaRobust::ClippedOfCounts(counts.data(), counts.size(), lowest, n, cut, floor);
+      const KaRobust::Estimate each = KaRobust::ClippedFrom(listed, median, 1.4826 * deviation, cut, floor);
+      EXPECT_EQ(counted.n, each.n);
+      EXPECT_NEAR(counted.mean, each.mean, 1e-9 * std::max(1.0, std::fabs(each.mean)));
+      EXPECT_NEAR(counted.sigma, each.sigma, 1e-9 * std::max(1.0, each.sigma));
+   }
 }
