@@ -12,6 +12,7 @@
 #include "TClass.h"
 #include "TMemberInspector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -246,11 +247,24 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
          at[j] = Long64_t(offset[j]) - low[first + j];
          counted[j] = offset[j + 1] > offset[j];
       }
-      for (Long64_t r = 0; r < records; ++r) {
-         const Short_t *row = &det.first[size_t(r) * n + first];
-         for (Int_t j = 0; j < group; ++j) {
-            const Short_t v = row[j];
-            ++counts[v != -1 && counted[j] ? size_t(at[j] + v) : left + j];
+      int *const count = counts.data();
+      if (group == kGroup && std::all_of(counted, counted + kGroup, [](bool c) { return c; })) {
+         // The common case, the channels' loop unrolled.
+         for (Long64_t r = 0; r < records; ++r) {
+            const Short_t *row = &det.first[size_t(r) * n + first];
+#pragma GCC unroll 16
+            for (Int_t j = 0; j < kGroup; ++j) {
+               const Short_t v = row[j];
+               ++count[v != -1 ? size_t(at[j] + v) : left + j];
+            }
+         }
+      } else {
+         for (Long64_t r = 0; r < records; ++r) {
+            const Short_t *row = &det.first[size_t(r) * n + first];
+            for (Int_t j = 0; j < group; ++j) {
+               const Short_t v = row[j];
+               ++count[v != -1 && counted[j] ? size_t(at[j] + v) : left + j];
+            }
          }
       }
       for (Int_t j = 0; j < group; ++j) {
@@ -296,33 +310,31 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
                 std::numeric_limits<float>::quiet_NaN());
    std::vector<double> cmSum2(det.nChips, 0), mean(n), sigma(n);
    std::vector<Long64_t> taken(n);
-   {
-      for (Int_t i = 0; i < n; ++i) det.window[i] = float(cut * std::max<double>(spread[i], kSpreadFloor));
-      PrepareSet(det);
-      for (Long64_t r = 0; r < records; ++r) {
-         const Short_t *raw = &det.first[size_t(r) * n];
-         det.screen.Screen(raw, det.firstCM.data());
-         for (Int_t c = 0; c < det.nChips; ++c) {
-            double cm = 0;
-            Int_t m = 0;
-            bool allInside = false;
-            if (!ChipCommonMode(det, raw, c * det.chipSize, det.ChipEnd(c), cm, m, allInside)) cm = 0;
-            cmSum2[c] += cm * cm;
-            const Int_t begin = c * det.chipSize;
-            KaCalibKernels::CorrectedRow(raw + begin, det.ped0.data() + begin, cm, &corrected[size_t(r) * stride + begin],
-                                         det.ChipEnd(c) - begin);
-         }
+   for (Int_t i = 0; i < n; ++i) det.window[i] = float(cut * std::max<double>(spread[i], kSpreadFloor));
+   PrepareSet(det);
+   for (Long64_t r = 0; r < records; ++r) {
+      const Short_t *raw = &det.first[size_t(r) * n];
+      det.screen.Screen(raw, det.firstCM.data());
+      for (Int_t c = 0; c < det.nChips; ++c) {
+         double cm = 0;
+         Int_t m = 0;
+         bool allInside = false;
+         if (!ChipCommonMode(det, raw, c * det.chipSize, det.ChipEnd(c), cm, m, allInside)) cm = 0;
+         cmSum2[c] += cm * cm;
+         const Int_t begin = c * det.chipSize;
+         KaCalibKernels::CorrectedRow(raw + begin, det.ped0.data() + begin, cm, &corrected[size_t(r) * stride + begin],
+                                      det.ChipEnd(c) - begin);
       }
-      // The corrected values centre on 0 with at most the raw spread.
-      for (Int_t i = 0; i < n; ++i) {
-         mean[i] = 0;
-         sigma[i] = std::max<double>(spread[i], 1);
-      }
-      KaCalibKernels::ClippedColumns(corrected.get(), Int_t(records), stride, n, cut, kSpreadFloor, mean.data(),
-                                     sigma.data(), taken.data());
-      for (Int_t i = 0; i < n; ++i) spread[i] = taken[i] >= 2 ? float(sigma[i]) : 0;
-      selectByNoise(true);
    }
+   // The corrected values centre on 0 with at most the raw spread.
+   for (Int_t i = 0; i < n; ++i) {
+      mean[i] = 0;
+      sigma[i] = std::max<double>(spread[i], 1);
+   }
+   KaCalibKernels::ClippedColumns(corrected.get(), Int_t(records), stride, n, cut, kSpreadFloor, mean.data(),
+                                  sigma.data(), taken.data());
+   for (Int_t i = 0; i < n; ++i) spread[i] = taken[i] >= 2 ? float(sigma[i]) : 0;
+   selectByNoise(true);
    for (Int_t i = 0; i < n; ++i) det.window[i] = float(cut * std::max<double>(spread[i], kSpreadFloor));
    PrepareSet(det);
    const size_t nChips = det.nChips;
