@@ -92,6 +92,18 @@ void TKaPad::DrawPoint(Int_t Color)
    fPolyM->Draw("");
 }
 
+namespace {
+
+// Starts fetching the whole of *obj, if any.
+template <class T>
+void FetchWhole(const T *obj)
+{
+   if (!obj) return;
+   for (size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch((const char *)obj + offset);
+}
+
+} // namespace
+
 void TKaPad::Streamer(TBuffer &b)
 {
    if (b.IsReading()) {
@@ -117,8 +129,8 @@ void TKaPad::Streamer(TBuffer &b)
       fPolyM = polyM;
    } else {
       // The outline and marker are written after the members: fetched meanwhile.
-      __builtin_prefetch(fPoly);
-      __builtin_prefetch(fPolyM);
+      FetchWhole(fPoly);
+      FetchWhole(fPolyM);
       b.WriteVersion(TKaPad::Class());
       TObject::Streamer(b);
       b << fID << fPlane << fFamily;

@@ -48,8 +48,9 @@ struct DeviceEfficiency {
 struct AnalysisJob {
    enum EStage { kRead, kCalibrate, kCluster, kTrack, kDevices, kWrite, kStages };
    // The eta table from the first kEtaRecords signal records corrects the strip positions after
-   // them; in a run longer than kEtaRebuildRecords it is made again from those, its statistical
-   // shift of the positions (sqrt(F (1 - F) / N) of the pitch at a point F of the table) halved.
+   // them (in a longer run only); in a run longer than kEtaRebuildRecords it is made again from
+   // those, its statistical shift of the positions (sqrt(F (1 - F) / N) of the pitch at a point F
+   // of the table) halved.
    static constexpr long long kEtaRecords = 5000;
    static constexpr long long kEtaRebuildRecords = 4 * kEtaRecords;
 
@@ -80,8 +81,8 @@ struct AnalysisJob {
    std::function<void(long long record, const TKaClusterFinder &clusters, const TKaTrackFinder &tracks)> onTracks;
 
    long long records = 0, signalRecords = 0, tracks = 0;
-   int etaPlanes = 0;               // strip planes corrected by eta after kEtaRecords
-   int etaRebuiltPlanes = 0;        // those whose table was made again after kEtaRebuildRecords
+   int etaPlanes = 0;               // strip planes corrected by eta after kEtaRecords (0 in a run no longer)
+   int etaRebuiltPlanes = 0;        // those whose table was made again after kEtaRebuildRecords (likewise)
    long long resolutionsFrom = 0;   // the telescope resolutions from the residuals up to this record; 0: the defaults
    // When learnt by class: per pitch of telescope planes, the rms error of each error class's
    // clusters on the learning tracks (mm, by TKaTrackFinder::ErrorClass; 0: too rare for its own).

@@ -127,10 +127,11 @@ bool AnalysisJob::Run(std::string &error)
          ++signalRecords;
          processor.Process();
          clock.Lap(kCalibrate);
+         // The eta table of the records so far corrects the strip positions from this one on; made
+         // when a record follows them only, so that a table always applies to some record.
+         if (signalRecords == kEtaRecords + 1) etaPlanes = clusters.BuildEta(kEtaRecords / 2);
+         if (signalRecords == kEtaRebuildRecords + 1 && etaPlanes > 0) etaRebuiltPlanes = clusters.BuildEta(kEtaRecords / 2);
          clusters.Find();
-         // The eta table of the first records corrects the strip positions from then on.
-         if (signalRecords == kEtaRecords) etaPlanes = clusters.BuildEta(kEtaRecords / 2);
-         if (signalRecords == kEtaRebuildRecords && etaPlanes > 0) etaRebuiltPlanes = clusters.BuildEta(kEtaRecords / 2);
          clock.Lap(kCluster);
          finder.Find();
          if (aligning) {

@@ -37,8 +37,12 @@ BeamModel::BeamModel(const std::vector<SimVector> &normals, const std::vector<Si
 
 void BeamModel::Track(SimRandom &random, SimVector &point, SimVector &direction) const
 {
-   point = fCentre + fE1 * (fSigma1 * random.Gauss()) + fE2 * (fSigma2 * random.Gauss());
-   direction = (fAxis + fE1 * (fDivergence * random.Gauss()) + fE2 * (fDivergence * random.Gauss())).Unit();
+   // Drawn one after the other, so that every compiler takes them in the same order (along
+   // the second axis first, as the runs simulated so far have them).
+   const double spot2 = random.Gauss(), spot1 = random.Gauss();
+   const double tilt2 = random.Gauss(), tilt1 = random.Gauss();
+   point = fCentre + fE1 * (fSigma1 * spot1) + fE2 * (fSigma2 * spot2);
+   direction = (fAxis + fE1 * (fDivergence * tilt1) + fE2 * (fDivergence * tilt2)).Unit();
 }
 
 double BeamModel::ScatteringWidth(double x) const

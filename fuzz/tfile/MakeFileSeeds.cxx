@@ -86,7 +86,7 @@ int main(int argc, char **argv)
          for (Int_t j = 0; j < n; j++) v[j] = e + 0.5f * j;
          a[0] = (Short_t)e;
          a[1] = (Short_t)-e;
-         l = -(Long64_t)e << 40;
+         l = -((Long64_t)e << 40);
          o = e % 2;
          tree.Fill();
       }

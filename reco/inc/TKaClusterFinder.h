@@ -26,7 +26,8 @@ class TKaSignalProcessor;
 // Positions are charge-weighted centres of the pads (strips) on the plane's
 // axes, taken into space through the detector's placement in the set-up.
 // With an eta table (BuildEta, from the clusters of a run) the position of a
-// strip cluster of two or more strips comes from the eta distribution instead.
+// strip cluster of two or more strips comes from the eta distribution
+// instead, unless a strip of it clipped (SetClipping).
 class TKaClusterFinder : public TObject {
 protected:
    Float_t fSeedCut;       //Seed cut in noise widths (default 5)
@@ -78,11 +79,15 @@ public:
    // (its clusters are then dropped).
    Bool_t IsSaturated(Int_t plane) const;
 
-   // Eta of the strip clusters found so far is collected per plane;
+   // Eta of the strip clusters found so far is collected per plane (of
+   // clusters without a clipped strip, whose eta the clipping moves);
    // BuildEta turns it into the position correction on every strip plane
-   // with at least minEntries two-strip clusters. Returns the planes corrected.
+   // with at least minEntries such clusters. Returns the planes corrected.
    Int_t BuildEta(Long64_t minEntries = 2000);
    Bool_t HasEta(Int_t plane) const;
+   // The table's position within the pitch (0: the left strip, 1: the right
+   // one) of a cluster of this eta; -1 without a table.
+   Double_t GetEtaPosition(Int_t plane, Double_t eta) const;
    void ClearEta();
 
    ClassDef(TKaClusterFinder,1) //Clusters of strip and pad planes

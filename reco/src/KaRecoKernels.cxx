@@ -68,22 +68,4 @@ Int_t MarkAbove(const Short_t *__restrict raw, const Float_t *__restrict limit, 
    return marked;
 }
 
-void ScreenRange::Of(double lo, double hi, Short_t &low, UShort_t &width)
-{
-   // Beyond the float rounding of raw - cm for any raw value.
-   const double margin = 0.01;
-   const double first = std::max(std::ceil(lo + kAbove + margin), 0.0);
-   const double last = std::min(std::floor(hi - kBelow - margin), 16383.0);
-   // raw - shift lies within [-kMaxShift, 32767 + kMaxShift]; with low and
-   // width within [0, 16383], (raw - shift - low) modulo 2^16 is above width
-   // for every such value outside the range, and for every one with low -16384.
-   if (first <= last) {
-      low = Short_t(first);
-      width = UShort_t(last - first);
-   } else {
-      low = -16384;
-      width = 0;
-   }
-}
-
 } // namespace KaRecoKernels

@@ -8,6 +8,7 @@
 
 #include "Rtypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -54,7 +55,23 @@ struct ScreenRange {
    static const Int_t kMaxShift = 1000;
    // The range as its first raw - shift (low) and its last less its first
    // (width); bounds too narrow give a range nothing is inside.
-   static void Of(double lo, double hi, Short_t &low, UShort_t &width);
+   static void Of(double lo, double hi, Short_t &low, UShort_t &width)
+   {
+      // Beyond the float rounding of raw - cm for any raw value.
+      const double margin = 0.01;
+      const double first = std::max(std::ceil(lo + kAbove + margin), 0.0);
+      const double last = std::min(std::floor(hi - kBelow - margin), 16383.0);
+      // raw - shift lies within [-kMaxShift, 32767 + kMaxShift]; with low and
+      // width within [0, 16383], (raw - shift - low) modulo 2^16 is above width
+      // for every such value outside the range, and for every one with low -16384.
+      if (first <= last) {
+         low = Short_t(first);
+         width = UShort_t(last - first);
+      } else {
+         low = -16384;
+         width = 0;
+      }
+   }
    static bool Outside(Short_t raw, Short_t shift, Short_t low, UShort_t width)
    {
       return UShort_t(raw - shift - low) > width;

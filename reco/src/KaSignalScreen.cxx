@@ -11,6 +11,16 @@
 #include <immintrin.h>
 #endif
 
+// The vector variants: with gcc, whose flatten takes the templates below
+// into each variant's kernel; clang wants the target on every function that
+// passes their vectors, and takes the portable steps.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define NORRIK_SIGNAL_AVX2 1
+#if defined(NORRIK_AVX512_KERNEL)
+#define NORRIK_SIGNAL_AVX512 1
+#endif
+#endif
+
 namespace KaRecoKernels {
 
 namespace {
@@ -22,43 +32,50 @@ void SignalScreen::Begin(Int_t nChannels, Int_t chipSize)
    fN = nChannels;
    fChipSize = std::max(chipSize, 1);
    const Int_t chips = (fN + fChipSize - 1) / fChipSize;
+   // The figures per chip with room for four chips at a time.
+   const Int_t room = (chips + 3) / 4 * 4;
    fUse.assign(fN + kRoom, 0);
    fLow.assign(fN + kRoom, 0);
    fWidth.assign(fN + kRoom, 65535);
-   fLastUse16.assign(size_t(chips) * 16, 0);
-   fLastUse32.assign(size_t(chips) * 32, 0);
-   fSetSize.assign(chips, 0);
-   fSetPedestal.assign(chips, 0);
-   for (auto *v : {&fRawSum, &fNegative, &fShift, &fState, &fNOutside}) v->assign(chips, 0);
-   fBelow.assign(chips, 0);
-   fSum.assign(chips, 0);
-   fList.assign(size_t(chips) * fChipSize, 0);
-   fPending.assign(chips, 0);
-   Bind();
-}
-
-void SignalScreen::Bind()
-{
-   fArrays = {fUse.data(),     fLow.data(),       fWidth.data(),    fLastUse16.data(),
-              fLastUse32.data(), fSetSize.data(), fSetPedestal.data(), fN,
-              fChipSize,       Int_t(fSetSize.size()), fRawSum.data(), fNegative.data(),
-              fShift.data(),   fState.data(),     fNOutside.data(), fBelow.data(),
-              fSum.data(),     fList.data(),      fPending.data()};
+   fLastUse16.resize(size_t(chips) * 16);
+   fLastUse32.resize(size_t(chips) * 32);
+   fLastUseReady = false;
+   fSetSize.assign(room, 0);
+   fSetPedestal.assign(room, 0);
+   // What Screen writes before it reads (and fNegative, 0 after each).
+   fRawSums.resize(size_t(room) * 8);
+   for (auto *v : {&fNegative, &fShift, &fState, &fNOutside}) v->resize(room);
+   fBelow.resize(room);
+   fSum.resize(room);
+   fList.resize(size_t(chips) * fChipSize);
+   fPending.resize(chips);
+   fArrays = {fUse.data(),   fLow.data(),      fWidth.data(),    fLastUse16.data(), fLastUse32.data(),
+              fSetSize.data(), fSetPedestal.data(), fN,          fChipSize,         chips,
+              fRawSums.data(), fNegative.data(), fShift.data(),   fState.data(),     fNOutside.data(),
+              fBelow.data(),  fSum.data(),      fList.data(),     fPending.data()};
 }
 
 void SignalScreen::SetInSet(Int_t i, double pedestal)
 {
-   const Int_t c = i / fChipSize, first = c * fChipSize, n = std::min(fChipSize, fN - first);
    fUse[i] = 1;
-   ++fSetSize[c];
-   fSetPedestal[c] += pedestal;
+   ++fSetSize[i / fChipSize];
+   fSetPedestal[i / fChipSize] += pedestal;
+   fLastUseReady = false;
+}
+
+void SignalScreen::FillLastUse()
+{
    // The last vector of a width ends at the chip's last channel; its lanes
    // that the whole vectors before have weigh nothing there.
-   for (Int_t lanes : {16, 32}) {
-      const Int_t start = n - lanes, j = i - first - start;
-      if (n % lanes && start >= 0 && i - first >= n / lanes * lanes)
-         (lanes == 16 ? fLastUse16 : fLastUse32)[size_t(c) * lanes + j] = 1;
+   for (Int_t c = 0, first = 0; first < fN; ++c, first += fChipSize) {
+      const Int_t n = std::min(fChipSize, fN - first);
+      for (Int_t lanes : {16, 32}) {
+         Short_t *last = (lanes == 16 ? fLastUse16 : fLastUse32).data() + size_t(c) * lanes;
+         for (Int_t j = 0; j < lanes; ++j)
+            last[j] = n % lanes && n >= lanes && j >= lanes - n % lanes ? fUse[first + n - lanes + j] : 0;
+      }
    }
+   fLastUseReady = true;
 }
 
 void SignalScreen::SetBounds(Int_t i, double lo, double hi) { ScreenRange::Of(lo, hi, fLow[i], fWidth[i]); }
@@ -110,8 +127,10 @@ inline void FirstCommonModes(const Arrays &a, Int_t begin, Float_t *cm)
          Float_t cm = 0;
          Int_t shift = 0;
       } chip;
+      Int_t rawSum = 0;
+      for (Int_t k = 0; k < 8; ++k) rawSum += a.rawSums[8 * c + k];
       const bool reached =
-         !a.negative[c] && ScreenRange::FirstCommonMode(a.rawSum[c], a.setSize[c], a.setPedestal[c], chip);
+         !a.negative[c] && ScreenRange::FirstCommonMode(rawSum, a.setSize[c], a.setPedestal[c], chip);
       a.sum[c] = chip.sum;
       cm[c] = chip.cm;
       a.shift[c] = chip.shift;
@@ -131,17 +150,17 @@ struct Portable {
 // saturation, is all ones. A chip's last channels are in one vector that
 // ends at its last channel, with the weights of lastUse; chips of fewer
 // channels than a vector go one by one. kWhole is the chip's whole vectors
-// when the compiler knows them (else 0).
+// when the compiler knows them (else 0); a chip whose every channel is in
+// the set is summed without reading its weights.
 // (These take vectors though built without the variant's target: only the
 // variants' kernels, which flatten them in, call them.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-template <class V, int kWhole>
+template <class V>
 inline Int_t ChipSum(const Short_t *raw, const Short_t *use, const Short_t *lastUse, Int_t n, Int_t &negative)
 {
-   const Int_t whole = kWhole ? kWhole : n / V::kLanes;
+   const Int_t whole = n / V::kLanes;
    auto sum = V::Zero(), any = sum;
-#pragma GCC unroll 8
    for (Int_t w = 0; w < whole; ++w) {
       const auto v = V::Load(raw + V::kLanes * w);
       sum = V::AddProducts(sum, v, use + V::kLanes * w);
@@ -156,13 +175,12 @@ inline Int_t ChipSum(const Short_t *raw, const Short_t *use, const Short_t *last
    return V::Total(sum);
 }
 
-template <class V, int kWhole>
+template <class V>
 inline bool ChipInside(const Short_t *raw, const Short_t *below, const Short_t *low, const UShort_t *width, Int_t n)
 {
-   const Int_t whole = kWhole ? kWhole : n / V::kLanes, last = n - V::kLanes;
+   const Int_t whole = n / V::kLanes, last = n - V::kLanes;
    const auto by = V::Broadcast(below);
    auto inside = V::Ones();
-#pragma GCC unroll 8
    for (Int_t w = 0; w < whole; ++w)
       inside = V::And(inside, V::Inside(raw + V::kLanes * w, by, low + V::kLanes * w, width + V::kLanes * w));
    if (n > V::kLanes * whole) inside = V::And(inside, V::Inside(raw + last, by, low + last, width + last));
@@ -207,105 +225,168 @@ inline void WithWhole(Int_t whole, F &&f)
    }
 }
 
-// The steps of one chip c with V where it has a vector's channels, else one by one.
 template <class V>
-struct ChipSteps {
-   static const Short_t *LastUse(const Arrays &a, Int_t c)
-   {
-      return (V::kLanes == 16 ? a.lastUse16 : a.lastUse32) + V::kLanes * c;
-   }
-   template <int kWhole>
-   static void Sum(const Short_t *raw, const Arrays &a, Int_t c, Int_t n)
-   {
-      const Int_t first = c * a.chipSize;
-      a.rawSum[c] = n >= V::kLanes ? ChipSum<V, kWhole>(raw + first, a.use + first, LastUse(a, c), n, a.negative[c])
-                                   : PortableChip::Sum(raw + first, a.use + first, n, a.negative[c]);
-   }
-   template <int kWhole>
-   static bool Inside(const Short_t *raw, const Arrays &a, Int_t c, Int_t n)
-   {
-      const Int_t first = c * a.chipSize;
-      return n >= V::kLanes ? ChipInside<V, kWhole>(raw + first, a.below + c, a.low + first, a.width + first, n)
-                            : PortableChip::Inside(raw + first, a.low + first, a.width + first, n, a.shift[c]);
-   }
-   // Lists the channels of chip c outside; whether there are.
-   static bool List(const Short_t *raw, const Arrays &a, Int_t c)
-   {
-      const Int_t first = c * a.chipSize, n = ChipLength(a, c);
-      Int_t *list = a.list + first;
-      a.nOutside[c] = n >= V::kLanes
-                         ? ChipList<V>(raw + first, a.below + c, a.low + first, a.width + first, n, first, list)
-                         : PortableChip::List(raw + first, a.low + first, a.width + first, n, a.shift[c], first, list);
-      a.state[c] = a.nOutside[c] ? SignalScreen::kOutside : SignalScreen::kInside;
-      return a.nOutside[c] != 0;
-   }
-};
+inline const Short_t *LastUse(const Arrays &a, Int_t c)
+{
+   return (V::kLanes == 16 ? a.lastUse16 : a.lastUse32) + V::kLanes * c;
+}
 
-template <>
-struct ChipSteps<Portable> {
-   template <int>
-   static void Sum(const Short_t *raw, const Arrays &a, Int_t c, Int_t n)
-   {
-      const Int_t first = c * a.chipSize;
-      a.rawSum[c] = PortableChip::Sum(raw + first, a.use + first, n, a.negative[c]);
+// Chip c by itself (a shorter last one, or one narrower than a vector): its
+// raw sum as the first of its parts, whether a value is negative.
+template <class V>
+inline void SumOneChip(const Short_t *raw, const Arrays &a, Int_t c)
+{
+   const Int_t first = c * a.chipSize, n = ChipLength(a, c);
+   Int_t *parts = a.rawSums + 8 * c;
+   for (Int_t k = 1; k < 8; ++k) parts[k] = 0;
+   if constexpr (V::kLanes > 1)
+      if (n >= V::kLanes) {
+         parts[0] = ChipSum<V>(raw + first, a.use + first, LastUse<V>(a, c), n, a.negative[c]);
+         return;
+      }
+   parts[0] = PortableChip::Sum(raw + first, a.use + first, n, a.negative[c]);
+}
+
+template <class V>
+inline bool InsideOneChip(const Short_t *raw, const Arrays &a, Int_t c)
+{
+   const Int_t first = c * a.chipSize, n = ChipLength(a, c);
+   if constexpr (V::kLanes > 1)
+      if (n >= V::kLanes) return ChipInside<V>(raw + first, a.below + c, a.low + first, a.width + first, n);
+   return PortableChip::Inside(raw + first, a.low + first, a.width + first, n, a.shift[c]);
+}
+
+// Lists the channels of chip c outside; whether there are.
+template <class V>
+inline bool ListChip(const Short_t *raw, const Arrays &a, Int_t c)
+{
+   const Int_t first = c * a.chipSize, n = ChipLength(a, c);
+   Int_t *list = a.list + first;
+   Int_t count = -1;
+   if constexpr (V::kLanes > 1)
+      if (n >= V::kLanes) count = ChipList<V>(raw + first, a.below + c, a.low + first, a.width + first, n, first, list);
+   if (count < 0) count = PortableChip::List(raw + first, a.low + first, a.width + first, n, a.shift[c], first, list);
+   a.nOutside[c] = count;
+   a.state[c] = count ? SignalScreen::kOutside : SignalScreen::kInside;
+   return count != 0;
+}
+
+// The chips [0, count) of chipSize channels, kWhole whole vectors of V (0:
+// not known to the compiler): their raw sums in 8 parts; returns whether a
+// value is negative.
+template <class V, int kWhole>
+inline bool SumChips(const Short_t *raw, const Arrays &a, Int_t count)
+{
+   const Int_t size = a.chipSize, whole = kWhole ? kWhole : size / V::kLanes;
+   const bool rest = size > V::kLanes * whole;
+   const Short_t *r = raw, *use = a.use, *lastUse = LastUse<V>(a, 0);
+   auto any = V::Zero();
+   for (Int_t c = 0; c < count; ++c, r += size, use += size, lastUse += V::kLanes) {
+      auto sum = V::Zero();
+      if (a.setSize[c] == size) {
+#pragma GCC unroll 8
+         for (Int_t w = 0; w < whole; ++w) {
+            const auto v = V::Load(r + V::kLanes * w);
+            sum = V::AddPairs(sum, v);
+            any = V::Or(any, v);
+         }
+      } else {
+#pragma GCC unroll 8
+         for (Int_t w = 0; w < whole; ++w) {
+            const auto v = V::Load(r + V::kLanes * w);
+            sum = V::AddProducts(sum, v, use + V::kLanes * w);
+            any = V::Or(any, v);
+         }
+      }
+      if (rest) {
+         const auto v = V::Load(r + size - V::kLanes);
+         sum = V::AddProducts(sum, v, lastUse);
+         any = V::Or(any, v);
+      }
+      V::StoreParts(a.rawSums + 8 * c, sum);
    }
-   template <int>
-   static bool Inside(const Short_t *raw, const Arrays &a, Int_t c, Int_t n)
-   {
-      const Int_t first = c * a.chipSize;
-      return PortableChip::Inside(raw + first, a.low + first, a.width + first, n, a.shift[c]);
+   return V::Negative(any);
+}
+
+// The ranges of the chips [0, count) as SumChips takes them; the chips kFull
+// or outside go to pending. Returns how many.
+template <class V, int kWhole>
+inline Int_t InsideChips(const Short_t *raw, const Arrays &a, Int_t count)
+{
+   const Int_t size = a.chipSize, whole = kWhole ? kWhole : size / V::kLanes, last = size - V::kLanes;
+   const bool rest = size > V::kLanes * whole;
+   const Short_t *r = raw, *low = a.low;
+   const UShort_t *width = a.width;
+   Int_t nPending = 0;
+   for (Int_t c = 0; c < count; ++c, r += size, low += size, width += size) {
+      const auto by = V::Broadcast(a.below + c);
+      auto inside = V::Ones();
+#pragma GCC unroll 8
+      for (Int_t w = 0; w < whole; ++w)
+         inside = V::And(inside, V::Inside(r + V::kLanes * w, by, low + V::kLanes * w, width + V::kLanes * w));
+      if (rest) inside = V::And(inside, V::Inside(r + last, by, low + last, width + last));
+      if (!V::AllOnes(inside) || a.state[c] == SignalScreen::kFull) {
+         a.pending[nPending] = c;
+         nPending += a.state[c] == SignalScreen::kFull || ListChip<V>(raw, a, c);
+      }
    }
-   static bool List(const Short_t *raw, const Arrays &a, Int_t c)
-   {
-      const Int_t first = c * a.chipSize, n = ChipLength(a, c);
-      a.nOutside[c] = PortableChip::List(raw + first, a.low + first, a.width + first, n, a.shift[c], first,
-                                         a.list + first);
-      a.state[c] = a.nOutside[c] ? SignalScreen::kOutside : SignalScreen::kInside;
-      return a.nOutside[c] != 0;
-   }
-};
+   return nPending;
+}
 
 // The three rounds over a plane's chips, so that no chip waits for the one
 // before: the sums, the first common modes, the ranges. The chips of
 // chipSize channels go with their whole vectors known to the compiler, a
-// shorter last chip after them.
+// shorter last chip by itself.
 template <class V>
-inline Int_t ScreenPlane(const Short_t *raw, const Arrays &arrays, Float_t *cm)
+inline Int_t ScreenPlane(const Short_t *raw, const Arrays &a, Float_t *cm)
 {
-   // A copy the compiler knows no result overwrites.
-   const Arrays a = arrays;
-   using Steps = ChipSteps<V>;
-   const Int_t lastN = ChipLength(a, a.nChips - 1), regular = lastN == a.chipSize ? a.nChips : a.nChips - 1;
-   WithWhole(a.chipSize / V::kLanes, [&](auto kWhole) {
-      for (Int_t c = 0; c < regular; ++c) Steps::template Sum<kWhole>(raw, a, c, a.chipSize);
-   });
-   if (regular < a.nChips) Steps::template Sum<0>(raw, a, regular, lastN);
+   const Int_t lastN = ChipLength(a, a.nChips - 1);
+   Int_t regular = 0;
+   bool negative = false;
+   if constexpr (V::kLanes > 1)
+      if (a.chipSize >= V::kLanes) {
+         regular = lastN == a.chipSize ? a.nChips : a.nChips - 1;
+         WithWhole(a.chipSize / V::kLanes,
+                   [&](auto kWhole) { negative = SumChips<V, kWhole>(raw, a, regular); });
+      }
+   for (Int_t c = regular; c < a.nChips; ++c) SumOneChip<V>(raw, a, c);
+   // Which chips have a negative value, when any has.
+   if (negative)
+      for (Int_t c = 0; c < regular; ++c) {
+         Short_t any = 0;
+         for (Int_t i = c * a.chipSize; i < (c + 1) * a.chipSize; ++i) any |= raw[i];
+         a.negative[c] = any < 0;
+      }
    V::FirstCommonModes(a, cm);
+   for (Int_t c = negative ? 0 : regular; c < a.nChips; ++c) a.negative[c] = 0;
    Int_t nPending = 0;
-   auto look = [&](Int_t c, bool inside) {
+   if constexpr (V::kLanes > 1)
+      if (regular)
+         WithWhole(a.chipSize / V::kLanes, [&](auto kWhole) { nPending = InsideChips<V, kWhole>(raw, a, regular); });
+   for (Int_t c = regular; c < a.nChips; ++c) {
+      const bool inside = InsideOneChip<V>(raw, a, c);
       a.pending[nPending] = c;
-      nPending += a.state[c] == SignalScreen::kFull || (!inside && Steps::List(raw, a, c));
-   };
-   WithWhole(a.chipSize / V::kLanes, [&](auto kWhole) {
-      for (Int_t c = 0; c < regular; ++c)
-         look(c, a.state[c] == SignalScreen::kFull || Steps::template Inside<kWhole>(raw, a, c, a.chipSize));
-   });
-   if (regular < a.nChips)
-      look(regular, a.state[regular] == SignalScreen::kFull || Steps::template Inside<0>(raw, a, regular, lastN));
+      nPending += a.state[c] == SignalScreen::kFull || (!inside && ListChip<V>(raw, a, c));
+   }
    return nPending;
 }
 
 #pragma GCC diagnostic pop
 
-#if defined(__x86_64__)
+#if defined(NORRIK_SIGNAL_AVX2)
 #define NORRIK_AVX2 __attribute__((target("avx2")))
 
 // The first common modes of four chips at a time, with the same operations.
 NORRIK_AVX2 void FirstCommonModes4(const Arrays &a, Float_t *cm)
 {
-   Int_t c = 0;
-   for (; c + 4 <= a.nChips; c += 4) {
-      const __m128i rawSum = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a.rawSum + c));
+   // The arrays have room for the chips beyond the last of a four; cm not.
+   for (Int_t c = 0; c < a.nChips; c += 4) {
+      // The four chips' parts added up: hadd of pairs, then the halves.
+      const __m256i *parts = reinterpret_cast<const __m256i *>(a.rawSums + 8 * c);
+      const __m256i pairs01 = _mm256_hadd_epi32(_mm256_load_si256(parts), _mm256_load_si256(parts + 1));
+      const __m256i pairs23 = _mm256_hadd_epi32(_mm256_load_si256(parts + 2), _mm256_load_si256(parts + 3));
+      const __m256i quads = _mm256_hadd_epi32(pairs01, pairs23);
+      const __m128i rawSum = _mm_add_epi32(_mm256_castsi256_si128(quads), _mm256_extracti128_si256(quads, 1));
       const __m128i size = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a.setSize + c));
       const __m128i negative = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a.negative + c));
       const __m256d sum = _mm256_sub_pd(_mm256_cvtepi32_pd(rawSum), _mm256_loadu_pd(a.setPedestal + c));
@@ -318,14 +399,16 @@ NORRIK_AVX2 void FirstCommonModes4(const Arrays &a, Float_t *cm)
          _mm_and_si128(_mm_castps_si128(inReach), _mm_and_si128(_mm_cmpeq_epi32(negative, _mm_setzero_si128()),
                                                                 _mm_cmpgt_epi32(size, _mm_setzero_si128())));
       _mm256_storeu_pd(a.sum + c, sum);
-      _mm_storeu_ps(cm + c, mean);
+      if (c + 4 <= a.nChips)
+         _mm_storeu_ps(cm + c, mean);
+      else
+         _mm_maskstore_ps(cm + c, _mm_cmpgt_epi32(_mm_set1_epi32(a.nChips - c), _mm_setr_epi32(0, 1, 2, 3)), mean);
       _mm_storeu_si128(reinterpret_cast<__m128i *>(a.shift + c), shift);
       const __m128i below = _mm_sub_epi32(shift, _mm_set1_epi32(1));
       _mm_storel_epi64(reinterpret_cast<__m128i *>(a.below + c), _mm_packs_epi32(below, below));
       // kFull is -1, kInside 0.
       _mm_storeu_si128(reinterpret_cast<__m128i *>(a.state + c), _mm_xor_si128(reached, _mm_set1_epi32(-1)));
    }
-   FirstCommonModes(a, c, cm);
 }
 
 struct Avx2 {
@@ -340,6 +423,10 @@ struct Avx2 {
    {
       return _mm256_add_epi32(sum, _mm256_madd_epi16(v, Load(w)));
    }
+   NORRIK_AVX2 static Vec AddPairs(Vec sum, Vec v)
+   {
+      return _mm256_add_epi32(sum, _mm256_madd_epi16(v, _mm256_set1_epi16(1)));
+   }
    // A negative value sets the sign bit of its 16-bit lane.
    NORRIK_AVX2 static Int_t Negative(Vec any) { return (_mm256_movemask_epi8(any) & 0xaaaaaaaa) != 0; }
    NORRIK_AVX2 static Int_t Total(Vec sum)
@@ -348,6 +435,10 @@ struct Avx2 {
       t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
       t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
       return _mm_cvtsi128_si32(t);
+   }
+   NORRIK_AVX2 static void StoreParts(Int_t *parts, Vec sum)
+   {
+      _mm256_store_si256(reinterpret_cast<__m256i *>(parts), sum);
    }
    NORRIK_AVX2 static Vec Broadcast(const Short_t *value) { return _mm256_set1_epi16(*value); }
    // All ones in the lanes inside their ranges.
@@ -372,11 +463,11 @@ __attribute__((target("avx2"), flatten)) Int_t ScreenAvx2(const Short_t *raw, co
 
 __attribute__((target("avx2"), flatten)) bool ListAvx2(const Short_t *raw, const Arrays &a, Int_t c)
 {
-   return ChipSteps<Avx2>::List(raw, a, c);
+   return ListChip<Avx2>(raw, a, c);
 }
 #endif
 
-#if defined(NORRIK_AVX512_KERNEL)
+#if defined(NORRIK_SIGNAL_AVX512)
 struct Avx512 {
    using Vec = __m512i;
    static const Int_t kLanes = 32;
@@ -389,6 +480,10 @@ struct Avx512 {
    {
       return _mm512_add_epi32(sum, _mm512_madd_epi16(v, Load(w)));
    }
+   NORRIK_AVX512_KERNEL static Vec AddPairs(Vec sum, Vec v)
+   {
+      return _mm512_add_epi32(sum, _mm512_madd_epi16(v, _mm512_set1_epi16(1)));
+   }
    NORRIK_AVX512_KERNEL static Int_t Negative(Vec any) { return _cvtmask32_u32(_mm512_movepi16_mask(any)) != 0; }
    NORRIK_AVX512_KERNEL static Int_t Total(Vec sum)
    {
@@ -399,6 +494,12 @@ struct Avx512 {
       t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
       t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
       return _mm_cvtsi128_si32(t);
+   }
+   NORRIK_AVX512_KERNEL static void StoreParts(Int_t *parts, Vec sum)
+   {
+      _mm256_store_si256(reinterpret_cast<__m256i *>(parts),
+                         _mm256_add_epi32(_mm512_maskz_extracti64x4_epi64(0xf, sum, 0),
+                                          _mm512_maskz_extracti64x4_epi64(0xf, sum, 1)));
    }
    NORRIK_AVX512_KERNEL static Vec Broadcast(const Short_t *value) { return _mm512_set1_epi16(*value); }
    NORRIK_AVX512_KERNEL static Vec Inside(const Short_t *raw, Vec by, const Short_t *low, const UShort_t *width)
@@ -421,7 +522,7 @@ NORRIK_AVX512_KERNEL __attribute__((flatten)) Int_t ScreenAvx512(const Short_t *
 
 NORRIK_AVX512_KERNEL __attribute__((flatten)) bool ListAvx512(const Short_t *raw, const Arrays &a, Int_t c)
 {
-   return ChipSteps<Avx512>::List(raw, a, c);
+   return ListChip<Avx512>(raw, a, c);
 }
 #endif
 
@@ -429,11 +530,12 @@ NORRIK_AVX512_KERNEL __attribute__((flatten)) bool ListAvx512(const Short_t *raw
 
 Int_t SignalScreen::Screen(const Short_t *raw, Float_t *cm)
 {
+   if (!fLastUseReady) FillLastUse();
    switch (KaFastPaths::Current().fVariant) {
-#if defined(NORRIK_AVX512_KERNEL)
+#if defined(NORRIK_SIGNAL_AVX512)
    case KaFastPaths::kAvx512: return ScreenAvx512(raw, fArrays, cm);
 #endif
-#if defined(__x86_64__)
+#if defined(NORRIK_SIGNAL_AVX2)
    case KaFastPaths::kAvx2: return ScreenAvx2(raw, fArrays, cm);
 #endif
    default: return ScreenPlane<Portable>(raw, fArrays, cm);
@@ -446,13 +548,13 @@ bool SignalScreen::Rescreen(Int_t c, const Short_t *raw, double cm)
    fShift[c] = Int_t(std::floor(cm));
    fBelow[c] = Short_t(fShift[c] - 1);
    switch (KaFastPaths::Current().fVariant) {
-#if defined(NORRIK_AVX512_KERNEL)
+#if defined(NORRIK_SIGNAL_AVX512)
    case KaFastPaths::kAvx512: ListAvx512(raw, fArrays, c); break;
 #endif
-#if defined(__x86_64__)
+#if defined(NORRIK_SIGNAL_AVX2)
    case KaFastPaths::kAvx2: ListAvx2(raw, fArrays, c); break;
 #endif
-   default: ChipSteps<Portable>::List(raw, fArrays, c);
+   default: ListChip<Portable>(raw, fArrays, c);
    }
    return true;
 }

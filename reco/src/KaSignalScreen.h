@@ -11,9 +11,26 @@
 
 #include "KaRecoKernels.h"
 
+#include <cstddef>
+#include <new>
 #include <vector>
 
 namespace KaRecoKernels {
+
+// Storage on whole cache lines.
+template <class T>
+struct LineAllocator {
+   using value_type = T;
+   LineAllocator() = default;
+   template <class U>
+   LineAllocator(const LineAllocator<U> &)
+   {
+   }
+   T *allocate(std::size_t n) { return static_cast<T *>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+   void deallocate(T *p, std::size_t) { ::operator delete(p, std::align_val_t(64)); }
+   bool operator==(const LineAllocator &) const { return true; }
+   bool operator!=(const LineAllocator &) const { return false; }
+};
 
 class SignalScreen {
 public:
@@ -65,15 +82,17 @@ public:
       const Int_t *setSize;
       const double *setPedestal;
       Int_t n, chipSize, nChips;
-      // Results per chip; shift - 1 in 16 bits for the vectors.
-      Int_t *rawSum, *negative, *shift, *state, *nOutside;
+      // Results per chip: the set's raw sum in 8 parts, whether a value is
+      // negative (0 but while screening), shift - 1 in 16 bits for the vectors.
+      Int_t *rawSums, *negative, *shift, *state, *nOutside;
       Short_t *below;
       double *sum;
       Int_t *list, *pending;
    };
 
 private:
-   void Bind();
+   void FillLastUse();
+
 
    Int_t fN = 0, fChipSize = 1;
    std::vector<Short_t> fUse, fLow;
@@ -81,12 +100,14 @@ private:
    std::vector<Short_t> fLastUse16, fLastUse32;
    std::vector<Int_t> fSetSize;
    std::vector<double> fSetPedestal;
-   std::vector<Int_t> fRawSum, fNegative, fShift, fState, fNOutside;
+   std::vector<Int_t, LineAllocator<Int_t>> fRawSums;
+   std::vector<Int_t> fNegative, fShift, fState, fNOutside;
    std::vector<Short_t> fBelow;
    std::vector<double> fSum;
    std::vector<Int_t> fList; // per chip room for all its channels
    std::vector<Int_t> fPending;
    Arrays fArrays = {};
+   bool fLastUseReady = false;
 };
 
 } // namespace KaRecoKernels

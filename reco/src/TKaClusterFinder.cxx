@@ -292,11 +292,15 @@ void AddStripCluster(PlaneLayout &p, Int_t plane, const std::vector<Int_t> &memb
       if (qL + qR > 0) {
          const double eta = qR / (qL + qR);
          c.SetEta(float(eta));
-         const int bin = std::min(TKaClusterFinder::kEtaBins - 1, int(eta * TKaClusterFinder::kEtaBins));
-         p.etaCounts[bin] += 1;
-         if (!p.etaTable.empty()) {
-            pos = x[left] + (x[right] - x[left]) * EtaPosition(p.etaTable, eta);
-            flags |= TKaCluster::kEtaCorrected;
+         // A clipped strip moves eta off its relation to the position (by up to half a pitch through
+         // the table): such clusters keep their centre of charge and stay out of the table.
+         if (!(flags & TKaCluster::kClipped)) {
+            const int bin = std::min(TKaClusterFinder::kEtaBins - 1, int(eta * TKaClusterFinder::kEtaBins));
+            p.etaCounts[bin] += 1;
+            if (!p.etaTable.empty()) {
+               pos = x[left] + (x[right] - x[left]) * EtaPosition(p.etaTable, eta);
+               flags |= TKaCluster::kEtaCorrected;
+            }
          }
       }
    }
@@ -412,6 +416,11 @@ Int_t TKaClusterFinder::BuildEta(Long64_t minEntries)
       ++corrected;
    }
    return corrected;
+}
+
+Double_t TKaClusterFinder::GetEtaPosition(Int_t plane, Double_t eta) const
+{
+   return HasEta(plane) ? EtaPosition(fWork->planes[plane].etaTable, eta) : -1;
 }
 
 Bool_t TKaClusterFinder::HasEta(Int_t plane) const

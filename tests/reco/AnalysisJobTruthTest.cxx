@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -152,6 +153,19 @@ void ShowLearntAgainstTrueErrors(const TKaTrackFinder &finder, const std::vector
    }
 }
 
+// What the job reports.
+std::string ReportOf(const norrik::AnalysisJob &job)
+{
+   char *text = nullptr;
+   size_t size = 0;
+   FILE *report = open_memstream(&text, &size);
+   job.Report(report);
+   std::fclose(report);
+   const std::string reported(text, size);
+   std::free(text);
+   return reported;
+}
+
 } // namespace
 
 // 60000 records: the eta table is made again after 20000, the resolutions
@@ -161,15 +175,16 @@ void ShowLearntAgainstTrueErrors(const TKaTrackFinder &finder, const std::vector
 // 5% allowed is 12 of that; the share within one error to
 // sqrt(0.68 * 0.32 / 30000) = 0.27%, the 3% allowed 11 of that; chi2/ndf
 // (ndf 2) has a spread of 1 per track, its mean one of 0.006, the 0.1 allowed
-// 17 of that. Over seeds 42-51: widths 0.984-1.040, within one error
-// 66.2-69.3%, chi2/ndf 0.980-1.039 (the spread from seed to seed is the
-// learnt resolutions' more than the pulls'; 68.7-70.8% within one without the
-// class of clipped clusters, whose errors of 20 um rms made the tails).
+// 17 of that. Over seeds 42-51: widths 0.981-1.037, within one error
+// 66.3-69.5%, chi2/ndf 0.984-1.025 (the spread from seed to seed is the
+// learnt resolutions' more than the pulls'; clipped clusters keep their
+// centre of charge, 5 um from the truth, where eta put them 20 um off and
+// made the tails).
 // Shown, not held: the pull means are set less by the tracks (1/sqrt(n) =
 // 0.006) than by the eta table, whose statistical error moves a plane's
 // positions by pitch sqrt(F (1 - F) / N) at a point F of the table (0.4 um at
 // F = 0.5 from 16000 clusters, 0.1-0.2 of the evenly shared clusters' 2-4 um):
-// means up to 0.17.
+// means up to 0.18.
 // The kept measurements' unbiased residuals are held equal to the tracks'
 // own, and a kept measurement moved moves a residual by its mix (the
 // learner's inputs). The written chi-square histogram holds the tracks fitted
@@ -238,13 +253,7 @@ TEST(AnalysisJobTruth, PullsAndChiSquareOfTheTracksWithTheLearntResolutionsOnSix
    EXPECT_DOUBLE_EQ(job.classResolutions[0].pitch, 0.1);
    ASSERT_EQ(job.classResolutions[0].rms.size(), size_t(TKaTrackFinder::kErrorClasses));
    for (double rms : job.classResolutions[0].rms) EXPECT_GT(rms, 0);
-   char *text = nullptr;
-   size_t size = 0;
-   FILE *report = open_memstream(&text, &size);
-   job.Report(report);
-   std::fclose(report);
-   const std::string reported(text, size);
-   std::free(text);
+   const std::string reported = ReportOf(job);
    EXPECT_NE(reported.find("analyse: cluster errors by class on the 0.100 mm pitch (1 strip; 2 strips, then 3 or more, "
                            "by charge shared from none to even; clipped): "),
              std::string::npos)
@@ -282,4 +291,128 @@ TEST(AnalysisJobTruth, PullsAndChiSquareOfTheTracksWithTheLearntResolutionsOnSix
       EXPECT_NEAR(m.Within(), 0.68, 0.03);
    }
    EXPECT_NEAR(chi2.Mean(), 1.0, 0.1);
+}
+
+// Runs that end where an eta table would be made: a table is made only when a
+// record follows it, and the report names the table only then. On the run of
+// 20000 records the first table is the cumulative eta distribution of the
+// first 5000 records' clusters without a clipped strip (a clipped seed pulls
+// eta towards even sharing: with them in, the others' positions in each half
+// of eta lay 0.25 um further out, about 1.0 um instead of 0.75 from the
+// truth, on every plane and seed), and its positions (records 5001-20000,
+// ~13000 eta-corrected clusters on a plane) hold against the truth: the mean
+// residual of a plane is set by the table's statistics, pitch / sqrt(12 N)
+// over the N clusters it was made from (0.44 um from ~4300) and the
+// clusters' own spread over sqrt(n) (0.05 um); 4 of that is allowed on every
+// plane. Over seeds 42-51 the means are -0.75 to 0.87 um, rms 0.36 um. The
+// rebuilt table is checked against its clusters likewise.
+TEST(AnalysisJobTruth, EtaTablesAreMadeWhenARecordFollowsAndTheFirstHoldsAgainstTheTruth)
+{
+   using Job = norrik::AnalysisJob;
+   struct Case {
+      long long records;
+      int etaPlanes, rebuiltPlanes;
+   };
+   const Case cases[] = {
+      {Job::kEtaRecords, 0, 0},
+      {Job::kEtaRebuildRecords, 6, 0},
+      {Job::kEtaRebuildRecords + 1, 6, 6},
+   };
+   const std::string setup = std::string(NORRIK_SAMPLE_SETUP) + "/six-plane";
+   for (const Case &c : cases) {
+      SCOPED_TRACE(c.records);
+      norrik::RunSimulation sim;
+      sim.records = c.records;
+      sim.seed = 42;
+      sim.physics.cloud = norrik::PlaneSetting(0.03);
+      CalibratedRun run(setup, sim);
+      Job job;
+      job.rawFile = run.signal;
+      job.setupFolder = setup;
+      job.calibrationFile = run.calibration;
+      job.outputFile = run.folder.File("analysis.root");
+      const int planes = 16;
+      std::vector<Moments> firstTable(planes);
+      std::vector<double> tableEntries(planes, 0), firstEntries(planes, 0), pitch(planes, 0);
+      long long corrected = 0;
+      std::vector<std::vector<double>> etaCounts(planes, std::vector<double>(TKaClusterFinder::kEtaBins, 0));
+      int tablesChecked = 0;
+      double worstTable = 0; // a table against the cumulative eta distribution of the unclipped clusters before it
+      job.onTracks = [&](long long record, const TKaClusterFinder &clusters, const TKaTrackFinder &) {
+         if (record == Job::kEtaRecords + 1 || record == Job::kEtaRebuildRecords + 1)
+            for (int k = 0; k < clusters.GetNPlanes(); ++k) {
+               if (!clusters.HasEta(k)) continue;
+               ++tablesChecked;
+               if (record == Job::kEtaRecords + 1) firstEntries[k] = tableEntries[k];
+               double below = 0;
+               for (int bin = 0; bin < TKaClusterFinder::kEtaBins; ++bin)
+                  for (double within : {0.0, 0.5}) {
+                     const double eta = (bin + within) / TKaClusterFinder::kEtaBins;
+                     const double cumulative = (below + within * etaCounts[k][bin]) / tableEntries[k];
+                     worstTable = std::max(worstTable, std::fabs(clusters.GetEtaPosition(k, eta) - cumulative) *
+                                                          tableEntries[k]);
+                     if (within > 0) below += etaCounts[k][bin];
+                  }
+               worstTable = std::max(worstTable, std::fabs(clusters.GetEtaPosition(k, 1.0) - 1) * tableEntries[k]);
+            }
+         for (int k = 0; k < clusters.GetNPlanes(); ++k)
+            for (int i = 0; i < clusters.GetNClusters(k); ++i) {
+               const TKaCluster &cl = *clusters.GetCluster(k, i);
+               if (cl.GetEta() >= 0 && !cl.HasFlag(TKaCluster::kClipped)) {
+                  tableEntries[k] += 1;
+                  etaCounts[k][std::min(TKaClusterFinder::kEtaBins - 1, int(cl.GetEta() * TKaClusterFinder::kEtaBins))] += 1;
+               }
+               corrected += cl.HasFlag(TKaCluster::kEtaCorrected);
+            }
+         if (record <= Job::kEtaRecords || record > Job::kEtaRebuildRecords) return;
+         for (const norrik::CrossingTruth &x : run.truth.records[record - 1].crossings) {
+            const int k = clusters.FindPlane(x.family, x.detector);
+            if (!x.detected || !clusters.IsStripPlane(k)) continue;
+            pitch[k] = clusters.GetPitch(k);
+            const double truePosition = clusters.MeasuresV(k) ? x.v : x.u;
+            const TKaCluster *nearest = nullptr;
+            for (int i = 0; i < clusters.GetNClusters(k); ++i) {
+               const TKaCluster *cl = clusters.GetCluster(k, i);
+               if (!nearest || std::fabs(cl->GetMeasured() - truePosition) < std::fabs(nearest->GetMeasured() - truePosition))
+                  nearest = cl;
+            }
+            if (nearest && nearest->HasFlag(TKaCluster::kEtaCorrected) &&
+                std::fabs(nearest->GetMeasured() - truePosition) < 0.2)
+               firstTable[k].Add(nearest->GetMeasured() - truePosition);
+         }
+      };
+      std::string error;
+      testing::internal::CaptureStdout();
+      const bool ok = job.Run(error);
+      testing::internal::GetCapturedStdout();
+      ASSERT_TRUE(ok) << error;
+      EXPECT_EQ(job.etaPlanes, c.etaPlanes);
+      EXPECT_EQ(job.etaRebuiltPlanes, c.rebuiltPlanes);
+      EXPECT_EQ(corrected > 0, c.etaPlanes > 0);
+      EXPECT_EQ(tablesChecked, c.etaPlanes + c.rebuiltPlanes);
+      // a few clusters' share of a table: a float eta on a bin edge moves a cluster to the next bin
+      EXPECT_LT(worstTable, 3) << "clusters of the tables (clipped ones stay out)";
+      const std::string reported = ReportOf(job);
+      const bool first = reported.find("analyse: strip positions by eta from record 5001 on, on 6 planes\n") !=
+                         std::string::npos;
+      const bool again = reported.find("analyse: eta table made again from 20000 records, from record 20001 on, "
+                                       "on 6 planes\n") != std::string::npos;
+      EXPECT_EQ(first, c.etaPlanes > 0) << reported;
+      EXPECT_EQ(again, c.rebuiltPlanes > 0) << reported;
+      if (c.records != Job::kEtaRebuildRecords) continue;
+      int held = 0;
+      for (int k = 0; k < planes; ++k) {
+         const Moments &m = firstTable[k];
+         if (m.n == 0) continue;
+         ++held;
+         const double table = pitch[k] / std::sqrt(12 * firstEntries[k]), own = m.Width() / std::sqrt(m.n);
+         const double allowed = 4 * std::hypot(table, own);
+         std::printf("plane %d: first eta table, mean residual to the truth %.2f um over %.0f clusters, allowed "
+                     "%.2f um (table of %.0f clusters)\n",
+                     k, 1000 * m.Mean(), m.n, 1000 * allowed, firstEntries[k]);
+         EXPECT_GT(m.n, 10000);
+         EXPECT_LT(std::fabs(m.Mean()), allowed) << "plane " << k;
+      }
+      EXPECT_EQ(held, 6);
+   }
 }

@@ -1,6 +1,7 @@
 // Clusters of simulated runs against the true crossings: positions on strip
 // and pad planes, in plane coordinates and in space, and the bad-channel rule.
 
+#include "ChannelRange.h"
 #include "SimulatedBeam.h"
 
 #include "TKaCluster.h"
@@ -121,36 +122,50 @@ TEST(ClusterTruth, StripPositionsAreUnbiasedAndSharedChargeResolvesBetter)
 // With a cloud of 30 um every crossing shares its charge, and the charge-
 // weighted centre is pulled towards the strips' centres; the eta table of the
 // run's own clusters takes that out. 4000 records: the mean is known to
-// 0.2 um, and eta must do better than the centre of charge.
+// 0.2 um, and eta must do better than the centre of charge. The channels clip
+// as `analyse` sets them: a clipped strip (3% of the clusters) moves eta by up
+// to half a pitch through the table (18-25 um rms, 5-6 um by the centre of
+// charge), so clipped clusters keep their centre of charge and stay out of
+// the table; with them corrected the rms of eta went from 5.0 to 5.9 um over
+// seeds (that of the others 4.2 um on every seed), beyond the centre of
+// charge's 5.5 on some.
 TEST(ClusterTruth, EtaCorrectionImprovesSharedCharge)
 {
-   norrik::RunSimulation sim;
-   sim.seed = 33;
-   SimulatedBeam beam(NORRIK_SAMPLE_SETUP, sim);
-   sim.records = 4000;
-   sim.seed = 34;
-   sim.physics.cloud = norrik::PlaneSetting(0.03);
-   beam.Signal(sim);
-   auto residuals = [&](Moments &m, long long &corrected) {
-      ForNearestStripClusters(beam, [&](const norrik::RecordTruth &, const norrik::CrossingTruth &c, Int_t plane,
-                                        const TKaCluster &cl) {
-         if (cl.GetSize() < 2) return;
-         m.Add(cl.GetMeasured() - (beam.clusters.MeasuresV(plane) ? c.v : c.u));
-         corrected += cl.HasFlag(TKaCluster::kEtaCorrected);
-      });
-   };
-   Moments cog, eta;
-   long long none = 0, corrected = 0;
-   residuals(cog, none);
-   EXPECT_EQ(beam.clusters.BuildEta(2000), 4);
-   residuals(eta, corrected);
-   std::printf("30 um cloud, clusters of 2 or more strips: centre of charge mean %.3f um rms %.2f um; eta mean %.3f um "
-               "rms %.2f um (%lld of %.0f corrected)\n",
-               1000 * cog.Mean(), 1000 * cog.Rms(), 1000 * eta.Mean(), 1000 * eta.Rms(), corrected, eta.n);
-   EXPECT_EQ(none, 0);
-   EXPECT_GT(corrected, 0.9 * eta.n);
-   EXPECT_LT(std::fabs(eta.Mean()), 0.001);
-   EXPECT_LT(eta.Rms(), cog.Rms());
+   for (std::uint64_t seed : {34, 35, 36, 37}) {
+      SCOPED_TRACE(seed);
+      norrik::RunSimulation sim;
+      sim.seed = 33;
+      SimulatedBeam beam(NORRIK_SAMPLE_SETUP, sim);
+      beam.clusters.SetClipping(7, norrik::ClippingRaw(7));
+      sim.records = 4000;
+      sim.seed = seed;
+      sim.physics.cloud = norrik::PlaneSetting(0.03);
+      beam.Signal(sim);
+      long long clippedCorrected = 0;
+      auto residuals = [&](Moments &m, long long &corrected) {
+         ForNearestStripClusters(beam, [&](const norrik::RecordTruth &, const norrik::CrossingTruth &c, Int_t plane,
+                                           const TKaCluster &cl) {
+            if (cl.GetSize() < 2) return;
+            m.Add(cl.GetMeasured() - (beam.clusters.MeasuresV(plane) ? c.v : c.u));
+            corrected += cl.HasFlag(TKaCluster::kEtaCorrected);
+            clippedCorrected += cl.HasFlag(TKaCluster::kEtaCorrected) && cl.HasFlag(TKaCluster::kClipped);
+         });
+      };
+      Moments cog, eta;
+      long long none = 0, corrected = 0;
+      residuals(cog, none);
+      EXPECT_EQ(beam.clusters.BuildEta(2000), 4);
+      residuals(eta, corrected);
+      std::printf("seed %llu, 30 um cloud, clusters of 2 or more strips: centre of charge mean %.3f um rms %.2f um; "
+                  "eta mean %.3f um rms %.2f um (%lld of %.0f corrected)\n",
+                  (unsigned long long)seed, 1000 * cog.Mean(), 1000 * cog.Rms(), 1000 * eta.Mean(), 1000 * eta.Rms(),
+                  corrected, eta.n);
+      EXPECT_EQ(none, 0);
+      EXPECT_EQ(clippedCorrected, 0);
+      EXPECT_GT(corrected, 0.9 * eta.n);
+      EXPECT_LT(std::fabs(eta.Mean()), 0.001);
+      EXPECT_LT(eta.Rms(), cog.Rms());
+   }
 }
 
 // The telescope's one-byte channels clip 255 - pedestal - common mode counts
