@@ -88,9 +88,6 @@ struct DetPass {
    std::vector<Short_t> blockSums;
    std::vector<Int_t> nBlockRows;
    Int_t blockRecords = 0;
-   // Per chip of the record: the common mode, the set's size it came from (0: none).
-   std::vector<double> cmOf;
-   std::vector<Int_t> mOf;
 
    Int_t ChipEnd(Int_t c) const { return std::min((c + 1) * chipSize, plane.nChannels); }
 };
@@ -360,8 +357,6 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.blockSums.resize(size_t(kBlockRecords) * nChips);
    det.nBlockRows.assign(nChips, 0);
    det.blockRecords = 0;
-   det.cmOf.resize(nChips);
-   det.mOf.resize(nChips);
 }
 
 // ChipCommonMode on the raw values as they are: the values within their raw
@@ -458,13 +453,30 @@ void SumBlock(DetPass &det)
    det.blockRecords = 0;
 }
 
+// Adds the common mode cm of chip c, from a set of m channels, to its sums.
+inline void AddCommonMode(DetPass &det, Int_t c, double cm, Int_t m)
+{
+   det.sumCM[c] += cm;
+   det.sumCM2[c] += cm * cm;
+   if (m == det.screen.GetSetSize(c)) { // the common case, its inverses ready
+      det.sumInvM[c] += det.invSet[c];
+      det.sumInvM2[c] += det.invSet2[c];
+   } else {
+      det.sumInvM[c] += 1.0 / m;
+      det.sumInvM2[c] += 1.0 / (double(m) * m);
+   }
+   ++det.nCM[c];
+   // The bin, clamped to the ends: below 1 the first, else the whole part.
+   const Int_t bins = TKaDetCalib::kCMBins;
+   const double at = std::min(std::max((cm + det.cmRange[c]) * det.cmScale[c], 0.0), double(bins - 1));
+   ++det.cmCounts[size_t(c) * bins + Int_t(at)];
+}
+
 // Adds one record's raw values to the sums of a detector.
 void Accumulate(DetPass &det, const Short_t *raw)
 {
    det.screen.Screen(raw, det.firstCM.data());
    bool waits = false;
-   double *cmOf = det.cmOf.data();
-   Int_t *mOf = det.mOf.data();
    for (Int_t c = 0; c < det.nChips; ++c) {
       const Int_t begin = c * det.chipSize, end = det.ChipEnd(c);
       double cm = 0;
@@ -479,8 +491,7 @@ void Accumulate(DetPass &det, const Short_t *raw)
          m = 0;
          allInside = false;
       }
-      cmOf[c] = cm;
-      mOf[c] = m;
+      if (m > 0) AddCommonMode(det, c, cm, m);
       if (allInside) {
          // The set's raw sum less S0: the screen's sum is the raw sum less P, exactly.
          const Long64_t sum = Long64_t(chip.sum + det.setPedestal[c]) - det.setBase[c];
@@ -498,26 +509,6 @@ void Accumulate(DetPass &det, const Short_t *raw)
       KaCalibKernels::AccumulateWindowed(raw + begin, det.ped0.data() + begin, det.accept.data() + begin, Float_t(cm),
                                          det.sumD.data() + begin, det.sumD2.data() + begin, det.sumE.data() + begin,
                                          det.sumE2.data() + begin, det.used.data() + begin, end - begin);
-   }
-   // The common modes' sums, after the chips (m = 0: none found).
-   for (Int_t c = 0; c < det.nChips; ++c) {
-      const Int_t m = mOf[c];
-      if (m <= 0) continue;
-      const double cm = cmOf[c];
-      det.sumCM[c] += cm;
-      det.sumCM2[c] += cm * cm;
-      if (m == det.screen.GetSetSize(c)) { // the common case, its inverses ready
-         det.sumInvM[c] += det.invSet[c];
-         det.sumInvM2[c] += det.invSet2[c];
-      } else {
-         det.sumInvM[c] += 1.0 / m;
-         det.sumInvM2[c] += 1.0 / (double(m) * m);
-      }
-      ++det.nCM[c];
-      // The bin, clamped to the ends: below 0 the first, else the whole part.
-      const Int_t bins = TKaDetCalib::kCMBins;
-      const double at = (cm + det.cmRange[c]) * det.cmScale[c];
-      ++det.cmCounts[size_t(c) * bins + (at < 1 ? 0 : at >= bins - 1 ? bins - 1 : Int_t(at))];
    }
    if (!waits) return;
    std::copy(raw, raw + det.plane.nChannels, det.block.begin() + size_t(det.blockRecords) * det.plane.nChannels);
