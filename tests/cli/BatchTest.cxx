@@ -105,7 +105,8 @@ TEST_F(Campaign, RunListRefusalsNameTheLine)
    for (const Case &c : cases) {
       std::string text = c.list, error = c.error;
       auto replace = [](std::string &s, const std::string &from, const std::string &to) {
-         for (size_t at; (at = s.find(from)) != std::string::npos;)
+         // Past each replacement: a path put in may hold the text looked for.
+         for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
             s.replace(at, from.size(), to);
       };
       for (std::string *s : {&text, &error}) {
