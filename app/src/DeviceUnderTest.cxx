@@ -12,9 +12,7 @@
 #include "TKaDetCalib.h"
 #include "TKaDetector.h"
 #include "TKaPad.h"
-#include "TKaRK53Fam.h"
 #include "TKaRK53Pad.h"
-#include "TKaTeleFamily.h"
 #include "TKaTrackFinder.h"
 
 #include <algorithm>
