@@ -141,6 +141,7 @@ inline void FirstCommonModes(const Arrays &a, Int_t begin, Float_t *cm)
 
 struct Portable {
    static const Int_t kLanes = 1;
+   static const bool kMasked = false;
    static void FirstCommonModes(const Arrays &a, Float_t *cm) { KaRecoKernels::FirstCommonModes(a, 0, cm); }
 };
 
@@ -208,6 +209,27 @@ inline Int_t ChipList(const Short_t *raw, const Short_t *below, const Short_t *l
    return count;
 }
 
+// A chip of fewer channels than a vector (V::kMasked) in one vector of its n
+// first lanes.
+template <class V>
+inline Int_t ShortChipSum(const Short_t *raw, const Short_t *use, Int_t n, Int_t &negative)
+{
+   const auto v = V::LoadFirst(raw, n);
+   negative = V::Negative(v);
+   return V::Total(V::AddProducts(V::Zero(), v, use));
+}
+
+template <class V>
+inline Int_t ShortChipList(const Short_t *raw, const Short_t *below, const Short_t *low, const UShort_t *width, Int_t n,
+                           Int_t first, Int_t *list)
+{
+   const auto inside = V::InsideFirst(raw, n, V::Broadcast(below), low, width);
+   Int_t count = 0;
+   if (!V::AllOnes(inside))
+      for (UInt_t bits = V::OutsideBits(inside); bits; bits &= bits - 1) list[count++] = first + __builtin_ctz(bits);
+   return count;
+}
+
 // f(std::integral_constant<int, whole>), whole known to the compiler up to 8.
 template <class F>
 inline void WithWhole(Int_t whole, F &&f)
@@ -244,6 +266,10 @@ inline void SumOneChip(const Short_t *raw, const Arrays &a, Int_t c)
          parts[0] = ChipSum<V>(raw + first, a.use + first, LastUse<V>(a, c), n, a.negative[c]);
          return;
       }
+   if constexpr (V::kMasked) {
+      parts[0] = ShortChipSum<V>(raw + first, a.use + first, n, a.negative[c]);
+      return;
+   }
    parts[0] = PortableChip::Sum(raw + first, a.use + first, n, a.negative[c]);
 }
 
@@ -253,6 +279,8 @@ inline bool InsideOneChip(const Short_t *raw, const Arrays &a, Int_t c)
    const Int_t first = c * a.chipSize, n = ChipLength(a, c);
    if constexpr (V::kLanes > 1)
       if (n >= V::kLanes) return ChipInside<V>(raw + first, a.below + c, a.low + first, a.width + first, n);
+   if constexpr (V::kMasked)
+      return V::AllOnes(V::InsideFirst(raw + first, n, V::Broadcast(a.below + c), a.low + first, a.width + first));
    return PortableChip::Inside(raw + first, a.low + first, a.width + first, n, a.shift[c]);
 }
 
@@ -265,6 +293,8 @@ inline bool ListChip(const Short_t *raw, const Arrays &a, Int_t c)
    Int_t count = -1;
    if constexpr (V::kLanes > 1)
       if (n >= V::kLanes) count = ChipList<V>(raw + first, a.below + c, a.low + first, a.width + first, n, first, list);
+   if constexpr (V::kMasked)
+      if (count < 0) count = ShortChipList<V>(raw + first, a.below + c, a.low + first, a.width + first, n, first, list);
    if (count < 0) count = PortableChip::List(raw + first, a.low + first, a.width + first, n, a.shift[c], first, list);
    a.nOutside[c] = count;
    a.state[c] = count ? SignalScreen::kOutside : SignalScreen::kInside;
@@ -414,6 +444,7 @@ NORRIK_AVX2 void FirstCommonModes4(const Arrays &a, Float_t *cm)
 struct Avx2 {
    using Vec = __m256i;
    static const Int_t kLanes = 16;
+   static const bool kMasked = false;
    NORRIK_AVX2 static Vec Zero() { return _mm256_setzero_si256(); }
    NORRIK_AVX2 static Vec Ones() { return _mm256_set1_epi16(-1); }
    NORRIK_AVX2 static Vec Load(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
@@ -471,6 +502,18 @@ __attribute__((target("avx2"), flatten)) bool ListAvx2(const Short_t *raw, const
 struct Avx512 {
    using Vec = __m512i;
    static const Int_t kLanes = 32;
+   // Chips narrower than a vector in one, with masked loads of raw (the
+   // arrays have room beyond the last channel).
+   static const bool kMasked = true;
+   NORRIK_AVX512_KERNEL static __mmask32 First(Int_t n) { return _cvtu32_mask32((1u << n) - 1); }
+   NORRIK_AVX512_KERNEL static Vec LoadFirst(const Short_t *raw, Int_t n) { return _mm512_maskz_loadu_epi16(First(n), raw); }
+   // Inside with the lanes from n on all ones.
+   NORRIK_AVX512_KERNEL static Vec InsideFirst(const Short_t *raw, Int_t n, Vec by, const Short_t *low,
+                                               const UShort_t *width)
+   {
+      const Vec v = _mm512_adds_epu16(_mm512_sub_epi16(_mm512_add_epi16(by, Load(low)), LoadFirst(raw, n)), Load(width));
+      return _mm512_mask_blend_epi16(First(n), Ones(), v);
+   }
    NORRIK_AVX512_KERNEL static Vec Zero() { return _mm512_setzero_si512(); }
    NORRIK_AVX512_KERNEL static Vec Ones() { return _mm512_set1_epi16(-1); }
    NORRIK_AVX512_KERNEL static Vec Load(const void *p) { return _mm512_loadu_si512(p); }
