@@ -37,6 +37,8 @@ void SignalScreen::Begin(Int_t nChannels, Int_t chipSize)
    fUse.assign(fN + kRoom, 0);
    fLow.assign(fN + kRoom, 0);
    fWidth.assign(fN + kRoom, 65535);
+   fLowEdge.assign(fN + kRoom, -32768);
+   fHighEdge.assign(fN + kRoom, 32767);
    fLastUse16.resize(size_t(chips) * 16);
    fLastUse32.resize(size_t(chips) * 32);
    fLastUseReady = false;
@@ -44,15 +46,16 @@ void SignalScreen::Begin(Int_t nChannels, Int_t chipSize)
    fSetPedestal.assign(room, 0);
    // What Screen writes before it reads (and fNegative, 0 after each).
    fRawSums.resize(size_t(room) * 8);
-   for (auto *v : {&fNegative, &fShift, &fState, &fNOutside}) v->resize(room);
+   for (auto *v : {&fNegative, &fShift, &fState, &fNOutside, &fLowest, &fHighest}) v->resize(room);
    fBelow.resize(room);
    fSum.resize(room);
    fList.resize(size_t(chips) * fChipSize);
    fPending.resize(chips);
-   fArrays = {fUse.data(),   fLow.data(),      fWidth.data(),    fLastUse16.data(), fLastUse32.data(),
-              fSetSize.data(), fSetPedestal.data(), fN,          fChipSize,         chips,
-              fRawSums.data(), fNegative.data(), fShift.data(),   fState.data(),     fNOutside.data(),
-              fBelow.data(),  fSum.data(),      fList.data(),     fPending.data()};
+   fArrays = {fUse.data(),    fLow.data(),      fWidth.data(),       fLowEdge.data(), fHighEdge.data(),
+              fLastUse16.data(), fLastUse32.data(), fSetSize.data(), fSetPedestal.data(), fN,
+              fChipSize,      chips,            fRawSums.data(),     fNegative.data(), fLowest.data(),
+              fHighest.data(), fShift.data(),    fState.data(),       fNOutside.data(), fBelow.data(),
+              fSum.data(),    fList.data(),     fPending.data()};
 }
 
 void SignalScreen::SetInSet(Int_t i, double pedestal)
@@ -78,7 +81,12 @@ void SignalScreen::FillLastUse()
    fLastUseReady = true;
 }
 
-void SignalScreen::SetBounds(Int_t i, double lo, double hi) { ScreenRange::Of(lo, hi, fLow[i], fWidth[i]); }
+void SignalScreen::SetBounds(Int_t i, double lo, double hi)
+{
+   ScreenRange::Of(lo, hi, fLow[i], fWidth[i]);
+   fLowEdge[i] = fLow[i];
+   fHighEdge[i] = Short_t(fLow[i] + fWidth[i]);
+}
 
 namespace {
 
@@ -88,22 +96,21 @@ inline Int_t ChipLength(const Arrays &a, Int_t c) { return std::min(a.chipSize, 
 
 // One chip's n channels, raw and the arrays from its first channel, one by one.
 struct PortableChip {
-   static Int_t Sum(const Short_t *raw, const Short_t *use, Int_t n, Int_t &negative)
+   static Int_t Sum(const Short_t *raw, const Short_t *use, const Short_t *lowEdge, const Short_t *highEdge, Int_t n,
+                    Int_t &negative, Int_t &lowest, Int_t &highest)
    {
       Int_t sum = 0;
       Short_t any = 0;
+      lowest = 32767;
+      highest = -32768;
       for (Int_t i = 0; i < n; ++i) {
          sum += Int_t(raw[i]) * Int_t(use[i]);
          any |= raw[i];
+         lowest = std::min(lowest, Int_t(raw[i]) - lowEdge[i]);
+         highest = std::max(highest, Int_t(raw[i]) - highEdge[i]);
       }
       negative = any < 0;
       return sum;
-   }
-   static bool Inside(const Short_t *raw, const Short_t *low, const UShort_t *width, Int_t n, Int_t shift)
-   {
-      bool outside = false;
-      for (Int_t i = 0; i < n; ++i) outside |= ScreenRange::Outside(raw[i], Short_t(shift), low[i], width[i]);
-      return !outside;
    }
    // The channels outside listed as first + their index; how many.
    static Int_t List(const Short_t *raw, const Short_t *low, const UShort_t *width, Int_t n, Int_t shift, Int_t first,
@@ -135,7 +142,9 @@ inline void FirstCommonModes(const Arrays &a, Int_t begin, Float_t *cm)
       cm[c] = chip.cm;
       a.shift[c] = chip.shift;
       a.below[c] = Short_t(chip.shift - 1);
-      a.state[c] = reached ? SignalScreen::kInside : SignalScreen::kFull;
+      a.state[c] = !reached                                                  ? SignalScreen::kFull
+                   : a.highest[c] > chip.shift || chip.shift > a.lowest[c] ? SignalScreen::kOutside
+                                                                           : SignalScreen::kInside;
    }
 }
 
@@ -158,34 +167,52 @@ struct Portable {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <class V>
-inline Int_t ChipSum(const Short_t *raw, const Short_t *use, const Short_t *lastUse, Int_t n, Int_t &negative)
+inline const Short_t *LastUse(const Arrays &a, Int_t c)
 {
-   const Int_t whole = n / V::kLanes;
-   auto sum = V::Zero(), any = sum;
-   for (Int_t w = 0; w < whole; ++w) {
-      const auto v = V::Load(raw + V::kLanes * w);
-      sum = V::AddProducts(sum, v, use + V::kLanes * w);
-      any = V::Or(any, v);
-   }
-   if (n > V::kLanes * whole) {
-      const auto v = V::Load(raw + n - V::kLanes);
-      sum = V::AddProducts(sum, v, lastUse);
-      any = V::Or(any, v);
-   }
-   negative = V::Negative(any);
-   return V::Total(sum);
+   return (V::kLanes == 16 ? a.lastUse16 : a.lastUse32) + V::kLanes * c;
 }
 
+// A chip's least raw - lowEdge and largest raw - highEdge, vector by vector.
 template <class V>
-inline bool ChipInside(const Short_t *raw, const Short_t *below, const Short_t *low, const UShort_t *width, Int_t n)
+struct Edges {
+   typename V::Vec lowest = V::Fill(32767), highest = V::Fill(-32768);
+   void Add(const typename V::Vec &v, const Short_t *lowEdge, const Short_t *highEdge)
+   {
+      lowest = V::Min(lowest, V::SubSat(v, lowEdge));
+      highest = V::Max(highest, V::SubSat(v, highEdge));
+   }
+   void Store(const Arrays &a, Int_t c) const
+   {
+      a.lowest[c] = V::Least(lowest);
+      a.highest[c] = V::Largest(highest);
+   }
+};
+
+// Chip c of n channels from first: its set's raw sum, whether a value is
+// negative, its edges.
+template <class V>
+inline Int_t ChipSum(const Short_t *raw, const Arrays &a, Int_t c, Int_t first, Int_t n)
 {
-   const Int_t whole = n / V::kLanes, last = n - V::kLanes;
-   const auto by = V::Broadcast(below);
-   auto inside = V::Ones();
-   for (Int_t w = 0; w < whole; ++w)
-      inside = V::And(inside, V::Inside(raw + V::kLanes * w, by, low + V::kLanes * w, width + V::kLanes * w));
-   if (n > V::kLanes * whole) inside = V::And(inside, V::Inside(raw + last, by, low + last, width + last));
-   return V::AllOnes(inside);
+   const Int_t whole = n / V::kLanes;
+   const Short_t *r = raw + first, *use = a.use + first, *lowEdge = a.lowEdge + first, *highEdge = a.highEdge + first;
+   auto sum = V::Zero(), any = sum;
+   Edges<V> edges;
+   for (Int_t w = 0; w < whole; ++w) {
+      const auto v = V::Load(r + V::kLanes * w);
+      sum = V::AddProducts(sum, v, use + V::kLanes * w);
+      any = V::Or(any, v);
+      edges.Add(v, lowEdge + V::kLanes * w, highEdge + V::kLanes * w);
+   }
+   if (n > V::kLanes * whole) {
+      const Int_t last = n - V::kLanes;
+      const auto v = V::Load(r + last);
+      sum = V::AddProducts(sum, v, LastUse<V>(a, c));
+      any = V::Or(any, v);
+      edges.Add(v, lowEdge + last, highEdge + last);
+   }
+   a.negative[c] = V::Negative(any);
+   edges.Store(a, c);
+   return V::Total(sum);
 }
 
 template <class V>
@@ -212,11 +239,13 @@ inline Int_t ChipList(const Short_t *raw, const Short_t *below, const Short_t *l
 // A chip of fewer channels than a vector (V::kMasked) in one vector of its n
 // first lanes.
 template <class V>
-inline Int_t ShortChipSum(const Short_t *raw, const Short_t *use, Int_t n, Int_t &negative)
+inline Int_t ShortChipSum(const Short_t *raw, const Arrays &a, Int_t c, Int_t first, Int_t n)
 {
-   const auto v = V::LoadFirst(raw, n);
-   negative = V::Negative(v);
-   return V::Total(V::AddProducts(V::Zero(), v, use));
+   const auto v = V::LoadFirst(raw + first, n);
+   a.negative[c] = V::Negative(v);
+   a.lowest[c] = V::Least(V::FirstOnly(n, V::SubSat(v, a.lowEdge + first), 32767));
+   a.highest[c] = V::Largest(V::FirstOnly(n, V::SubSat(v, a.highEdge + first), -32768));
+   return V::Total(V::AddProducts(V::Zero(), v, a.use + first));
 }
 
 template <class V>
@@ -247,12 +276,6 @@ inline void WithWhole(Int_t whole, F &&f)
    }
 }
 
-template <class V>
-inline const Short_t *LastUse(const Arrays &a, Int_t c)
-{
-   return (V::kLanes == 16 ? a.lastUse16 : a.lastUse32) + V::kLanes * c;
-}
-
 // Chip c by itself (a shorter last one, or one narrower than a vector): its
 // raw sum as the first of its parts, whether a value is negative.
 template <class V>
@@ -263,25 +286,15 @@ inline void SumOneChip(const Short_t *raw, const Arrays &a, Int_t c)
    for (Int_t k = 1; k < 8; ++k) parts[k] = 0;
    if constexpr (V::kLanes > 1)
       if (n >= V::kLanes) {
-         parts[0] = ChipSum<V>(raw + first, a.use + first, LastUse<V>(a, c), n, a.negative[c]);
+         parts[0] = ChipSum<V>(raw, a, c, first, n);
          return;
       }
    if constexpr (V::kMasked) {
-      parts[0] = ShortChipSum<V>(raw + first, a.use + first, n, a.negative[c]);
+      parts[0] = ShortChipSum<V>(raw, a, c, first, n);
       return;
    }
-   parts[0] = PortableChip::Sum(raw + first, a.use + first, n, a.negative[c]);
-}
-
-template <class V>
-inline bool InsideOneChip(const Short_t *raw, const Arrays &a, Int_t c)
-{
-   const Int_t first = c * a.chipSize, n = ChipLength(a, c);
-   if constexpr (V::kLanes > 1)
-      if (n >= V::kLanes) return ChipInside<V>(raw + first, a.below + c, a.low + first, a.width + first, n);
-   if constexpr (V::kMasked)
-      return V::AllOnes(V::InsideFirst(raw + first, n, V::Broadcast(a.below + c), a.low + first, a.width + first));
-   return PortableChip::Inside(raw + first, a.low + first, a.width + first, n, a.shift[c]);
+   parts[0] = PortableChip::Sum(raw + first, a.use + first, a.lowEdge + first, a.highEdge + first, n, a.negative[c],
+                                a.lowest[c], a.highest[c]);
 }
 
 // Lists the channels of chip c outside; whether there are.
@@ -302,23 +315,26 @@ inline bool ListChip(const Short_t *raw, const Arrays &a, Int_t c)
 }
 
 // The chips [0, count) of chipSize channels, kWhole whole vectors of V (0:
-// not known to the compiler): their raw sums in 8 parts; returns whether a
-// value is negative.
+// not known to the compiler): their raw sums in 8 parts and their edges;
+// returns whether a value is negative.
 template <class V, int kWhole>
 inline bool SumChips(const Short_t *raw, const Arrays &a, Int_t count)
 {
    const Int_t size = a.chipSize, whole = kWhole ? kWhole : size / V::kLanes;
    const bool rest = size > V::kLanes * whole;
-   const Short_t *r = raw, *use = a.use, *lastUse = LastUse<V>(a, 0);
+   const Short_t *r = raw, *use = a.use, *lastUse = LastUse<V>(a, 0), *lowEdge = a.lowEdge, *highEdge = a.highEdge;
    auto any = V::Zero();
-   for (Int_t c = 0; c < count; ++c, r += size, use += size, lastUse += V::kLanes) {
+   for (Int_t c = 0; c < count;
+        ++c, r += size, use += size, lastUse += V::kLanes, lowEdge += size, highEdge += size) {
       auto sum = V::Zero();
+      Edges<V> edges;
       if (a.setSize[c] == size) {
 #pragma GCC unroll 8
          for (Int_t w = 0; w < whole; ++w) {
             const auto v = V::Load(r + V::kLanes * w);
             sum = V::AddPairs(sum, v);
             any = V::Or(any, v);
+            edges.Add(v, lowEdge + V::kLanes * w, highEdge + V::kLanes * w);
          }
       } else {
 #pragma GCC unroll 8
@@ -326,47 +342,26 @@ inline bool SumChips(const Short_t *raw, const Arrays &a, Int_t count)
             const auto v = V::Load(r + V::kLanes * w);
             sum = V::AddProducts(sum, v, use + V::kLanes * w);
             any = V::Or(any, v);
+            edges.Add(v, lowEdge + V::kLanes * w, highEdge + V::kLanes * w);
          }
       }
       if (rest) {
-         const auto v = V::Load(r + size - V::kLanes);
+         const Int_t last = size - V::kLanes;
+         const auto v = V::Load(r + last);
          sum = V::AddProducts(sum, v, lastUse);
          any = V::Or(any, v);
+         edges.Add(v, lowEdge + last, highEdge + last);
       }
       V::StoreParts(a.rawSums + 8 * c, sum);
+      edges.Store(a, c);
    }
    return V::Negative(any);
 }
 
-// The ranges of the chips [0, count) as SumChips takes them; the chips kFull
-// or outside go to pending. Returns how many.
-template <class V, int kWhole>
-inline Int_t InsideChips(const Short_t *raw, const Arrays &a, Int_t count)
-{
-   const Int_t size = a.chipSize, whole = kWhole ? kWhole : size / V::kLanes, last = size - V::kLanes;
-   const bool rest = size > V::kLanes * whole;
-   const Short_t *r = raw, *low = a.low;
-   const UShort_t *width = a.width;
-   Int_t nPending = 0;
-   for (Int_t c = 0; c < count; ++c, r += size, low += size, width += size) {
-      const auto by = V::Broadcast(a.below + c);
-      auto inside = V::Ones();
-#pragma GCC unroll 8
-      for (Int_t w = 0; w < whole; ++w)
-         inside = V::And(inside, V::Inside(r + V::kLanes * w, by, low + V::kLanes * w, width + V::kLanes * w));
-      if (rest) inside = V::And(inside, V::Inside(r + last, by, low + last, width + last));
-      if (!V::AllOnes(inside) || a.state[c] == SignalScreen::kFull) {
-         a.pending[nPending] = c;
-         nPending += a.state[c] == SignalScreen::kFull || ListChip<V>(raw, a, c);
-      }
-   }
-   return nPending;
-}
-
-// The three rounds over a plane's chips, so that no chip waits for the one
-// before: the sums, the first common modes, the ranges. The chips of
-// chipSize channels go with their whole vectors known to the compiler, a
-// shorter last chip by itself.
+// The rounds over a plane's chips, so that no chip waits for the one before:
+// the sums with the edges, the first common modes with which chips are all
+// inside, the lists of the others. The chips of chipSize channels go with
+// their whole vectors known to the compiler, a shorter last chip by itself.
 template <class V>
 inline Int_t ScreenPlane(const Short_t *raw, const Arrays &a, Float_t *cm)
 {
@@ -390,14 +385,11 @@ inline Int_t ScreenPlane(const Short_t *raw, const Arrays &a, Float_t *cm)
    V::FirstCommonModes(a, cm);
    for (Int_t c = negative ? 0 : regular; c < a.nChips; ++c) a.negative[c] = 0;
    Int_t nPending = 0;
-   if constexpr (V::kLanes > 1)
-      if (regular)
-         WithWhole(a.chipSize / V::kLanes, [&](auto kWhole) { nPending = InsideChips<V, kWhole>(raw, a, regular); });
-   for (Int_t c = regular; c < a.nChips; ++c) {
-      const bool inside = InsideOneChip<V>(raw, a, c);
-      a.pending[nPending] = c;
-      nPending += a.state[c] == SignalScreen::kFull || (!inside && ListChip<V>(raw, a, c));
-   }
+   for (Int_t c = 0; c < a.nChips; ++c)
+      if (a.state[c] != SignalScreen::kInside) {
+         a.pending[nPending] = c;
+         nPending += a.state[c] == SignalScreen::kFull || ListChip<V>(raw, a, c);
+      }
    return nPending;
 }
 
@@ -436,8 +428,13 @@ NORRIK_AVX2 void FirstCommonModes4(const Arrays &a, Float_t *cm)
       _mm_storeu_si128(reinterpret_cast<__m128i *>(a.shift + c), shift);
       const __m128i below = _mm_sub_epi32(shift, _mm_set1_epi32(1));
       _mm_storel_epi64(reinterpret_cast<__m128i *>(a.below + c), _mm_packs_epi32(below, below));
-      // kFull is -1, kInside 0.
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(a.state + c), _mm_xor_si128(reached, _mm_set1_epi32(-1)));
+      // kFull is -1, kInside 0, kOutside 1: outside the edges.
+      const __m128i outside =
+         _mm_or_si128(_mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a.highest + c)), shift),
+                      _mm_cmpgt_epi32(shift, _mm_loadu_si128(reinterpret_cast<const __m128i *>(a.lowest + c))));
+      const __m128i state = _mm_or_si128(_mm_xor_si128(reached, _mm_set1_epi32(-1)),
+                                         _mm_and_si128(outside, _mm_set1_epi32(1)));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(a.state + c), state);
    }
 }
 
@@ -472,6 +469,21 @@ struct Avx2 {
       _mm256_store_si256(reinterpret_cast<__m256i *>(parts), sum);
    }
    NORRIK_AVX2 static Vec Broadcast(const Short_t *value) { return _mm256_set1_epi16(*value); }
+   NORRIK_AVX2 static Vec Fill(Short_t value) { return _mm256_set1_epi16(value); }
+   NORRIK_AVX2 static Vec SubSat(Vec v, const Short_t *p) { return _mm256_subs_epi16(v, Load(p)); }
+   NORRIK_AVX2 static Vec Min(Vec x, Vec y) { return _mm256_min_epi16(x, y); }
+   NORRIK_AVX2 static Vec Max(Vec x, Vec y) { return _mm256_max_epi16(x, y); }
+   // The least lane as an unsigned minimum of the lanes with their sign bit flipped.
+   NORRIK_AVX2 static Int_t Least(Vec v)
+   {
+      const __m128i half = _mm_min_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+      return Short_t(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(half, _mm_set1_epi16(-32768)))) ^ 0x8000);
+   }
+   NORRIK_AVX2 static Int_t Largest(Vec v)
+   {
+      const __m128i half = _mm_max_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+      return Short_t(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(half, _mm_set1_epi16(0x7fff)))) ^ 0x7fff);
+   }
    // All ones in the lanes inside their ranges.
    NORRIK_AVX2 static Vec Inside(const Short_t *raw, Vec by, const Short_t *low, const UShort_t *width)
    {
@@ -545,6 +557,29 @@ struct Avx512 {
                                           _mm512_maskz_extracti64x4_epi64(0xf, sum, 1)));
    }
    NORRIK_AVX512_KERNEL static Vec Broadcast(const Short_t *value) { return _mm512_set1_epi16(*value); }
+   NORRIK_AVX512_KERNEL static Vec Fill(Short_t value) { return _mm512_set1_epi16(value); }
+   NORRIK_AVX512_KERNEL static Vec SubSat(Vec v, const Short_t *p) { return _mm512_subs_epi16(v, Load(p)); }
+   NORRIK_AVX512_KERNEL static Vec Min(Vec x, Vec y) { return _mm512_min_epi16(x, y); }
+   NORRIK_AVX512_KERNEL static Vec Max(Vec x, Vec y) { return _mm512_max_epi16(x, y); }
+   NORRIK_AVX512_KERNEL static __m256i Lower(Vec v) { return _mm512_maskz_extracti64x4_epi64(0xf, v, 0); }
+   NORRIK_AVX512_KERNEL static __m256i Upper(Vec v) { return _mm512_maskz_extracti64x4_epi64(0xf, v, 1); }
+   NORRIK_AVX512_KERNEL static Int_t Least(Vec v)
+   {
+      const __m256i q = _mm256_min_epi16(Lower(v), Upper(v));
+      const __m128i half = _mm_min_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+      return Short_t(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(half, _mm_set1_epi16(-32768)))) ^ 0x8000);
+   }
+   NORRIK_AVX512_KERNEL static Int_t Largest(Vec v)
+   {
+      const __m256i q = _mm256_max_epi16(Lower(v), Upper(v));
+      const __m128i half = _mm_max_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+      return Short_t(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(half, _mm_set1_epi16(0x7fff)))) ^ 0x7fff);
+   }
+   // v in the first n lanes, value in the others.
+   NORRIK_AVX512_KERNEL static Vec FirstOnly(Int_t n, Vec v, Short_t value)
+   {
+      return _mm512_mask_blend_epi16(First(n), Fill(value), v);
+   }
    NORRIK_AVX512_KERNEL static Vec Inside(const Short_t *raw, Vec by, const Short_t *low, const UShort_t *width)
    {
       return _mm512_adds_epu16(_mm512_sub_epi16(_mm512_add_epi16(by, Load(low)), Load(raw)), Load(width));

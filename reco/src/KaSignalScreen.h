@@ -5,9 +5,11 @@
 // run, or of the calibration pass), on the raw values as they are, with the
 // ranges of ScreenRange (KaRecoKernels.h): per chip the integer sum of its
 // set, the first common mode, and the channels outside their ranges,
-// listed; the chips that are not all inside are listed too. Each raw value is read twice, in integer vectors (32 to a
-// step with AVX-512, 16 with AVX2, as KaFastPaths runs), whatever the chip
-// size; float work is left to the few channels listed.
+// listed; the chips that are not all inside are listed too. Each raw value
+// is read once, in integer vectors (32 to a step with AVX-512, 16 with AVX2,
+// as KaFastPaths runs), whatever the chip size, with its sum and where it
+// lies against its range's edges; only the chips not all inside are read
+// again, to list their channels outside; float work is left to those.
 
 #include "KaRecoKernels.h"
 
@@ -72,19 +74,26 @@ public:
 
    // What the kernels take and give: per channel, with room for a vector
    // beyond the last, in the set as 1 or 0, the range's first raw - shift
-   // and its width; per chip the set's weights in the last vector of each
-   // width (chipSize a multiple of it: none), which ends at the chip's last
-   // channel; the results.
+   // and its width, and its edges: raw - shift is in the range exactly where
+   // lowEdge <= raw - shift <= highEdge (a channel without bounds has edges
+   // -32768 and 32767, the widest); per chip the set's weights in the last
+   // vector of each width (chipSize a multiple of it: none), which ends at
+   // the chip's last channel; the results.
    struct Arrays {
       const Short_t *use, *low;
       const UShort_t *width;
+      const Short_t *lowEdge, *highEdge;
       const Short_t *lastUse16, *lastUse32;
       const Int_t *setSize;
       const double *setPedestal;
       Int_t n, chipSize, nChips;
       // Results per chip: the set's raw sum in 8 parts, whether a value is
-      // negative (0 but while screening), shift - 1 in 16 bits for the vectors.
-      Int_t *rawSums, *negative, *shift, *state, *nOutside;
+      // negative (0 but while screening), the least raw - lowEdge and the
+      // largest raw - highEdge (with 16-bit saturation in the vectors: a
+      // chip all inside for its shift between them, outside when it is not,
+      // unless a channel without bounds reads 32767 + shift or more, which
+      // only sends the chip to be listed), shift - 1 in 16 bits for the vectors.
+      Int_t *rawSums, *negative, *lowest, *highest, *shift, *state, *nOutside;
       Short_t *below;
       double *sum;
       Int_t *list, *pending;
@@ -97,11 +106,12 @@ private:
    Int_t fN = 0, fChipSize = 1;
    std::vector<Short_t> fUse, fLow;
    std::vector<UShort_t> fWidth;
+   std::vector<Short_t> fLowEdge, fHighEdge;
    std::vector<Short_t> fLastUse16, fLastUse32;
    std::vector<Int_t> fSetSize;
    std::vector<double> fSetPedestal;
    std::vector<Int_t, LineAllocator<Int_t>> fRawSums;
-   std::vector<Int_t> fNegative, fShift, fState, fNOutside;
+   std::vector<Int_t> fNegative, fLowest, fHighest, fShift, fState, fNOutside;
    std::vector<Short_t> fBelow;
    std::vector<double> fSum;
    std::vector<Int_t> fList; // per chip room for all its channels
