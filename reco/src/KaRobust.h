@@ -110,8 +110,8 @@ inline double MedianOfCounts(const int *counts, size_t bins, double lowest, size
 }
 
 // ClippedFrom on values counted per whole number (counts[k] of them are
-// lowest + k), each whole number taken once with its count (none when out of
-// the limit: no branch on the values).
+// lowest + k): a pass takes the whole numbers within the limit, a run of
+// them found from its ends, and sums their counts in integers.
 inline Estimate ClippedFromCounts(const int *counts, size_t bins, double lowest, double mean, double sigma,
                                   double cut, double floor)
 {
@@ -119,18 +119,30 @@ inline Estimate ClippedFromCounts(const int *counts, size_t bins, double lowest,
    e.mean = mean;
    e.sigma = std::max(sigma, floor);
    for (int pass = 0; pass < 2; ++pass) {
-      double sum = 0, sum2 = 0;
-      size_t n = 0;
       const double limit = cut * e.sigma;
-      for (size_t k = 0; k < bins; ++k) {
-         const double d = lowest + double(k) - e.mean;
-         const bool in = std::fabs(d) <= limit;
-         const double w = double(counts[k]) * in;
-         sum += w * d;
-         sum2 += w * d * d;
-         n += size_t(counts[k]) * in;
+      auto in = [&](long k) { return std::fabs(lowest + double(k) - e.mean) <= limit; };
+      // The run [first, last) of the bins within the limit, from a guess
+      // moved until the test itself agrees.
+      const long end = long(bins);
+      const auto bin = [&](double at) { return long(std::min(std::max(at, 0.0), double(end))); };
+      long first = bin(std::ceil(e.mean - limit - lowest));
+      while (first > 0 && in(first - 1)) --first;
+      while (first < end && !in(first)) ++first;
+      long last = std::max(bin(std::floor(e.mean + limit - lowest) + 1), first);
+      while (last < end && in(last)) ++last;
+      while (last > first && !in(last - 1)) --last;
+      long long n = 0, s1 = 0, s2 = 0;
+      for (long k = first; k < last; ++k) {
+         const long long c = counts[k], x = k - first;
+         n += c;
+         s1 += c * x;
+         s2 += c * x * x;
       }
-      if (!NextPass(e, sum, sum2, n, floor)) break;
+      // The deviations' sums from those of x = k - first: d = x - offset.
+      const double offset = e.mean - lowest - double(first);
+      const double sum = double(s1) - double(n) * offset;
+      const double sum2 = double(s2) - 2 * offset * double(s1) + double(n) * offset * offset;
+      if (!NextPass(e, sum, sum2, size_t(n), floor)) break;
    }
    return e;
 }

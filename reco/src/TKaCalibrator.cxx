@@ -53,7 +53,8 @@ struct DetPass {
    // integers until the end (Settle), the others go here at once.
    std::vector<double> sumD, sumD2, sumE, sumE2;
    std::vector<Int_t> used;
-   // Per chip: the common mode and the size of the set it came from.
+   // Per chip: the common mode and the size of the set it came from (those
+   // of the integer path in Settle, from s).
    std::vector<double> sumCM, sumCM2, sumInvM, sumInvM2;
    std::vector<Long64_t> nCM;
    std::vector<float> cmRange;   // the distribution of the common mode per chip: its range,
@@ -453,23 +454,24 @@ void SumBlock(DetPass &det)
    det.blockRecords = 0;
 }
 
+// Counts the common mode cm of chip c in its distribution.
+inline void CountCommonMode(DetPass &det, Int_t c, double cm)
+{
+   // The bin, clamped to the ends: below 1 the first, else the whole part.
+   const Int_t bins = TKaDetCalib::kCMBins;
+   const double at = std::min(std::max((cm + det.cmRange[c]) * det.cmScale[c], 0.0), double(bins - 1));
+   ++det.cmCounts[size_t(c) * bins + Int_t(at)];
+}
+
 // Adds the common mode cm of chip c, from a set of m channels, to its sums.
 inline void AddCommonMode(DetPass &det, Int_t c, double cm, Int_t m)
 {
    det.sumCM[c] += cm;
    det.sumCM2[c] += cm * cm;
-   if (m == det.screen.GetSetSize(c)) { // the common case, its inverses ready
-      det.sumInvM[c] += det.invSet[c];
-      det.sumInvM2[c] += det.invSet2[c];
-   } else {
-      det.sumInvM[c] += 1.0 / m;
-      det.sumInvM2[c] += 1.0 / (double(m) * m);
-   }
+   det.sumInvM[c] += 1.0 / m;
+   det.sumInvM2[c] += 1.0 / (double(m) * m);
    ++det.nCM[c];
-   // The bin, clamped to the ends: below 1 the first, else the whole part.
-   const Int_t bins = TKaDetCalib::kCMBins;
-   const double at = std::min(std::max((cm + det.cmRange[c]) * det.cmScale[c], 0.0), double(bins - 1));
-   ++det.cmCounts[size_t(c) * bins + Int_t(at)];
+   CountCommonMode(det, c, cm);
 }
 
 // Adds one record's raw values to the sums of a detector.
@@ -491,11 +493,12 @@ void Accumulate(DetPass &det, const Short_t *raw)
          m = 0;
          allInside = false;
       }
-      if (m > 0) AddCommonMode(det, c, cm, m);
       if (allInside) {
          // The set's raw sum less S0: the screen's sum is the raw sum less P, exactly.
          const Long64_t sum = Long64_t(chip.sum + det.setPedestal[c]) - det.setBase[c];
          if (std::abs(sum) <= KaCalibKernels::kMaxDeviation) {
+            // Its common mode (the whole set's) goes to the sums with s in Settle.
+            CountCommonMode(det, c, cm);
             const size_t at = size_t(c) * kBlockRecords + det.nBlockRows[c]++;
             det.blockRows[at] = UChar_t(det.blockRecords);
             det.blockSums[at] = Short_t(sum);
@@ -506,6 +509,7 @@ void Accumulate(DetPass &det, const Short_t *raw)
             continue;
          }
       }
+      if (m > 0) AddCommonMode(det, c, cm, m);
       KaCalibKernels::AccumulateWindowed(raw + begin, det.ped0.data() + begin, det.accept.data() + begin, Float_t(cm),
                                          det.sumD.data() + begin, det.sumD2.data() + begin, det.sumE.data() + begin,
                                          det.sumE2.data() + begin, det.used.data() + begin, end - begin);
@@ -528,6 +532,11 @@ void Settle(DetPass &det)
       const double s1 = double(det.s1[c]), s2 = double(det.s2[c]), n = double(records);
       const double sumCM = (s1 + n * offset) / m;
       const double sumCM2 = (s2 + 2 * offset * s1 + n * offset * offset) / (double(m) * m);
+      det.sumCM[c] += sumCM;
+      det.sumCM2[c] += sumCM2;
+      det.sumInvM[c] += n * det.invSet[c];
+      det.sumInvM2[c] += n * det.invSet2[c];
+      det.nCM[c] += records;
       for (Int_t i = c * det.chipSize; i < det.ChipEnd(c); ++i) {
          // d = x - delta, delta the pedestal less the base.
          const double delta = double(det.ped0[i]) - det.base[i];
