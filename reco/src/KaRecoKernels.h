@@ -62,8 +62,8 @@ struct ScreenRange {
       const double first = std::max(std::ceil(lo + kAbove + margin), 0.0);
       const double last = std::min(std::floor(hi - kBelow - margin), 16383.0);
       // raw - shift lies within [-kMaxShift, 32767 + kMaxShift]; with low and
-      // width within [0, 16383], (raw - shift - low) modulo 2^16 is above width
-      // for every such value outside the range, and for every one with low -16384.
+      // width within [0, 16383], low + width fits 16 bits below 32767, and
+      // low -16384 with width 0 is a range no such value is inside.
       if (first <= last) {
          low = Short_t(first);
          width = UShort_t(last - first);
@@ -71,10 +71,6 @@ struct ScreenRange {
          low = -16384;
          width = 0;
       }
-   }
-   static bool Outside(Short_t raw, Short_t shift, Short_t low, UShort_t width)
-   {
-      return UShort_t(raw - shift - low) > width;
    }
    // The chip's sum of raw - pedestal over the set, its mean as cm and the
    // shift (cm rounded down); false for an empty set or a mean out of reach.

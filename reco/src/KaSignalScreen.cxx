@@ -35,8 +35,6 @@ void SignalScreen::Begin(Int_t nChannels, Int_t chipSize)
    // The figures per chip with room for four chips at a time.
    const Int_t room = (chips + 3) / 4 * 4;
    fUse.assign(fN + kRoom, 0);
-   fLow.assign(fN + kRoom, 0);
-   fWidth.assign(fN + kRoom, 65535);
    fLowEdge.assign(fN + kRoom, -32768);
    fHighEdge.assign(fN + kRoom, 32767);
    fLastUse16.resize(size_t(chips) * 16);
@@ -47,15 +45,15 @@ void SignalScreen::Begin(Int_t nChannels, Int_t chipSize)
    // What Screen writes before it reads (and fNegative, 0 after each).
    fRawSums.resize(size_t(room) * 8);
    for (auto *v : {&fNegative, &fShift, &fState, &fNOutside, &fLowest, &fHighest}) v->resize(room);
-   fBelow.resize(room);
+   fShift16.resize(room);
    fSum.resize(room);
    fList.resize(size_t(chips) * fChipSize);
    fPending.resize(chips);
-   fArrays = {fUse.data(),    fLow.data(),      fWidth.data(),       fLowEdge.data(), fHighEdge.data(),
-              fLastUse16.data(), fLastUse32.data(), fSetSize.data(), fSetPedestal.data(), fN,
-              fChipSize,      chips,            fRawSums.data(),     fNegative.data(), fLowest.data(),
-              fHighest.data(), fShift.data(),    fState.data(),       fNOutside.data(), fBelow.data(),
-              fSum.data(),    fList.data(),     fPending.data()};
+   fArrays = {fUse.data(),       fLowEdge.data(),  fHighEdge.data(), fLastUse16.data(), fLastUse32.data(),
+              fSetSize.data(),   fSetPedestal.data(), fN,              fChipSize,         chips,
+              fRawSums.data(),   fNegative.data(), fLowest.data(),   fHighest.data(),   fShift.data(),
+              fState.data(),     fNOutside.data(), fShift16.data(),  fSum.data(),       fList.data(),
+              fPending.data()};
 }
 
 void SignalScreen::SetInSet(Int_t i, double pedestal)
@@ -83,9 +81,11 @@ void SignalScreen::FillLastUse()
 
 void SignalScreen::SetBounds(Int_t i, double lo, double hi)
 {
-   ScreenRange::Of(lo, hi, fLow[i], fWidth[i]);
-   fLowEdge[i] = fLow[i];
-   fHighEdge[i] = Short_t(fLow[i] + fWidth[i]);
+   Short_t low;
+   UShort_t width;
+   ScreenRange::Of(lo, hi, low, width);
+   fLowEdge[i] = low;
+   fHighEdge[i] = Short_t(low + width);
 }
 
 namespace {
@@ -113,13 +113,14 @@ struct PortableChip {
       return sum;
    }
    // The channels outside listed as first + their index; how many.
-   static Int_t List(const Short_t *raw, const Short_t *low, const UShort_t *width, Int_t n, Int_t shift, Int_t first,
-                     Int_t *list)
+   static Int_t List(const Short_t *raw, const Short_t *lowEdge, const Short_t *highEdge, Int_t n, Int_t shift,
+                     Int_t first, Int_t *list)
    {
       Int_t count = 0;
       for (Int_t i = 0; i < n; ++i) {
+         const Int_t t = std::clamp(raw[i] - shift, -32768, 32767);
          list[count] = first + i;
-         count += ScreenRange::Outside(raw[i], Short_t(shift), low[i], width[i]);
+         count += t < lowEdge[i] || t > highEdge[i];
       }
       return count;
    }
@@ -141,7 +142,7 @@ inline void FirstCommonModes(const Arrays &a, Int_t begin, Float_t *cm)
       a.sum[c] = chip.sum;
       cm[c] = chip.cm;
       a.shift[c] = chip.shift;
-      a.below[c] = Short_t(chip.shift - 1);
+      a.shift16[c] = Short_t(chip.shift);
       a.state[c] = !reached                                                  ? SignalScreen::kFull
                    : a.highest[c] > chip.shift || chip.shift > a.lowest[c] ? SignalScreen::kOutside
                                                                            : SignalScreen::kInside;
@@ -216,23 +217,25 @@ inline Int_t ChipSum(const Short_t *raw, const Arrays &a, Int_t c, Int_t first, 
 }
 
 template <class V>
-inline Int_t ChipList(const Short_t *raw, const Short_t *below, const Short_t *low, const UShort_t *width, Int_t n,
+inline Int_t ChipList(const Short_t *raw, const Short_t *shift, const Short_t *lowEdge, const Short_t *highEdge, Int_t n,
                       Int_t first, Int_t *list)
 {
    const Int_t whole = n / V::kLanes, rest = n - V::kLanes * whole, last = n - V::kLanes;
-   const auto by = V::Broadcast(below);
+   const auto by = V::Broadcast(shift);
    Int_t count = 0;
-   // The lanes after drop outside: their V::kBits bits are set.
-   auto add = [&](const decltype(by) &inside, Int_t drop, Int_t base) {
-      if (V::AllOnes(inside)) return;
-      for (UInt_t bits = V::OutsideBits(inside) >> (V::kBits * drop); bits;) {
+   // The lanes outside from base on: their V::kBits bits are set.
+   auto add = [&](UInt_t bits, Int_t base) {
+      while (bits) {
          list[count++] = base + Int_t(__builtin_ctz(bits)) / V::kBits;
          for (Int_t k = 0; k < V::kBits; ++k) bits &= bits - 1;
       }
    };
    for (Int_t w = 0; w < whole; ++w)
-      add(V::Inside(raw + V::kLanes * w, by, low + V::kLanes * w, width + V::kLanes * w), 0, first + V::kLanes * w);
-   if (rest) add(V::Inside(raw + last, by, low + last, width + last), V::kLanes - rest, first + V::kLanes * whole);
+      add(V::OutsideBits(raw + V::kLanes * w, by, lowEdge + V::kLanes * w, highEdge + V::kLanes * w),
+          first + V::kLanes * w);
+   if (rest)
+      add(V::OutsideBits(raw + last, by, lowEdge + last, highEdge + last) >> (V::kBits * (V::kLanes - rest)),
+          first + V::kLanes * whole);
    return count;
 }
 
@@ -249,13 +252,12 @@ inline Int_t ShortChipSum(const Short_t *raw, const Arrays &a, Int_t c, Int_t fi
 }
 
 template <class V>
-inline Int_t ShortChipList(const Short_t *raw, const Short_t *below, const Short_t *low, const UShort_t *width, Int_t n,
-                           Int_t first, Int_t *list)
+inline Int_t ShortChipList(const Short_t *raw, const Short_t *shift, const Short_t *lowEdge, const Short_t *highEdge,
+                           Int_t n, Int_t first, Int_t *list)
 {
-   const auto inside = V::InsideFirst(raw, n, V::Broadcast(below), low, width);
    Int_t count = 0;
-   if (!V::AllOnes(inside))
-      for (UInt_t bits = V::OutsideBits(inside); bits; bits &= bits - 1) list[count++] = first + __builtin_ctz(bits);
+   for (UInt_t bits = V::OutsideBitsFirst(raw, n, V::Broadcast(shift), lowEdge, highEdge); bits; bits &= bits - 1)
+      list[count++] = first + __builtin_ctz(bits);
    return count;
 }
 
@@ -305,10 +307,13 @@ inline bool ListChip(const Short_t *raw, const Arrays &a, Int_t c)
    Int_t *list = a.list + first;
    Int_t count = -1;
    if constexpr (V::kLanes > 1)
-      if (n >= V::kLanes) count = ChipList<V>(raw + first, a.below + c, a.low + first, a.width + first, n, first, list);
+      if (n >= V::kLanes)
+         count = ChipList<V>(raw + first, a.shift16 + c, a.lowEdge + first, a.highEdge + first, n, first, list);
    if constexpr (V::kMasked)
-      if (count < 0) count = ShortChipList<V>(raw + first, a.below + c, a.low + first, a.width + first, n, first, list);
-   if (count < 0) count = PortableChip::List(raw + first, a.low + first, a.width + first, n, a.shift[c], first, list);
+      if (count < 0)
+         count = ShortChipList<V>(raw + first, a.shift16 + c, a.lowEdge + first, a.highEdge + first, n, first, list);
+   if (count < 0)
+      count = PortableChip::List(raw + first, a.lowEdge + first, a.highEdge + first, n, a.shift[c], first, list);
    a.nOutside[c] = count;
    a.state[c] = count ? SignalScreen::kOutside : SignalScreen::kInside;
    return count != 0;
@@ -426,8 +431,7 @@ NORRIK_AVX2 void FirstCommonModes4(const Arrays &a, Float_t *cm)
       else
          _mm_maskstore_ps(cm + c, _mm_cmpgt_epi32(_mm_set1_epi32(a.nChips - c), _mm_setr_epi32(0, 1, 2, 3)), mean);
       _mm_storeu_si128(reinterpret_cast<__m128i *>(a.shift + c), shift);
-      const __m128i below = _mm_sub_epi32(shift, _mm_set1_epi32(1));
-      _mm_storel_epi64(reinterpret_cast<__m128i *>(a.below + c), _mm_packs_epi32(below, below));
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(a.shift16 + c), _mm_packs_epi32(shift, shift));
       // kFull is -1, kInside 0, kOutside 1: outside the edges.
       const __m128i outside =
          _mm_or_si128(_mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a.highest + c)), shift),
@@ -443,10 +447,8 @@ struct Avx2 {
    static const Int_t kLanes = 16;
    static const bool kMasked = false;
    NORRIK_AVX2 static Vec Zero() { return _mm256_setzero_si256(); }
-   NORRIK_AVX2 static Vec Ones() { return _mm256_set1_epi16(-1); }
    NORRIK_AVX2 static Vec Load(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
    NORRIK_AVX2 static Vec Or(Vec x, Vec y) { return _mm256_or_si256(x, y); }
-   NORRIK_AVX2 static Vec And(Vec x, Vec y) { return _mm256_and_si256(x, y); }
    NORRIK_AVX2 static Vec AddProducts(Vec sum, Vec v, const Short_t *w)
    {
       return _mm256_add_epi32(sum, _mm256_madd_epi16(v, Load(w)));
@@ -484,17 +486,13 @@ struct Avx2 {
       const __m128i half = _mm_max_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
       return Short_t(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(half, _mm_set1_epi16(0x7fff)))) ^ 0x7fff);
    }
-   // All ones in the lanes inside their ranges.
-   NORRIK_AVX2 static Vec Inside(const Short_t *raw, Vec by, const Short_t *low, const UShort_t *width)
-   {
-      return _mm256_adds_epu16(_mm256_sub_epi16(_mm256_add_epi16(by, Load(low)), Load(raw)), Load(width));
-   }
-   NORRIK_AVX2 static bool AllOnes(Vec v) { return _mm256_testc_si256(v, Ones()); }
-   // Two bits per lane outside.
+   // Two bits per lane outside its edges, raw - shift with saturation.
    static const Int_t kBits = 2;
-   NORRIK_AVX2 static UInt_t OutsideBits(Vec inside)
+   NORRIK_AVX2 static UInt_t OutsideBits(const Short_t *raw, Vec shift, const Short_t *lowEdge, const Short_t *highEdge)
    {
-      return ~UInt_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(inside, Ones())));
+      const Vec t = _mm256_subs_epi16(Load(raw), shift);
+      return UInt_t(_mm256_movemask_epi8(
+         _mm256_or_si256(_mm256_cmpgt_epi16(Load(lowEdge), t), _mm256_cmpgt_epi16(t, Load(highEdge)))));
    }
    static void FirstCommonModes(const Arrays &a, Float_t *cm) { FirstCommonModes4(a, cm); }
 };
@@ -519,18 +517,17 @@ struct Avx512 {
    static const bool kMasked = true;
    NORRIK_AVX512_KERNEL static __mmask32 First(Int_t n) { return _cvtu32_mask32((1u << n) - 1); }
    NORRIK_AVX512_KERNEL static Vec LoadFirst(const Short_t *raw, Int_t n) { return _mm512_maskz_loadu_epi16(First(n), raw); }
-   // Inside with the lanes from n on all ones.
-   NORRIK_AVX512_KERNEL static Vec InsideFirst(const Short_t *raw, Int_t n, Vec by, const Short_t *low,
-                                               const UShort_t *width)
+   // Outside in the first n lanes.
+   NORRIK_AVX512_KERNEL static UInt_t OutsideBitsFirst(const Short_t *raw, Int_t n, Vec shift, const Short_t *lowEdge,
+                                                       const Short_t *highEdge)
    {
-      const Vec v = _mm512_adds_epu16(_mm512_sub_epi16(_mm512_add_epi16(by, Load(low)), LoadFirst(raw, n)), Load(width));
-      return _mm512_mask_blend_epi16(First(n), Ones(), v);
+      const Vec t = _mm512_subs_epi16(LoadFirst(raw, n), shift);
+      return _cvtmask32_u32(_mm512_mask_cmpgt_epi16_mask(First(n), Load(lowEdge), t) |
+                            _mm512_mask_cmpgt_epi16_mask(First(n), t, Load(highEdge)));
    }
    NORRIK_AVX512_KERNEL static Vec Zero() { return _mm512_setzero_si512(); }
-   NORRIK_AVX512_KERNEL static Vec Ones() { return _mm512_set1_epi16(-1); }
    NORRIK_AVX512_KERNEL static Vec Load(const void *p) { return _mm512_loadu_si512(p); }
    NORRIK_AVX512_KERNEL static Vec Or(Vec x, Vec y) { return _mm512_or_si512(x, y); }
-   NORRIK_AVX512_KERNEL static Vec And(Vec x, Vec y) { return _mm512_and_si512(x, y); }
    NORRIK_AVX512_KERNEL static Vec AddProducts(Vec sum, Vec v, const Short_t *w)
    {
       return _mm512_add_epi32(sum, _mm512_madd_epi16(v, Load(w)));
@@ -580,15 +577,12 @@ struct Avx512 {
    {
       return _mm512_mask_blend_epi16(First(n), Fill(value), v);
    }
-   NORRIK_AVX512_KERNEL static Vec Inside(const Short_t *raw, Vec by, const Short_t *low, const UShort_t *width)
-   {
-      return _mm512_adds_epu16(_mm512_sub_epi16(_mm512_add_epi16(by, Load(low)), Load(raw)), Load(width));
-   }
-   NORRIK_AVX512_KERNEL static bool AllOnes(Vec v) { return _cvtmask32_u32(_mm512_cmpneq_epi16_mask(v, Ones())) == 0; }
    static const Int_t kBits = 1;
-   NORRIK_AVX512_KERNEL static UInt_t OutsideBits(Vec inside)
+   NORRIK_AVX512_KERNEL static UInt_t OutsideBits(const Short_t *raw, Vec shift, const Short_t *lowEdge,
+                                                  const Short_t *highEdge)
    {
-      return _cvtmask32_u32(_mm512_cmpneq_epi16_mask(inside, Ones()));
+      const Vec t = _mm512_subs_epi16(Load(raw), shift);
+      return _cvtmask32_u32(_mm512_cmpgt_epi16_mask(Load(lowEdge), t) | _mm512_cmpgt_epi16_mask(t, Load(highEdge)));
    }
    static void FirstCommonModes(const Arrays &a, Float_t *cm) { FirstCommonModes4(a, cm); }
 };
@@ -624,7 +618,7 @@ bool SignalScreen::Rescreen(Int_t c, const Short_t *raw, double cm)
 {
    if (!(std::fabs(cm) < ScreenRange::kMaxShift)) return false;
    fShift[c] = Int_t(std::floor(cm));
-   fBelow[c] = Short_t(fShift[c] - 1);
+   fShift16[c] = Short_t(fShift[c]);
    switch (KaFastPaths::Current().fVariant) {
 #if defined(NORRIK_SIGNAL_AVX512)
    case KaFastPaths::kAvx512: ListAvx512(raw, fArrays, c); break;

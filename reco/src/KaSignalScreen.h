@@ -73,16 +73,14 @@ public:
    bool Rescreen(Int_t c, const Short_t *raw, double cm);
 
    // What the kernels take and give: per channel, with room for a vector
-   // beyond the last, in the set as 1 or 0, the range's first raw - shift
-   // and its width, and its edges: raw - shift is in the range exactly where
-   // lowEdge <= raw - shift <= highEdge (a channel without bounds has edges
-   // -32768 and 32767, the widest); per chip the set's weights in the last
+   // beyond the last, in the set as 1 or 0 and its range's edges: raw is in
+   // the range exactly where lowEdge <= raw - shift <= highEdge, raw - shift
+   // with 16-bit saturation (a channel without bounds has edges -32768 and
+   // 32767; one with a range nothing is inside, -16384 twice); per chip the set's weights in the last
    // vector of each width (chipSize a multiple of it: none), which ends at
    // the chip's last channel; the results.
    struct Arrays {
-      const Short_t *use, *low;
-      const UShort_t *width;
-      const Short_t *lowEdge, *highEdge;
+      const Short_t *use, *lowEdge, *highEdge;
       const Short_t *lastUse16, *lastUse32;
       const Int_t *setSize;
       const double *setPedestal;
@@ -92,9 +90,9 @@ public:
       // largest raw - highEdge (with 16-bit saturation in the vectors: a
       // chip all inside for its shift between them, outside when it is not,
       // unless a channel without bounds reads 32767 + shift or more, which
-      // only sends the chip to be listed), shift - 1 in 16 bits for the vectors.
+      // only sends the chip to be listed), shift in 16 bits for the vectors.
       Int_t *rawSums, *negative, *lowest, *highest, *shift, *state, *nOutside;
-      Short_t *below;
+      Short_t *shift16;
       double *sum;
       Int_t *list, *pending;
    };
@@ -104,15 +102,13 @@ private:
 
 
    Int_t fN = 0, fChipSize = 1;
-   std::vector<Short_t> fUse, fLow;
-   std::vector<UShort_t> fWidth;
-   std::vector<Short_t> fLowEdge, fHighEdge;
+   std::vector<Short_t> fUse, fLowEdge, fHighEdge;
    std::vector<Short_t> fLastUse16, fLastUse32;
    std::vector<Int_t> fSetSize;
    std::vector<double> fSetPedestal;
    std::vector<Int_t, LineAllocator<Int_t>> fRawSums;
    std::vector<Int_t> fNegative, fLowest, fHighest, fShift, fState, fNOutside;
-   std::vector<Short_t> fBelow;
+   std::vector<Short_t> fShift16;
    std::vector<double> fSum;
    std::vector<Int_t> fList; // per chip room for all its channels
    std::vector<Int_t> fPending;
