@@ -121,14 +121,14 @@ inline Estimate ClippedFromCounts(const int *counts, size_t bins, double lowest,
    for (int pass = 0; pass < 2; ++pass) {
       const double limit = cut * e.sigma;
       auto in = [&](long k) { return std::fabs(lowest + double(k) - e.mean) <= limit; };
-      // The run [first, last) of the bins within the limit, from a guess
-      // moved until the test itself agrees.
+      // The run [first, last) of the bins within the limit, from guesses
+      // (the ends truncated) moved until the test itself agrees.
       const long end = long(bins);
       const auto bin = [&](double at) { return long(std::min(std::max(at, 0.0), double(end))); };
-      long first = bin(std::ceil(e.mean - limit - lowest));
+      long first = bin(e.mean - limit - lowest);
       while (first > 0 && in(first - 1)) --first;
       while (first < end && !in(first)) ++first;
-      long last = std::max(bin(std::floor(e.mean + limit - lowest) + 1), first);
+      long last = std::max(bin(e.mean + limit - lowest + 1), first);
       while (last < end && in(last)) ++last;
       while (last > first && !in(last - 1)) --last;
       long long n = 0, s1 = 0, s2 = 0;
