@@ -455,6 +455,15 @@ void SumBlock(DetPass &det)
       Int_t *counts = &det.cmCounts[size_t(c) * TKaDetCalib::kCMBins];
       const UChar_t *bins = &det.blockBins[size_t(c) * kBlockRecords];
       for (Int_t r = 0; r < records; ++r) ++counts[bins[r]];
+      const Short_t *sums = &det.blockSums[size_t(c) * kBlockRecords];
+      Long64_t s1 = 0, s2 = 0;
+      for (Int_t r = 0; r < records; ++r) {
+         s1 += sums[r];
+         s2 += Long64_t(sums[r]) * sums[r];
+      }
+      det.nInside[c] += records;
+      det.s1[c] += s1;
+      det.s2[c] += s2;
       det.nBlockRows[c] = 0;
    }
    det.blockRecords = 0;
@@ -507,9 +516,6 @@ void Accumulate(DetPass &det, const Short_t *raw)
             det.blockRows[at] = UChar_t(det.blockRecords);
             det.blockSums[at] = Short_t(sum);
             det.blockBins[at] = UChar_t(CommonModeBin(det, c, cm));
-            ++det.nInside[c];
-            det.s1[c] += sum;
-            det.s2[c] += sum * sum;
             waits = true;
             continue;
          }
