@@ -5,18 +5,95 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace KaRobust {
 
-// Median of values (reordered); 0 for none.
+// The k-th smallest (k < n) of the n values at v, by quickselect in two
+// buffers of n values each: a partition writes each value to both ends of
+// the other buffer and moves only its own end on, so that no branch depends
+// on the values. False (nothing found) where a partition cannot go on, as
+// with NaN.
+inline bool SelectKth(const float *v, size_t n, size_t k, float *first, float *second, float &kth)
+{
+   const float *in = v;
+   float *out = first, *spare = second;
+   while (n > 16) {
+      float a = in[0], b = in[n / 2];
+      const float c = in[n - 1];
+      if (a > b) std::swap(a, b);
+      const float pivot = std::max(a, std::min(b, c)); // the median of the three
+      // Those below the pivot to the front, the others to the back; with
+      // none below, those equal to it to the front.
+      size_t front = 0, back = 0;
+      for (size_t i = 0; i < n; ++i) {
+         const float x = in[i];
+         const bool below = x < pivot;
+         out[front] = x;
+         out[n - 1 - back] = x;
+         front += below;
+         back += !below;
+      }
+      if (front == 0) {
+         back = 0;
+         for (size_t i = 0; i < n; ++i) {
+            const float x = in[i];
+            const bool equal = x == pivot;
+            out[front] = x;
+            out[n - 1 - back] = x;
+            front += equal;
+            back += !equal;
+         }
+         if (front == 0) return false;
+         if (k < front) {
+            kth = pivot;
+            return true;
+         }
+      }
+      in = out;
+      if (k < front) {
+         n = front;
+      } else {
+         in += front;
+         n -= front;
+         k -= front;
+      }
+      std::swap(out, spare);
+   }
+   float last[16];
+   std::copy(in, in + n, last);
+   std::nth_element(last, last + k, last + n);
+   kth = last[k];
+   return true;
+}
+
+// Median of values (possibly reordered); 0 for none.
 inline double Median(std::vector<float> &values)
 {
    if (values.empty()) return 0;
-   const size_t mid = values.size() / 2;
+   const size_t n = values.size(), mid = n / 2;
+   // Up to a few hundred values without branches on them.
+   const size_t kSelected = 512;
+   float buffers[2 * kSelected];
+   float at;
+   if (n <= kSelected && SelectKth(values.data(), n, mid, buffers, buffers + kSelected, at)) {
+      double m = at;
+      if (n % 2 == 0) {
+         // The value below it in order: itself again, else the largest below.
+         size_t under = 0;
+         float below = -std::numeric_limits<float>::infinity();
+         for (float x : values) {
+            under += x < at;
+            below = x < at ? std::max(below, x) : below;
+         }
+         m = (m + (under < mid ? at : below)) / 2;
+      }
+      return m;
+   }
    std::nth_element(values.begin(), values.begin() + mid, values.end());
    double m = values[mid];
-   if (values.size() % 2 == 0) m = (m + *std::max_element(values.begin(), values.begin() + mid)) / 2;
+   if (n % 2 == 0) m = (m + *std::max_element(values.begin(), values.begin() + mid)) / 2;
    return m;
 }
 

@@ -82,11 +82,12 @@ struct DetPass {
    std::vector<Long64_t> setBase;    // S0 per chip
    std::vector<Long64_t> x1, x2, xs; // per channel
    std::vector<Long64_t> nInside, s1, s2; // per chip
-   // Records waiting for their sums: raw values, per chip the rows and s of
-   // those on the integer path.
+   // Records waiting for their sums: raw values, per chip the rows, s and
+   // the common mode's bin of those on the integer path.
    std::vector<Short_t> block;
    std::vector<UChar_t> blockRows;
    std::vector<Short_t> blockSums;
+   std::vector<UChar_t> blockBins;
    std::vector<Int_t> nBlockRows;
    Int_t blockRecords = 0;
 
@@ -96,6 +97,7 @@ struct DetPass {
 // Records summed together on the integer path.
 const Int_t kBlockRecords = 32;
 static_assert(kBlockRecords <= KaCalibKernels::kMaxRows, "the integer sums of a block stay within 32 bits");
+static_assert(TKaDetCalib::kCMBins <= 256, "a common mode's bin waits in a byte");
 
 } // namespace
 
@@ -356,6 +358,7 @@ void Estimate(DetPass &det, Long64_t records, double cut, double deadCut, double
    det.block.resize(size_t(kBlockRecords) * n);
    det.blockRows.resize(size_t(kBlockRecords) * nChips);
    det.blockSums.resize(size_t(kBlockRecords) * nChips);
+   det.blockBins.resize(size_t(kBlockRecords) * nChips);
    det.nBlockRows.assign(nChips, 0);
    det.blockRecords = 0;
 }
@@ -449,18 +452,28 @@ void SumBlock(DetPass &det)
       KaCalibKernels::SumRows(rows, &det.blockSums[size_t(c) * kBlockRecords], records, det.base.data() + begin,
                               det.ChipEnd(c) - begin, det.x1.data() + begin, det.x2.data() + begin,
                               det.xs.data() + begin);
+      Int_t *counts = &det.cmCounts[size_t(c) * TKaDetCalib::kCMBins];
+      const UChar_t *bins = &det.blockBins[size_t(c) * kBlockRecords];
+      for (Int_t r = 0; r < records; ++r) ++counts[bins[r]];
+      const Short_t *sums = &det.blockSums[size_t(c) * kBlockRecords];
+      Long64_t s1 = 0, s2 = 0;
+      for (Int_t r = 0; r < records; ++r) {
+         s1 += sums[r];
+         s2 += Long64_t(sums[r]) * sums[r];
+      }
+      det.nInside[c] += records;
+      det.s1[c] += s1;
+      det.s2[c] += s2;
       det.nBlockRows[c] = 0;
    }
    det.blockRecords = 0;
 }
 
-// Counts the common mode cm of chip c in its distribution.
-inline void CountCommonMode(DetPass &det, Int_t c, double cm)
+// The bin of the common mode cm in the distribution of chip c, clamped to
+// the ends: below 1 the first, else the whole part.
+inline Int_t CommonModeBin(const DetPass &det, Int_t c, double cm)
 {
-   // The bin, clamped to the ends: below 1 the first, else the whole part.
-   const Int_t bins = TKaDetCalib::kCMBins;
-   const double at = std::min(std::max((cm + det.cmRange[c]) * det.cmScale[c], 0.0), double(bins - 1));
-   ++det.cmCounts[size_t(c) * bins + Int_t(at)];
+   return Int_t(std::min(std::max((cm + det.cmRange[c]) * det.cmScale[c], 0.0), double(TKaDetCalib::kCMBins - 1)));
 }
 
 // Adds the common mode cm of chip c, from a set of m channels, to its sums.
@@ -471,7 +484,7 @@ inline void AddCommonMode(DetPass &det, Int_t c, double cm, Int_t m)
    det.sumInvM[c] += 1.0 / m;
    det.sumInvM2[c] += 1.0 / (double(m) * m);
    ++det.nCM[c];
-   CountCommonMode(det, c, cm);
+   ++det.cmCounts[size_t(c) * TKaDetCalib::kCMBins + CommonModeBin(det, c, cm)];
 }
 
 // Adds one record's raw values to the sums of a detector.
@@ -497,14 +510,12 @@ void Accumulate(DetPass &det, const Short_t *raw)
          // The set's raw sum less S0: the screen's sum is the raw sum less P, exactly.
          const Long64_t sum = Long64_t(chip.sum + det.setPedestal[c]) - det.setBase[c];
          if (std::abs(sum) <= KaCalibKernels::kMaxDeviation) {
-            // Its common mode (the whole set's) goes to the sums with s in Settle.
-            CountCommonMode(det, c, cm);
+            // Its common mode (the whole set's) goes to the sums with s in
+            // Settle, to the distribution with the block.
             const size_t at = size_t(c) * kBlockRecords + det.nBlockRows[c]++;
             det.blockRows[at] = UChar_t(det.blockRecords);
             det.blockSums[at] = Short_t(sum);
-            ++det.nInside[c];
-            det.s1[c] += sum;
-            det.s2[c] += sum * sum;
+            det.blockBins[at] = UChar_t(CommonModeBin(det, c, cm));
             waits = true;
             continue;
          }

@@ -133,6 +133,41 @@ TEST(CalibrationKernels, ClippedColumnsAreClippedFromOfEveryChannel)
    });
 }
 
+// Median against the middle of the sorted values: sizes about the
+// selection's last step (16) and its largest (512), values drawn from few
+// (ties everywhere, every value the same) or many, in order and reversed.
+TEST(CalibrationKernels, MedianIsTheMiddleOfTheSortedValues)
+{
+   const struct {
+      const char *what;
+      size_t n;
+      int distinct; // values drawn from this many, 0 for continuous ones
+      int order;    // 0 random, 1 increasing, -1 decreasing
+   } cases[] = {
+      {"sixteen", 16, 0, 0},          {"seventeen", 17, 0, 0},        {"eighteen, few values", 18, 3, 0},
+      {"a chip's 128", 128, 0, 0},    {"129 with ties", 129, 7, 0},   {"every value the same", 200, 1, 0},
+      {"two values", 64, 2, 0},       {"increasing", 101, 0, 1},      {"decreasing", 100, 0, -1},
+      {"the largest selected", 512, 0, 0}, {"beyond it", 513, 40, 0},   {"far beyond it", 2000, 0, 0},
+   };
+   std::mt19937 random(5);
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.what);
+      std::uniform_int_distribution<int> pick(0, std::max(c.distinct - 1, 0));
+      std::normal_distribution<float> spread(3, 0.4f);
+      std::vector<float> values;
+      for (size_t i = 0; i < c.n; ++i) values.push_back(c.distinct ? 0.5f * float(pick(random)) + 1 : spread(random));
+      if (c.order) std::sort(values.begin(), values.end());
+      if (c.order < 0) std::reverse(values.begin(), values.end());
+      std::vector<float> sorted = values;
+      std::sort(sorted.begin(), sorted.end());
+      const size_t mid = c.n / 2;
+      const double expected = c.n % 2 ? sorted[mid] : (double(sorted[mid]) + sorted[mid - 1]) / 2;
+      EXPECT_EQ(KaRobust::Median(values), expected);
+   }
+   std::vector<float> none;
+   EXPECT_EQ(KaRobust::Median(none), 0);
+}
+
 // The first estimate's robust start from values counted per whole number:
 // the median and the median deviation exactly as Median gives them on the
 // values listed, the clipped estimate as ClippedFrom's from that start.
