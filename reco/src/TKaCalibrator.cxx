@@ -198,7 +198,9 @@ void PrepareSet(DetPass &det)
       det.invSet2[c] = 1.0 / (double(m) * m);
    }
    det.base.resize(n);
-   for (Int_t i = 0; i < n; ++i) det.base[i] = Short_t(std::min(std::max(std::round(det.ped0[i]), 0.f), 32767.f));
+   // The nearest whole number, halves away from zero, within [0, 32767]
+   // (exact in double, and without a call).
+   for (Int_t i = 0; i < n; ++i) det.base[i] = Short_t(std::min(std::max(double(det.ped0[i]) + 0.5, 0.0), 32767.0));
    det.setPedestal.assign(det.nChips, 0);
    for (Int_t i = 0; i < n; ++i)
       if (det.inCM[i]) det.setPedestal[i / det.chipSize] += det.ped0[i];
