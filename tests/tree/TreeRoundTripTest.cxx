@@ -5,6 +5,7 @@
 #include "TKey.h"
 #include "TLeaf.h"
 #include "TList.h"
+#include "TNamed.h"
 #include "TObjArray.h"
 #include "TStreamerInfo.h"
 #include "TTree.h"
@@ -197,4 +198,43 @@ TEST_F(TreeRoundTrip, BranchWithoutAddressWritesItsLeafsOwnValues)
    tree->GetBranch("v")->GetEntry(2);
    tree->GetBranch("n")->GetEntry(19);
    EXPECT_EQ(tree->GetLeaf("v")->GetValue(18), 0); // beyond what the leaf holds: 0, no read past it
+}
+
+// A branch read from a file owns what its list of baskets brought (this
+// framework writes none in the object, other writers and damaged files may),
+// and a branch with sub-branches is refused, all it brought freed: the
+// sanitizer build's leak check holds both.
+TEST_F(TreeRoundTrip, WhatABranchsListsBringGoesWithIt)
+{
+   for (int list = 0; list < 2; list++) {
+      SCOPED_TRACE(list);
+      {
+         TFile file("lists.root", "RECREATE");
+         TTree tree("t", "t");
+         Int_t x = 0;
+         TBranch *branch = tree.Branch("x", &x, "x/I");
+         ASSERT_TRUE(branch);
+         tree.Fill();
+         TObjArray *into = list == 0 ? branch->GetListOfBaskets() : branch->GetListOfBranches();
+         into->Add(list == 0 ? static_cast<TObject *>(new TNamed("kept", "in the object")) : new TBranch());
+         tree.Write();
+         into->Delete();
+      }
+      TFile file("lists.root");
+      testing::internal::CaptureStderr();
+      std::unique_ptr<TTree> tree(dynamic_cast<TTree *>(file.Get("t")));
+      const std::string messages = testing::internal::GetCapturedStderr();
+      if (list == 1) {
+         EXPECT_FALSE(tree);
+         EXPECT_NE(messages.find("Error in <TBranch::TBranch>: branch x cannot be read: its lists of leaves and "
+                                 "sub-branches are not those of a branch of leaves"),
+                   std::string::npos)
+            << messages;
+         continue;
+      }
+      ASSERT_TRUE(tree) << messages;
+      TBranch *branch = tree->GetBranch("x");
+      ASSERT_TRUE(branch);
+      EXPECT_EQ(branch->GetListOfBaskets()->GetEntriesFast(), 1);
+   }
 }

@@ -88,6 +88,7 @@ public:
    Long64_t      GetEntries() const { return fEntries; }
    TObjArray    *GetListOfLeaves() const { return fLeaves; }
    TObjArray    *GetListOfBranches() const { return fBranches; }
+   TObjArray    *GetListOfBaskets() const { return fBaskets; }
    TLeaf        *GetLeaf(const char *name) const;
    Int_t         GetMaxBaskets() const { return fMaxBaskets; }
    Int_t         GetWriteBasket() const { return fWriteBasket; }

@@ -664,7 +664,10 @@ void TBranch::Streamer(TBuffer &b)
       if (!fBranches) fBranches = new TObjArray;
       if (!fLeaves) fLeaves = new TObjArray;
       if (!fBaskets) fBaskets = new TObjArray;
+      // What the lists hold is this branch's alone (claimed above).
+      fBranches->SetOwner();
       fLeaves->SetOwner();
+      fBaskets->SetOwner();
       if (fMaxBaskets < 0) {
          Error("Streamer", "branch %s has %d baskets", GetName(), fMaxBaskets);
          b.CheckRead(-1);
